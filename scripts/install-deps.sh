@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs everything the player, its tests and its tools need on Debian 12.
+set -euo pipefail
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends \
+  g++ cmake ninja-build pkg-config \
+  qt6-base-dev libqt6opengl6-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 \
+  librtmidi-dev libasound2-dev libfluidsynth-dev libjack-jackd2-dev \
+  fluid-soundfont-gm timgm6mb-soundfont \
+  googletest libgtest-dev libgmock-dev libbenchmark-dev \
+  xvfb xauth fonts-dejavu-core x11-utils xdotool imagemagick \
+  clang libclang-rt-14-dev midicsv

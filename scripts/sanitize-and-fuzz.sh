@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# One clang build with AddressSanitizer and UndefinedBehaviorSanitizer: runs the
+# unit tests under them, then runs each libFuzzer target for a bounded time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+FUZZ_SECONDS="${FUZZ_SECONDS:-60}"
+CC=clang CXX=clang++ cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DORVANEL_SANITIZE=ON -DORVANEL_FUZZ=ON -DORVANEL_BENCH=OFF
+cmake --build build-san
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir build-san --output-on-failure --timeout 900 -j2 -LE e2e
+for target in build-san/fuzz-*; do
+  [ -x "$target" ] || continue
+  name=$(basename "$target")
+  corpus="build-san/corpus/$name"
+  mkdir -p "$corpus"
+  seeds="fuzz/seeds/${name#fuzz-}"
+  [ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
+  echo "== $name for ${FUZZ_SECONDS}s"
+  "$target" -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 -timeout=10 "$corpus"
+done

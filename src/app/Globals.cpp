@@ -1,0 +1,75 @@
+// Every long-lived object of the program, defined here in one fixed order so that
+// construction order never depends on the linker (destruction runs in reverse).
+// Constructors only set fields; the work of starting up is done by KivApp::init.
+//
+// Each entry is its header and its definition, separated by blank lines so that
+// entries can be added independently.
+
+#include "app/Upcalls.h"
+Upcalls upcalls;
+
+// #include "app/KivApp.h"
+// KivApp kivApp;
+
+// #include "app/Configuration.h"
+// Configuration configuration;
+
+// #include "app/DiagnosticWindow.h"
+// DiagnosticWindow diagnosticWindow;
+
+// #include "song/KivData.h"
+// KivData kivData;
+
+// #include "song/PartManager.h"
+// PartManager partManager;
+
+// #include "song/NoteHistory.h"
+// NoteHistory noteHistory;
+
+// #include "midi/MidiObject.h"
+// MidiObject midiObject;
+
+// #include "midi/MidiManager.h"
+// MidiManager midiManager;
+
+// #include "midi/MidiPlayback.h"
+// MidiPlayback midiPlayback;
+
+// #include "midi/MidiRun.h"
+// MidiRun midiRun;
+
+// #include "midi/ModeManager.h"
+// ModeManager modeManager;
+
+// #include "render/ScopeManager.h"
+// ScopeManager scopeManager;
+
+// #include "render/RealTimeRenderingThread.h"
+// RealTimeRenderingThread realTimeRenderingThread;
+
+// #include "render/GraphicsContext.h"
+// GraphicsContext graphics;
+
+// #include "render/ColorManager.h"
+// ColorManager colorManager;
+
+// #include "render/ViewManager.h"
+// ViewManager viewManager;
+
+// #include "ui/MainWindow.h"
+// MainWindow mainWindow;
+
+// #include "ui/MenuManager.h"
+// MenuManager menuManager;
+
+// #include "ui/CommandManager.h"
+// CommandManager commandManager;
+
+// #include "ui/FileStateManager.h"
+// FileStateManager fileStateManager;
+
+// #include "ui/ColorAdjuster.h"
+// ColorAdjuster colorAdjuster;
+
+// #include "ui/WindowRegistry.h"
+// WindowRegistry windowRegistry;

@@ -1,0 +1,19 @@
+#pragma once
+
+// Calls from the model (song store, scope, colours, settings, modes) up to the windows.
+// The user interface installs them when it starts; until then each is a null pointer
+// and the caller skips it, so the model builds, runs and is tested without a window.
+struct Upcalls {
+    void (*setScrollPosition)(double fraction) = nullptr; // main window's scroll bar, 0..1
+    void (*invalidateAll)() = nullptr;                    // repaint the main window
+    void (*updateTitle)() = nullptr;                      // the song's name or state changed
+    void (*setFatalError)() = nullptr;                    // KivApp's fatal-error flag
+};
+
+extern Upcalls upcalls;
+
+// Calls the hook when it is installed.
+template <typename... Args>
+inline void upcall(void (*hook)(Args...), Args... args) {
+    if (hook) hook(args...);
+}
