@@ -7,7 +7,6 @@ struct Upcalls {
     void (*setScrollPosition)(double fraction) = nullptr; // main window's scroll bar, 0..1
     void (*invalidateAll)() = nullptr;                    // repaint the main window
     void (*updateTitle)() = nullptr;                      // the song's name or state changed
-    void (*setFatalError)() = nullptr;                    // KivApp's fatal-error flag
 };
 
 extern Upcalls upcalls;
