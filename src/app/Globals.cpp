@@ -8,14 +8,14 @@
 #include "app/Upcalls.h"
 Upcalls upcalls;
 
-// #include "app/KivApp.h"
-// KivApp kivApp;
+#include "app/KivApp.h"
+KivApp kivApp;
 
 // #include "app/Configuration.h"
 // Configuration configuration;
 
-// #include "app/DiagnosticWindow.h"
-// DiagnosticWindow diagnosticWindow;
+#include "app/DiagnosticWindow.h"
+DiagnosticWindow diagnosticWindow;
 
 // #include "song/KivData.h"
 // KivData kivData;

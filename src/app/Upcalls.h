@@ -7,12 +7,12 @@ struct Upcalls {
     void (*setScrollPosition)(double fraction) = nullptr; // main window's scroll bar, 0..1
     void (*invalidateAll)() = nullptr;                    // repaint the main window
     void (*updateTitle)() = nullptr;                      // the song's name or state changed
+    void (*invalidateLog)() = nullptr;                    // repaint the log window; any thread
 };
 
 extern Upcalls upcalls;
 
 // Calls the hook when it is installed.
-template <typename... Args>
-inline void upcall(void (*hook)(Args...), Args... args) {
+template <typename... Args> inline void upcall(void (*hook)(Args...), Args... args) {
     if (hook) hook(args...);
 }

@@ -1,0 +1,210 @@
+#include "app/DiagnosticWindow.h"
+
+#include "app/KivApp.h"
+#include "app/Upcalls.h"
+
+#include <clocale>
+#include <cstring>
+#include <filesystem>
+#include <locale.h>
+#include <string_view>
+
+namespace {
+
+const char* const FATAL_MARKER = "*** FATAL ERROR ***";
+
+// Numbers in the log must not depend on the user's locale (Qt sets it from the
+// environment), so every line is formatted in the C locale of this thread.
+locale_t cLocale() {
+    static locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return locale;
+}
+
+// Formats into a whole record; a text that would not fit is cut to TEXT_LENGTH.
+void formatLine(char (&text)[LogLine::SIZE], const char* format, va_list args) {
+    locale_t c = cLocale();
+    locale_t old = c ? uselocale(c) : locale_t(0);
+    int n = std::vsnprintf(text, sizeof text, format, args);
+    if (c) uselocale(old);
+    if (n < 0) text[0] = '\0';
+}
+
+bool formatTooLong(const char* format) {
+    return strnlen(format, LogLine::SIZE) >= size_t(LogLine::SIZE);
+}
+
+std::string_view trimmed(const LogLine* line) {
+    std::string_view text(line->text, strnlen(line->text, DiagnosticWindow::TEXT_LENGTH));
+    const char* blanks = " \t\n\v\f\r";
+    size_t first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    size_t last = text.find_last_not_of(blanks);
+    return text.substr(first, last - first + 1);
+}
+
+} // namespace
+
+DiagnosticWindow::DiagnosticWindow() {
+    cLocale();
+    refill();
+}
+
+DiagnosticWindow::~DiagnosticWindow() {
+    for (LogLine* line : owned_)
+        delete line;
+}
+
+void DiagnosticWindow::refill() {
+    bool reportDrop = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        while (freeLines_.size() < size_t(POOL_SIZE)) {
+            LogLine* line = new LogLine;
+            line->text[0] = '\0';
+            owned_.push_back(line);
+            freeLines_.push_back(line);
+        }
+        // Appending a line must never reallocate the list.
+        lines_.reserve(lines_.size() + POOL_SIZE + 1);
+        if (dropped_ > 0) {
+            LogLine* line = takeRecord();
+            std::snprintf(line->text, sizeof line->text, "(%d log lines dropped)", dropped_);
+            dropped_ = 0;
+            append(line);
+            reportDrop = true;
+        }
+    }
+    if (reportDrop) invalidate();
+}
+
+LogLine* DiagnosticWindow::takeRecord() {
+    if (freeLines_.empty()) {
+        ++dropped_;
+        return nullptr;
+    }
+    LogLine* line = freeLines_.back();
+    freeLines_.pop_back();
+    return line;
+}
+
+void DiagnosticWindow::append(LogLine* line) {
+    lines_.push_back(line);
+}
+
+void DiagnosticWindow::vlog(const char* format, va_list args) {
+    if (!format) return;
+    if (formatTooLong(format)) {
+        ::fatal("dprintf input too long");
+        return;
+    }
+    char text[LogLine::SIZE];
+    formatLine(text, format, args);
+    // The window draws every line at the full width a line can have.
+    size_t length = strnlen(text, TEXT_LENGTH);
+    std::memset(text + length, ' ', TEXT_LENGTH - length);
+    text[TEXT_LENGTH] = '\0';
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        LogLine* line = takeRecord();
+        if (!line) return;
+        std::memcpy(line->text, text, sizeof text);
+        append(line);
+    }
+    invalidate();
+}
+
+void DiagnosticWindow::vfatal(const char* format, va_list args) {
+    char text[LogLine::SIZE];
+    if (!format || formatTooLong(format))
+        std::snprintf(text, sizeof text, "dprintf input too long");
+    else
+        formatLine(text, format, args);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (LogLine* marker = takeRecord()) {
+            std::snprintf(marker->text, sizeof marker->text, "%s", FATAL_MARKER);
+            append(marker);
+            if (LogLine* line = takeRecord()) {
+                std::memcpy(line->text, text, sizeof text);
+                append(line);
+            }
+        }
+    }
+    // Raised even when the pool could not take the message: the program must end.
+    kivApp.setFatalError();
+    invalidate();
+}
+
+bool DiagnosticWindow::writeLog(const char* path) const {
+    std::FILE* file = std::fopen(path, "w");
+    if (!file) return false;
+    writeLines(file, 0);
+    return std::fclose(file) == 0;
+}
+
+void DiagnosticWindow::close() {
+    if (lineCount() == 0) return;
+    std::filesystem::path path = kivApp.getStartingDirectory();
+    path /= "kivlog.txt";
+    writeLog(path.c_str());
+}
+
+size_t DiagnosticWindow::writeLines(std::FILE* out, size_t from) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (size_t i = from; i < lines_.size(); ++i) {
+        std::string_view text = trimmed(lines_[i]);
+        std::fwrite(text.data(), 1, text.size(), out);
+        std::fputc('\n', out);
+    }
+    return lines_.size();
+}
+
+std::vector<std::string> DiagnosticWindow::copyLines() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::string> copy;
+    copy.reserve(lines_.size());
+    for (const LogLine* line : lines_)
+        copy.emplace_back(trimmed(line));
+    return copy;
+}
+
+size_t DiagnosticWindow::lineCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lines_.size();
+}
+
+size_t DiagnosticWindow::freeCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return freeLines_.size();
+}
+
+void DiagnosticWindow::invalidate() {
+    upcall(upcalls.invalidateLog);
+}
+
+void DiagnosticWindow::reset() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lines_.clear();
+        freeLines_.clear();
+        for (LogLine* line : owned_)
+            delete line;
+        owned_.clear();
+        dropped_ = 0;
+    }
+    refill();
+}
+
+void dprintf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    diagnosticWindow.vlog(format, args);
+    va_end(args);
+}
+
+void fatal(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    diagnosticWindow.vfatal(format, args);
+    va_end(args);
+}

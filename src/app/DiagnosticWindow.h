@@ -1,0 +1,87 @@
+#pragma once
+
+#include <atomic>
+#include <cstdarg>
+#include <cstddef>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// glibc's fortified <stdio.h> may turn the POSIX dprintf(int, ...) into a macro,
+// which would swallow our logging call; ours takes no file descriptor.
+#ifdef dprintf
+#undef dprintf
+#endif
+
+// One log line: a NUL-terminated text of at most 199 characters.
+struct LogLine {
+    static constexpr int SIZE = 200;
+    char text[SIZE];
+};
+
+// The program's log. Lines are kept in memory for the whole run and written to
+// kivlog.txt at shut-down. Logging never allocates: each line takes a record from a
+// pool that the main thread refills; one mutex guards the pool and the line list,
+// and whoever paints or copies the lines takes the same mutex.
+class DiagnosticWindow {
+public:
+    static constexpr int POOL_SIZE = 200;
+    static constexpr int TEXT_LENGTH = LogLine::SIZE - 1;
+
+    DiagnosticWindow();
+    ~DiagnosticWindow();
+    DiagnosticWindow(const DiagnosticWindow&) = delete;
+    DiagnosticWindow& operator=(const DiagnosticWindow&) = delete;
+
+    void vlog(const char* format, va_list args);   // any thread
+    void vfatal(const char* format, va_list args); // any thread
+
+    // Tops the pool up to POOL_SIZE records; main thread. Lines dropped while the
+    // pool was empty are reported by one line, so the loss is never silent.
+    void refill();
+
+    // Writes kivlog.txt into the starting directory (KivApp::getStartingDirectory).
+    void close();
+    // Writes the lines, trimmed, one per line, to path; false if it cannot be written.
+    bool writeLog(const char* path) const;
+
+    // Writes the lines from index `from` on, trimmed, to out and returns the number of
+    // lines, so a caller can echo new lines as they come (the tool's --log). Any thread.
+    size_t writeLines(std::FILE* out, size_t from) const;
+
+    // Runs f(const std::vector<const LogLine*>&) under the log's lock; any thread.
+    // The window paints from here; f must not log.
+    template <typename F> void withLines(F&& f) const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        f(lines_);
+    }
+    std::vector<std::string> copyLines() const; // any thread; the stored texts
+    size_t lineCount() const;                   // any thread
+    size_t freeCount() const;                   // any thread
+
+    // Asks the log window to repaint; any thread.
+    void invalidate();
+
+    // Back to the constructed state: no lines, a full pool.
+    void reset();
+
+private:
+    LogLine* takeRecord();      // under mutex_; null when the pool is empty
+    void append(LogLine* line); // under mutex_
+
+    mutable std::mutex mutex_;
+    std::vector<const LogLine*> lines_;
+    std::vector<LogLine*> freeLines_;
+    std::vector<LogLine*> owned_; // every record ever made, for the destructor
+    int dropped_ = 0;
+};
+
+extern DiagnosticWindow diagnosticWindow;
+
+// Formats one line in the manner of printf and appends it to the log; any thread.
+void dprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Appends "*** FATAL ERROR ***" and the formatted message, and raises the
+// application's fatal-error flag so that the program ends in order; any thread.
+void fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
