@@ -11,8 +11,8 @@ Upcalls upcalls;
 #include "app/KivApp.h"
 KivApp kivApp;
 
-// #include "app/Configuration.h"
-// Configuration configuration;
+#include "app/Configuration.h"
+Configuration configuration;
 
 #include "app/DiagnosticWindow.h"
 DiagnosticWindow diagnosticWindow;

@@ -1,0 +1,164 @@
+#include "app/Configuration.h"
+#include "app/DiagnosticWindow.h"
+#include "app/KivApp.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+class ConfigurationTest : public ::testing::Test {
+protected:
+    void SetUp() override { clean(); }
+    void TearDown() override { clean(); }
+    static void clean() {
+        configuration.reset();
+        diagnosticWindow.reset();
+        kivApp.reset();
+    }
+    static bool logged(const std::string& text) {
+        std::vector<std::string> lines = diagnosticWindow.copyLines();
+        return std::find(lines.begin(), lines.end(), text) != lines.end();
+    }
+    static std::filesystem::path tempPath(const char* name) {
+        return std::filesystem::temp_directory_path() /
+               ("orvanel-cfg-" + std::to_string(getpid()) + "-" + name);
+    }
+};
+
+TEST_F(ConfigurationTest, ReadsAndWritesEveryTypeInTheFileFormat) {
+    configuration.readText("viewManager.showNowLine tBool 1\n"
+                           "viewManager.displayType tInt -3\n"
+                           "viewManager.noteHeight tDouble 1\n"
+                           "midiManager.outDevice tString   Built-in Synth  2  \r\n"
+                           "\n"
+                           "empty tString\n"
+                           "viewManager.displayType tInt 7\n");
+    bool b = false;
+    int i = 0;
+    double d = 0;
+    EXPECT_TRUE(configuration.getBool("viewManager.showNowLine", b));
+    EXPECT_TRUE(b);
+    EXPECT_TRUE(configuration.getInt("viewManager.displayType", i));
+    EXPECT_EQ(i, 7); // the later line wins
+    EXPECT_TRUE(configuration.getDouble("viewManager.noteHeight", d));
+    EXPECT_EQ(d, 1.0);
+    EXPECT_STREQ(configuration.getString("midiManager.outDevice"), "Built-in Synth  2");
+    EXPECT_STREQ(configuration.getString("empty"), "");
+    EXPECT_EQ(configuration.getString("missing"), nullptr);
+
+    configuration.setDouble("a.small", 0.123456789);
+    configuration.setDouble("a.tiny", 1e-5);
+    configuration.setDouble("a.large", 1234567.0);
+    EXPECT_EQ(configuration.writeText(), "viewManager.showNowLine tBool 1\n"
+                                         "viewManager.displayType tInt 7\n"
+                                         "viewManager.noteHeight tDouble 1\n"
+                                         "midiManager.outDevice tString Built-in Synth  2\n"
+                                         "empty tString \n"
+                                         "a.small tDouble 0.123457\n"
+                                         "a.tiny tDouble 1e-05\n"
+                                         "a.large tDouble 1.23457e+06\n");
+    EXPECT_EQ(diagnosticWindow.lineCount(), 0u);
+}
+
+TEST_F(ConfigurationTest, GetLeavesTheOutputAloneWhenTheKeyIsMissing) {
+    int i = 42;
+    EXPECT_FALSE(configuration.getInt("nothing", i));
+    EXPECT_EQ(i, 42);
+}
+
+TEST_F(ConfigurationTest, SkipsABadLineAndKeepsTheSettingsAfterIt) {
+    struct Case {
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {"k tFloat 1", "ConfigurationType Configuration::identifyTypeName(tFloat)"},
+        {"k tBool 2", "Configuration::readItem, boolean isn't 0/1 (2)"},
+        {"k tBool yes", "ERROR: Configuration::readItem, bad tBool value for k; skipped"},
+        {"k tInt 12abc", "ERROR: Configuration::readItem, bad tInt value for k; skipped"},
+        {"k tInt 99999999999", "ERROR: Configuration::readItem, bad tInt value for k; skipped"},
+        {"k tInt", "ERROR: Configuration::readItem, bad tInt value for k; skipped"},
+        {"k tDouble 1,5", "ERROR: Configuration::readItem, bad tDouble value for k; skipped"},
+        {"k tDouble nan", "ERROR: Configuration::readItem, bad tDouble value for k; skipped"},
+        {"k tDouble inf", "ERROR: Configuration::readItem, bad tDouble value for k; skipped"},
+        {"lonelyword", "ERROR: Configuration::readItem, line 2 has no type; skipped"},
+    };
+    for (const Case& c : cases) {
+        clean();
+        configuration.readText(std::string("before tInt 1\n") + c.line + "\nafter tInt 2\n");
+        EXPECT_TRUE(logged(c.message)) << c.line;
+        EXPECT_EQ(configuration.writeText(), "before tInt 1\nafter tInt 2\n") << c.line;
+        EXPECT_FALSE(kivApp.isFatalError()) << c.line;
+    }
+
+    clean();
+    configuration.readText("k tString " + std::string(1000, 'v') + "\nafter tInt 2\n");
+    EXPECT_EQ(configuration.writeText(), "after tInt 2\n");
+    clean();
+    configuration.readText(std::string("k tInt 1\0\nafter tInt 2\n", 22));
+    EXPECT_EQ(configuration.writeText(), "after tInt 2\n");
+}
+
+TEST_F(ConfigurationTest, AKeyAskedForWithAnotherTypeGivesTheDefaultAndIsRetyped) {
+    configuration.readText("x tInt 5\ny tInt 6\n");
+    bool b = true;
+    EXPECT_FALSE(configuration.getBool("x", b));
+    EXPECT_TRUE(b);
+    EXPECT_TRUE(logged("ConfigurationItem 'x' was tInt, now trying to find it as tBool"));
+    configuration.setBool("x", false); // the module stores its default
+    EXPECT_EQ(configuration.writeText(), "x tBool 0\ny tInt 6\n");
+    EXPECT_FALSE(kivApp.isFatalError());
+}
+
+TEST_F(ConfigurationTest, RefusesKeysAndValuesTheFileCannotHold) {
+    configuration.setInt("two words", 1);
+    configuration.setInt("", 1);
+    configuration.setString("name", "line one\nline two");
+    EXPECT_EQ(configuration.writeText(), "name tString line one line two\n");
+    EXPECT_TRUE(logged("ERROR: Configuration, key 'two words' can't be stored"));
+}
+
+TEST_F(ConfigurationTest, WritesAFileThatLoadsBackTheSame) {
+    std::filesystem::path path = tempPath("kivcfg.txt");
+    configuration.setBool("b", true);
+    configuration.setInt("i", -2147483647 - 1);
+    configuration.setDouble("d", -0.5);
+    configuration.setString("s", "a b");
+    ASSERT_TRUE(configuration.write(path.c_str()));
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+    std::string written = configuration.writeText();
+
+    configuration.reset();
+    ASSERT_TRUE(configuration.load(path.c_str()));
+    EXPECT_EQ(configuration.writeText(), written);
+    std::filesystem::remove(path);
+}
+
+TEST_F(ConfigurationTest, MissingOrUnwritableFile) {
+    EXPECT_FALSE(configuration.load("/nonexistent-dir/kivcfg.txt"));
+    EXPECT_TRUE(logged("/nonexistent-dir/kivcfg.txt doesn't exist; using defaults"));
+    EXPECT_EQ(configuration.size(), 0u);
+    EXPECT_FALSE(kivApp.isFatalError());
+
+    configuration.setInt("i", 1);
+    EXPECT_FALSE(configuration.write("/nonexistent-dir/kivcfg.txt"));
+    EXPECT_TRUE(logged("unable to write /nonexistent-dir/kivcfg.txt"));
+}
+
+TEST_F(ConfigurationTest, ReadsOnlyTheFirstMegabyteOfAHugeFile) {
+    std::filesystem::path path = tempPath("huge.txt");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "first tInt 1\n" << std::string(2 << 20, 'x') << " tInt 2\nlast tInt 3\n";
+    }
+    ASSERT_TRUE(configuration.load(path.c_str()));
+    EXPECT_EQ(configuration.writeText(), "first tInt 1\n");
+    std::filesystem::remove(path);
+}
+
+} // namespace
