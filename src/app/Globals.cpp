@@ -44,8 +44,8 @@ DiagnosticWindow diagnosticWindow;
 // #include "render/ScopeManager.h"
 // ScopeManager scopeManager;
 
-// #include "render/RealTimeRenderingThread.h"
-// RealTimeRenderingThread realTimeRenderingThread;
+#include "render/RealTimeRenderingThread.h"
+RealTimeRenderingThread realTimeRenderingThread;
 
 // #include "render/GraphicsContext.h"
 // GraphicsContext graphics;

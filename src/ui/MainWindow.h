@@ -1,0 +1,120 @@
+#pragma once
+
+#include "platform/Font.h"
+#include "platform/Messages.h"
+#include "render/ScopeManager.h"
+#include "ui/Window.h"
+
+#include <cstdint>
+#include <string>
+
+// The vertical mapping of the display last painted, in the form ScopeManager::nearestNote
+// takes: the pitches drawn at two heights given as fractions of the client height from
+// the top. Written each frame by the painters that show pitch rows.
+struct DisplayExtents {
+    double pitchTop = 0.0;
+    double yTop = 0.0;
+    double pitchBottom = 0.0;
+    double yBottom = 0.0;
+    bool operator==(const DisplayExtents&) const = default;
+};
+
+// The program's application window: every display is drawn into it with OpenGL, it turns
+// the platform's messages into actions of the other subsystems, draws the on-screen MIDI
+// keyboard menu and keeps its title and scroll bar up to date.
+//
+// The class spreads over several files by concern: MainWindow.cpp (creation, title,
+// scroll bar, dialogs), MainWindowInput.cpp (the window procedure, keys, scroll bar,
+// wheel, mouse), MainWindowContextMenu.cpp, MainWindowKeyboard.cpp (the on-screen
+// keyboard strip), MainWindowPaint.cpp (the frame), and the display painters under
+// render/displays/. UI thread only, except invalidateAll.
+class MainWindow : public Window {
+public:
+    static constexpr std::uint32_t colorBlack = 0x000000;
+    static constexpr std::uint32_t colorWhite = 0xFFFFFF;
+    static constexpr std::uint32_t colorLightGrey = 0xC8C8C8;
+    static constexpr std::uint32_t colorGrey = 0x646464;
+
+    static constexpr int32_t scrollMax = 65535;
+    static constexpr int fontHeight = 20;
+
+    // The on-screen keyboard strip, in pixels.
+    static constexpr int keyGap = 5;
+    static constexpr int whiteKeyWidth = 70;
+    static constexpr int blackKeyWidth = 50;
+    static constexpr int keyboardHeight = 80;
+    static constexpr int blackKeyHeight = 30;
+    static constexpr int keyboardWidth = 7 * (whiteKeyWidth + keyGap) + keyGap;
+
+    MainWindow();
+    // Back to the constructed state (the platform window is forgotten, not destroyed).
+    void reset();
+
+    // Creates the window (where it stood last time) and attaches the menu manager.
+    void create(InstanceHandle instance, const char* windowTitle, int showCommand);
+
+    LResult proc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) override;
+    void createWindow(WindowProcedure procedure, int32_t x, int32_t y, int32_t width,
+                      int32_t height) override;
+
+    void invalidateAll();      // any thread
+    void invalidateKeyboard(); // any thread
+    void setTitleSuffix(const char* suffix);
+    void setScrollPosition(double fraction);
+    const DisplayExtents& getExtents() const { return displayExtents; }
+    const std::string& getTitleText() const { return titleText; }
+
+    // The platform's file dialog (also for saving); null when the user cancels. The path
+    // stays valid until the next call.
+    const char* getFileName(bool mustExist, const char* filter, const char* dialogTitle,
+                            const char* initialName);
+    void showAbout();
+
+    // The keyboard strip's pitch class under a client point, or -1; black keys first,
+    // since they lie over the white ones.
+    int keyboardKeyAt(int32_t x, int32_t y) const;
+
+    // One frame (the WM_PAINT handler); false when nothing was drawn.
+    bool paint();
+    void paintDisplay();
+    void paintSongTime();
+    void paintKeyboard();
+
+    // Display painters, drawing methods of the window (render/displays/).
+    void paintPianoRoll();
+    void drawNowLine(double now, double kh);
+    void drawStartLines(double now, double S, double mid, double xScale, double pitchTop,
+                        double rowH);
+
+    // Message handlers.
+    bool procKeyFirst(WParam wParam, LParam lParam);
+    void onScroll(WParam wParam);
+    void onWheel(WParam wParam);
+    void onHitTest(LParam lParam);
+    void onLeftButton(LParam lParam);
+    void onRightButton();
+
+    // The context menu's information line for what the pointer is on.
+    std::string contextInfoText() const;
+
+    std::string titleText;
+    Point pointerScreen;
+    Point pointerClient;
+    double pointerFractionX = 0.0;
+    double pointerFractionY = 0.0;
+    bool contextMenuOpen = false;
+    NoteHit hover;
+    DisplayExtents displayExtents;
+
+    double keyboardHeightFraction = 0.0;
+    Rect keyboardRect;
+    Font font;
+    Rect whiteKeyRects[7];
+    Rect blackKeyRects[5];
+    int paintDepth = 0;
+
+private:
+    void clearKeyRects();
+};
+
+extern MainWindow mainWindow;
