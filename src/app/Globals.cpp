@@ -53,8 +53,8 @@ RealTimeRenderingThread realTimeRenderingThread;
 // #include "render/ColorManager.h"
 // ColorManager colorManager;
 
-// #include "render/ViewManager.h"
-// ViewManager viewManager;
+#include "render/ViewManager.h"
+ViewManager viewManager;
 
 // #include "ui/MainWindow.h"
 // MainWindow mainWindow;
@@ -65,8 +65,8 @@ RealTimeRenderingThread realTimeRenderingThread;
 // #include "ui/CommandManager.h"
 // CommandManager commandManager;
 
-// #include "ui/FileStateManager.h"
-// FileStateManager fileStateManager;
+#include "ui/FileStateManager.h"
+FileStateManager fileStateManager;
 
 // #include "ui/ColorAdjuster.h"
 // ColorAdjuster colorAdjuster;

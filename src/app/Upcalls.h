@@ -8,6 +8,8 @@ struct Upcalls {
     void (*invalidateAll)() = nullptr;                    // repaint the main window
     void (*updateTitle)() = nullptr;                      // the song's name or state changed
     void (*invalidateLog)() = nullptr;                    // repaint the log window; any thread
+    void (*showLog)(bool show) = nullptr;                 // show or hide the log window
+    void (*updateEnables)() = nullptr;                    // file state changed: menu items
 };
 
 extern Upcalls upcalls;

@@ -1,0 +1,115 @@
+#include "render/ViewManager.h"
+
+#include "app/Configuration.h"
+#include "app/DiagnosticWindow.h"
+#include "app/Upcalls.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr const char* SHOW_NOW_LINE = "viewManager.showNowLine";
+constexpr const char* NOTE_HEIGHT = "viewManager.noteHeight";
+constexpr const char* SHOW_DIAGNOSTIC_WINDOW = "viewManager.showDiagnosticWindow";
+constexpr const char* SHOW_SONG_TIME = "viewManager.showSongTime";
+constexpr const char* SHOW_MIDI_KEYBOARD_MENU = "viewManager.showMidiKeyboardMenu";
+constexpr const char* COLORING_MODE = "viewManager.coloringMode";
+constexpr const char* DISPLAY_TYPE = "viewManager.displayType";
+constexpr const char* START_LINES = "viewManager.startLines";
+
+void loadBool(const char* key, bool& value) {
+    if (!configuration.getBool(key, value)) configuration.setBool(key, value);
+}
+
+void loadInt(const char* key, int& value) {
+    if (!configuration.getInt(key, value)) configuration.setInt(key, value);
+}
+
+void loadDouble(const char* key, double& value) {
+    if (!configuration.getDouble(key, value)) configuration.setDouble(key, value);
+}
+
+void repaint() {
+    upcall(upcalls.invalidateAll);
+}
+
+} // namespace
+
+void ViewManager::load() {
+    loadBool(SHOW_NOW_LINE, showNowLine_);
+    loadDouble(NOTE_HEIGHT, noteHeight_);
+    loadBool(SHOW_DIAGNOSTIC_WINDOW, showDiagnosticWindow_);
+    loadBool(SHOW_SONG_TIME, showSongTime_);
+    loadBool(SHOW_MIDI_KEYBOARD_MENU, showMidiKeyboardMenu_);
+    loadInt(COLORING_MODE, coloringMode_);
+    loadInt(DISPLAY_TYPE, displayType_);
+    loadInt(START_LINES, startLines_);
+}
+
+void ViewManager::setShowNowLine(bool value) {
+    showNowLine_ = value;
+    configuration.setBool(SHOW_NOW_LINE, value);
+    repaint();
+}
+
+void ViewManager::setShowSongTime(bool value) {
+    showSongTime_ = value;
+    configuration.setBool(SHOW_SONG_TIME, value);
+    repaint();
+}
+
+void ViewManager::setShowMidiKeyboardMenu(bool value) {
+    showMidiKeyboardMenu_ = value;
+    configuration.setBool(SHOW_MIDI_KEYBOARD_MENU, value);
+    repaint();
+}
+
+void ViewManager::setShowDiagnosticWindow(bool value) {
+    showDiagnosticWindow_ = value;
+    configuration.setBool(SHOW_DIAGNOSTIC_WINDOW, value);
+    upcall(upcalls.showLog, value);
+    diagnosticWindow.invalidate();
+}
+
+void ViewManager::setDisplayType(int value) {
+    if (value < 0 || value >= DISPLAY_TYPES) {
+        fatal("ViewManager::setDisplayType() invalid mode");
+        return;
+    }
+    displayType_ = value;
+    configuration.setInt(DISPLAY_TYPE, value);
+    repaint();
+}
+
+void ViewManager::setColoringMode(int value) {
+    if (value < 0 || value > 1) {
+        fatal("ViewManager::setColoringMode() invalid mode");
+        return;
+    }
+    coloringMode_ = value;
+    configuration.setInt(COLORING_MODE, value);
+    repaint();
+}
+
+void ViewManager::setStartLines(int value) {
+    if (value < 0 || value > 2) {
+        fatal("ViewManager::setStartLines() invalid lines");
+        return;
+    }
+    startLines_ = value;
+    configuration.setInt(START_LINES, value);
+    repaint();
+}
+
+void ViewManager::scaleNoteHeight(double factor) {
+    double height = factor * noteHeight_;
+    if (!std::isfinite(height)) return;
+    noteHeight_ = std::clamp(height, 1.0, 4.0);
+    repaint();
+}
+
+void ViewManager::setNoteHeight(double value) {
+    noteHeight_ = value;
+    repaint();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+// The user's view settings: display type, colouring, overlays, note height and start
+// lines. Each is persisted under "viewManager.<name>" and a change repaints the main
+// window. Window thread only.
+class ViewManager {
+public:
+    static constexpr int DISPLAY_TYPES = 12;
+
+    // Takes each setting from the configuration when its key is present (unchecked),
+    // otherwise stores the default under the key.
+    void load();
+
+    bool showNowLine() const { return showNowLine_; }
+    bool showMidiKeyboardMenu() const { return showMidiKeyboardMenu_; }
+    bool showDiagnosticWindow() const { return showDiagnosticWindow_; }
+    bool showSongTime() const { return showSongTime_; }
+    double noteHeight() const { return noteHeight_; }
+    int coloringMode() const { return coloringMode_; }
+    int displayType() const { return displayType_; }
+    int startLines() const { return startLines_; }
+
+    void setShowNowLine(bool value);
+    void setShowSongTime(bool value);
+    void setShowMidiKeyboardMenu(bool value);
+    // Also shows or hides the log window.
+    void setShowDiagnosticWindow(bool value);
+    // 0 .. 11; anything else is a fatal error.
+    void setDisplayType(int value);
+    // 0 by part, 1 by pitch class; anything else is a fatal error.
+    void setColoringMode(int value);
+    // 0 none, 1 local, 2 global; anything else is a fatal error.
+    void setStartLines(int value);
+    // noteHeight times factor, kept within 1 .. 4; the key is not written.
+    void scaleNoteHeight(double factor);
+    // Without limits, and the key is not written (a song file's setting).
+    void setNoteHeight(double value);
+
+    void reset() { *this = ViewManager(); }
+
+private:
+    bool showNowLine_ = true;
+    bool showMidiKeyboardMenu_ = false;
+    bool showDiagnosticWindow_ = false;
+    bool showSongTime_ = false;
+    double noteHeight_ = 1.0;
+    int coloringMode_ = 0;
+    int displayType_ = 0;
+    int startLines_ = 0;
+};
+
+extern ViewManager viewManager;

@@ -1,0 +1,80 @@
+#include "ui/FileStateManager.h"
+
+#include "app/DiagnosticWindow.h"
+#include "app/Upcalls.h"
+
+bool FileStateManager::validState() const {
+    if (state >= fileStateEmpty && state <= fileStateReadOnly) return true;
+    dprintf("ERROR: FileStateManager invalid state %d", state);
+    return false;
+}
+
+bool FileStateManager::canSave() const {
+    return validState() && state == fileStateEdited;
+}
+
+bool FileStateManager::needsSave() const {
+    return validState() && (state == fileStateImported || state == fileStateEdited ||
+                            state == fileStateImportedEdited);
+}
+
+bool FileStateManager::hasSong() const {
+    return validState() && state != fileStateEmpty;
+}
+
+bool FileStateManager::isWritable() const {
+    return validState() && state != fileStateEmpty && state != fileStateReadOnly;
+}
+
+bool FileStateManager::isEdited() const {
+    return validState() && (state == fileStateEdited || state == fileStateImportedEdited);
+}
+
+void FileStateManager::change(int newState) {
+    state = newState;
+    upcall(upcalls.updateEnables);
+    upcall(upcalls.updateTitle);
+}
+
+void FileStateManager::setEmpty() {
+    change(fileStateEmpty);
+}
+
+void FileStateManager::setOwnFormat() {
+    change(fileStateSaved);
+}
+
+void FileStateManager::setImported() {
+    change(fileStateImported);
+}
+
+void FileStateManager::setReadOnly() {
+    change(fileStateReadOnly);
+}
+
+void FileStateManager::setSaved() {
+    if (state == fileStateEmpty || state == fileStateSaved || state == fileStateReadOnly)
+        dprintf("ERROR: FileStateManager::setSaved(), previous state %d", state);
+    change(fileStateSaved);
+}
+
+void FileStateManager::setEdited() {
+    switch (state) {
+    case fileStateEmpty:
+    case fileStateSaved:
+    case fileStateEdited:
+        change(fileStateEdited);
+        break;
+    case fileStateImported:
+    case fileStateImportedEdited:
+        change(fileStateImportedEdited);
+        break;
+    case fileStateReadOnly:
+        dprintf("ERROR: FileStateManager::setEdited() on read-only file");
+        change(fileStateReadOnly);
+        break;
+    default:
+        validState();
+        break;
+    }
+}

@@ -1,0 +1,111 @@
+#include "ui/FileStateManager.h"
+#include "app/DiagnosticWindow.h"
+#include "app/Upcalls.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+int enableUpdates = 0;
+int titleUpdates = 0;
+
+class FileStateManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = upcalls;
+        upcalls.updateEnables = [] { ++enableUpdates; };
+        upcalls.updateTitle = [] { ++titleUpdates; };
+        clean();
+    }
+    void TearDown() override {
+        upcalls = saved;
+        clean();
+    }
+    static void clean() {
+        fileStateManager.reset();
+        diagnosticWindow.reset();
+        enableUpdates = titleUpdates = 0;
+    }
+    // The five queries as a string of 0/1: canSave needsSave hasSong isWritable isEdited.
+    static std::string queries() {
+        const FileStateManager& f = fileStateManager;
+        std::string s;
+        for (bool b : {f.canSave(), f.needsSave(), f.hasSong(), f.isWritable(), f.isEdited()})
+            s += b ? '1' : '0';
+        return s;
+    }
+    Upcalls saved;
+};
+
+TEST_F(FileStateManagerTest, QueriesOfEveryState) {
+    struct Case {
+        std::function<void()> reach;
+        int state;
+        const char* queries;
+    } cases[] = {
+        {[] {}, FileStateManager::fileStateEmpty, "00000"},
+        {[] { fileStateManager.setOwnFormat(); }, FileStateManager::fileStateSaved, "00110"},
+        {[] { fileStateManager.setImported(); }, FileStateManager::fileStateImported, "01110"},
+        {[] {
+             fileStateManager.setOwnFormat();
+             fileStateManager.setEdited();
+         },
+         FileStateManager::fileStateEdited, "11111"},
+        {[] {
+             fileStateManager.setImported();
+             fileStateManager.setEdited();
+         },
+         FileStateManager::fileStateImportedEdited, "01111"},
+        {[] {
+             fileStateManager.setOwnFormat();
+             fileStateManager.setReadOnly();
+         },
+         FileStateManager::fileStateReadOnly, "00100"},
+    };
+    for (const Case& c : cases) {
+        clean();
+        c.reach();
+        EXPECT_EQ(fileStateManager.getState(), c.state);
+        EXPECT_EQ(queries(), c.queries) << "state " << c.state;
+    }
+    EXPECT_EQ(diagnosticWindow.lineCount(), 0u);
+}
+
+TEST_F(FileStateManagerTest, EditsAndSavesMoveBetweenStates) {
+    fileStateManager.setImported();
+    fileStateManager.setEdited();
+    fileStateManager.setEdited();
+    EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateImportedEdited);
+    fileStateManager.setSaved();
+    EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateSaved);
+    fileStateManager.setEdited();
+    EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateEdited);
+    fileStateManager.setEmpty();
+    EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateEmpty);
+    EXPECT_EQ(diagnosticWindow.lineCount(), 0u);
+    EXPECT_EQ(enableUpdates, 6);
+    EXPECT_EQ(titleUpdates, 6);
+}
+
+TEST_F(FileStateManagerTest, SavingWithoutChangesAndEditingReadOnlyAreLogged) {
+    for (int from : {0, 1, 5}) {
+        clean();
+        if (from == 1) fileStateManager.setOwnFormat();
+        if (from == 5) fileStateManager.setReadOnly();
+        fileStateManager.setSaved();
+        EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateSaved);
+        EXPECT_EQ(diagnosticWindow.copyLines().back(),
+                  "ERROR: FileStateManager::setSaved(), previous state " + std::to_string(from));
+    }
+    clean();
+    fileStateManager.setReadOnly();
+    fileStateManager.setEdited();
+    EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateReadOnly);
+    EXPECT_EQ(diagnosticWindow.copyLines().back(),
+              "ERROR: FileStateManager::setEdited() on read-only file");
+}
+
+} // namespace

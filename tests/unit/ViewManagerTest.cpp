@@ -1,0 +1,148 @@
+#include "render/ViewManager.h"
+#include "app/Configuration.h"
+#include "app/DiagnosticWindow.h"
+#include "app/KivApp.h"
+#include "app/Upcalls.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+int repaints = 0;
+int logShown = -1;
+
+class ViewManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clean();
+        saved = upcalls;
+        upcalls.invalidateAll = [] { ++repaints; };
+        upcalls.showLog = [](bool show) { logShown = show; };
+    }
+    void TearDown() override {
+        upcalls = saved;
+        clean();
+    }
+    static void clean() {
+        viewManager.reset();
+        configuration.reset();
+        diagnosticWindow.reset();
+        kivApp.reset();
+        repaints = 0;
+        logShown = -1;
+    }
+    Upcalls saved;
+};
+
+TEST_F(ViewManagerTest, LoadStoresEveryDefaultUnderItsKey) {
+    viewManager.load();
+    EXPECT_EQ(configuration.writeText(), "viewManager.showNowLine tBool 1\n"
+                                         "viewManager.noteHeight tDouble 1\n"
+                                         "viewManager.showDiagnosticWindow tBool 0\n"
+                                         "viewManager.showSongTime tBool 0\n"
+                                         "viewManager.showMidiKeyboardMenu tBool 0\n"
+                                         "viewManager.coloringMode tInt 0\n"
+                                         "viewManager.displayType tInt 0\n"
+                                         "viewManager.startLines tInt 0\n");
+}
+
+TEST_F(ViewManagerTest, LoadTakesStoredValuesUnchecked) {
+    configuration.readText("viewManager.showNowLine tBool 0\n"
+                           "viewManager.noteHeight tDouble 2.5\n"
+                           "viewManager.showDiagnosticWindow tBool 1\n"
+                           "viewManager.showSongTime tBool 1\n"
+                           "viewManager.showMidiKeyboardMenu tBool 1\n"
+                           "viewManager.coloringMode tInt 1\n"
+                           "viewManager.displayType tInt 14\n"
+                           "viewManager.startLines tInt 2\n");
+    viewManager.load();
+    EXPECT_FALSE(viewManager.showNowLine());
+    EXPECT_EQ(viewManager.noteHeight(), 2.5);
+    EXPECT_TRUE(viewManager.showDiagnosticWindow());
+    EXPECT_TRUE(viewManager.showSongTime());
+    EXPECT_TRUE(viewManager.showMidiKeyboardMenu());
+    EXPECT_EQ(viewManager.coloringMode(), 1);
+    EXPECT_EQ(viewManager.displayType(), 14);
+    EXPECT_EQ(viewManager.startLines(), 2);
+    EXPECT_FALSE(kivApp.isFatalError());
+}
+
+TEST_F(ViewManagerTest, SettersStoreWriteTheirKeyAndRepaint) {
+    struct Case {
+        std::function<void()> set;
+        const char* line;
+    } cases[] = {
+        {[] { viewManager.setShowNowLine(false); }, "viewManager.showNowLine tBool 0\n"},
+        {[] { viewManager.setShowSongTime(true); }, "viewManager.showSongTime tBool 1\n"},
+        {[] { viewManager.setShowMidiKeyboardMenu(true); },
+         "viewManager.showMidiKeyboardMenu tBool 1\n"},
+        {[] { viewManager.setDisplayType(11); }, "viewManager.displayType tInt 11\n"},
+        {[] { viewManager.setColoringMode(1); }, "viewManager.coloringMode tInt 1\n"},
+        {[] { viewManager.setStartLines(2); }, "viewManager.startLines tInt 2\n"},
+    };
+    for (const Case& c : cases) {
+        clean();
+        c.set();
+        EXPECT_EQ(configuration.writeText(), c.line);
+        EXPECT_EQ(repaints, 1) << c.line;
+    }
+    EXPECT_EQ(viewManager.startLines(), 2);
+
+    viewManager.setShowDiagnosticWindow(true);
+    EXPECT_TRUE(viewManager.showDiagnosticWindow());
+    EXPECT_EQ(logShown, 1);
+    EXPECT_FALSE(kivApp.isFatalError());
+}
+
+TEST_F(ViewManagerTest, OutOfRangeValuesAreFatalAndChangeNothing) {
+    struct Case {
+        std::function<void()> set;
+        const char* message;
+    } cases[] = {
+        {[] { viewManager.setDisplayType(12); }, "ViewManager::setDisplayType() invalid mode"},
+        {[] { viewManager.setDisplayType(-1); }, "ViewManager::setDisplayType() invalid mode"},
+        {[] { viewManager.setColoringMode(2); }, "ViewManager::setColoringMode() invalid mode"},
+        {[] { viewManager.setStartLines(3); }, "ViewManager::setStartLines() invalid lines"},
+    };
+    for (const Case& c : cases) {
+        clean();
+        c.set();
+        EXPECT_TRUE(kivApp.isFatalError()) << c.message;
+        EXPECT_EQ(diagnosticWindow.copyLines().back(), c.message);
+        EXPECT_EQ(configuration.size(), 0u);
+        EXPECT_EQ(viewManager.displayType(), 0);
+        EXPECT_EQ(viewManager.coloringMode(), 0);
+        EXPECT_EQ(viewManager.startLines(), 0);
+    }
+}
+
+TEST_F(ViewManagerTest, NoteHeightScalesWithinItsLimitsWithoutWritingTheKey) {
+    viewManager.scaleNoteHeight(1 / 1.05);
+    EXPECT_EQ(viewManager.noteHeight(), 1.0);
+    viewManager.setNoteHeight(3.9);
+    viewManager.scaleNoteHeight(1.05);
+    EXPECT_EQ(viewManager.noteHeight(), 4.0);
+    viewManager.scaleNoteHeight(1 / 1.05);
+    EXPECT_NEAR(viewManager.noteHeight(), 4.0 / 1.05, 1e-12);
+    viewManager.setNoteHeight(0.25); // a song file's value is taken as it is
+    EXPECT_EQ(viewManager.noteHeight(), 0.25);
+    EXPECT_EQ(configuration.size(), 0u);
+    EXPECT_EQ(repaints, 5);
+}
+
+TEST_F(ViewManagerTest, SettingsSurviveTheFile) {
+    viewManager.load();
+    viewManager.setDisplayType(5);
+    viewManager.setShowSongTime(true);
+    std::string text = configuration.writeText();
+    clean();
+    configuration.readText(text);
+    viewManager.load();
+    EXPECT_EQ(viewManager.displayType(), 5);
+    EXPECT_TRUE(viewManager.showSongTime());
+    EXPECT_EQ(configuration.writeText(), text);
+}
+
+} // namespace
