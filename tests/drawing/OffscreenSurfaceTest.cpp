@@ -14,7 +14,8 @@ TEST(OffscreenSurface, DrawsIntoMemoryAndKeepsItsContextAcrossSizes) {
     EXPECT_FALSE(surface.create(0, 10));
     ASSERT_TRUE(surface.create(6, 4));
     ASSERT_TRUE(surface.makeCurrent());
-    const void* context = surface.contextId();
+    const uint64_t context = surface.contextId();
+    EXPECT_NE(context, 0u);
     glClearColor(0, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glViewport(0, 0, 6, 4);
@@ -30,6 +31,11 @@ TEST(OffscreenSurface, DrawsIntoMemoryAndKeepsItsContextAcrossSizes) {
     ASSERT_TRUE(surface.create(20, 10));
     EXPECT_EQ(surface.contextId(), context); // display lists survive a resize
     EXPECT_EQ(surface.read().pixels.size(), 200u);
+
+    // A later context never passes for this one, even at the same address.
+    OffscreenSurface other;
+    ASSERT_TRUE(other.create(2, 2));
+    EXPECT_NE(other.contextId(), context);
 }
 
 TEST(OffscreenSurface, WritesPngFiles) {

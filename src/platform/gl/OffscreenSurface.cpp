@@ -98,6 +98,7 @@ bool OffscreenSurface::create(int width, int height) {
             dprintf("wglCreateContext Failed %x", lastError_);
             return false;
         }
+        contextId_ = GlSurface::nextContextId();
     }
     if (surface_ && width == width_ && height == height_) return true;
     destroySurface();

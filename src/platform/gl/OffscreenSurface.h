@@ -31,7 +31,7 @@ public:
     bool create(int width, int height);
     bool makeCurrent() override;
     void swapBuffers() override;
-    const void* contextId() const override { return context_; }
+    uint64_t contextId() const override { return contextId_; }
     int pixelWidth() const override { return width_; }
     int pixelHeight() const override { return height_; }
     unsigned lastError() const override { return lastError_; }
@@ -50,6 +50,7 @@ private:
     void* config_ = nullptr;
     void* context_ = nullptr;
     void* surface_ = nullptr;
+    uint64_t contextId_ = 0;
     int width_ = 0;
     int height_ = 0;
     unsigned lastError_ = 0;
