@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/Menu.h"
+#include "platform/Messages.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+// The state Platform keeps for every window and dialog; each implementation derives its
+// own record from this one. Records live as long as the platform, so a stale handle is
+// recognised (destroyed) instead of being followed into freed memory.
+struct WindowRecord : WindowObject {
+    std::string className;
+    std::string title;
+    uint32_t style = 0;
+    WindowProcedure procedure = nullptr;
+    DialogProcedure dialogProcedure = nullptr; // set for dialogs
+    int resourceId = 0;                        // the dialog's template
+    std::unique_ptr<Menu> menuBar;
+    bool openGl = false;
+    bool background = false;
+    bool visible = false;
+    bool destroyed = false;
+    int showState = SW_SHOWNORMAL; // normal, minimised or maximised
+    Rect normal;                   // the restored rectangle in screen pixels
+    int scrollMin = 0;
+    int scrollMax = 100;
+    int scrollPos = 0;
+    bool dialogEnded = false;
+    std::intptr_t dialogResult = 0;
+    std::atomic<bool> paintPending{false};
+    std::atomic<int> invalidateCalls{0}; // every request, merged or not
+};
