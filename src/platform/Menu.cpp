@@ -144,6 +144,7 @@ bool Menu::isEnabled(uint32_t id) const {
 std::vector<std::string> Menu::texts() const {
     std::vector<std::string> out;
     out.reserve(items_.size());
-    for (const Item& it : items_) out.push_back(it.separator() ? "-" : it.text);
+    for (const Item& it : items_)
+        out.push_back(it.separator() ? "-" : it.text);
     return out;
 }

@@ -56,8 +56,12 @@ struct Size {
 };
 
 // Packed parameters.
-constexpr uint16_t loWord(uint64_t v) { return static_cast<uint16_t>(v & 0xFFFF); }
-constexpr uint16_t hiWord(uint64_t v) { return static_cast<uint16_t>((v >> 16) & 0xFFFF); }
+constexpr uint16_t loWord(uint64_t v) {
+    return static_cast<uint16_t>(v & 0xFFFF);
+}
+constexpr uint16_t hiWord(uint64_t v) {
+    return static_cast<uint16_t>((v >> 16) & 0xFFFF);
+}
 constexpr WParam makeWParam(uint16_t lo, uint16_t hi) {
     return static_cast<WParam>(lo) | (static_cast<WParam>(hi) << 16);
 }
@@ -66,9 +70,15 @@ constexpr LParam makeLParam(int32_t lo, int32_t hi) {
                                (static_cast<uint32_t>(static_cast<uint16_t>(hi)) << 16));
 }
 // Signed coordinates of mouse messages (screen points may be negative).
-constexpr int32_t xFromLParam(LParam l) { return static_cast<int16_t>(loWord(l)); }
-constexpr int32_t yFromLParam(LParam l) { return static_cast<int16_t>(hiWord(l)); }
-constexpr int32_t wheelDelta(WParam w) { return static_cast<int16_t>(hiWord(w)); }
+constexpr int32_t xFromLParam(LParam l) {
+    return static_cast<int16_t>(loWord(l));
+}
+constexpr int32_t yFromLParam(LParam l) {
+    return static_cast<int16_t>(hiWord(l));
+}
+constexpr int32_t wheelDelta(WParam w) {
+    return static_cast<int16_t>(hiWord(w));
+}
 
 // Key-message lParam: repeat count in bits 0-15, scan code 16-23, extended key 24,
 // Alt held 29, key was down before 30, key is being released 31.

@@ -16,7 +16,9 @@ Platform& platform() {
     return scripted;
 }
 
-void setPlatform(Platform* p) { installed = p; }
+void setPlatform(Platform* p) {
+    installed = p;
+}
 
 std::intptr_t buttonDialogProc(WindowHandle dialog, uint32_t message, WParam wParam, LParam) {
     if (message == WM_INITDIALOG) return 1;
@@ -133,7 +135,9 @@ bool Platform::destroyWindow(WindowHandle window) {
     return true;
 }
 
-bool Platform::isWindow(WindowHandle window) const { return record(window) != nullptr; }
+bool Platform::isWindow(WindowHandle window) const {
+    return record(window) != nullptr;
+}
 
 bool Platform::setWindowText(WindowHandle window, const char* text) {
     WindowRecord* r = record(window);
@@ -402,8 +406,7 @@ LResult Platform::dispatchMessage(const Message& message) {
     return deliver(r, message.message, message.wParam, message.lParam, message.keys);
 }
 
-LResult Platform::sendMessage(WindowHandle window, uint32_t message, WParam wParam,
-                              LParam lParam) {
+LResult Platform::sendMessage(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
     return deliver(record(window), message, wParam, lParam, currentKeys_);
 }
 
@@ -457,7 +460,9 @@ MenuHandle Platform::getSubMenu(MenuHandle menu, int position) const {
     return menu ? menu->subMenu(position) : nullptr;
 }
 
-int Platform::getMenuItemCount(MenuHandle menu) const { return menu ? menu->count() : -1; }
+int Platform::getMenuItemCount(MenuHandle menu) const {
+    return menu ? menu->count() : -1;
+}
 
 uint32_t Platform::getMenuItemId(MenuHandle menu, int position) const {
     return menu ? menu->itemId(position) : MENU_ITEM_NOT_FOUND;
@@ -483,7 +488,8 @@ uint32_t Platform::enableMenuItem(MenuHandle menu, uint32_t item, uint32_t flags
     if (!menu) return MENU_ITEM_NOT_FOUND;
     uint32_t previous = menu->enable(item, flags);
     // Top-level items show their state in the bar itself.
-    if (previous != MENU_ITEM_NOT_FOUND && (flags & MF_BYPOSITION)) menuChanged(recordForMenu(menu));
+    if (previous != MENU_ITEM_NOT_FOUND && (flags & MF_BYPOSITION))
+        menuChanged(recordForMenu(menu));
     return previous;
 }
 

@@ -56,7 +56,7 @@ struct Message {
 };
 
 struct AcceleratorEntry {
-    uint8_t flags;    // FVIRTKEY (key is a virtual key, else a character), FSHIFT, FCONTROL, FALT
+    uint8_t flags; // FVIRTKEY (key is a virtual key, else a character), FSHIFT, FCONTROL, FALT
     uint16_t key;
     uint16_t command; // sent as WM_COMMAND
 };
@@ -68,8 +68,8 @@ struct AcceleratorTable {
 
 struct FileDialogRequest {
     WindowHandle owner = nullptr;
-    bool save = false;      // a save dialog: asks before it replaces an existing file
-    bool mustExist = false; // an open dialog: only existing files
+    bool save = false;             // a save dialog: asks before it replaces an existing file
+    bool mustExist = false;        // an open dialog: only existing files
     std::string filterDescription; // "MIDI/KIV Files (*.mid, *.kivx)"
     std::string patterns;          // "*.mid;*.kivx"
     std::string title;
@@ -240,5 +240,4 @@ Platform& platform();
 void setPlatform(Platform* p);
 
 // The procedure of a plain dialog: ends the dialog with the id of the button pressed.
-std::intptr_t buttonDialogProc(WindowHandle dialog, uint32_t message, WParam wParam,
-                               LParam lParam);
+std::intptr_t buttonDialogProc(WindowHandle dialog, uint32_t message, WParam wParam, LParam lParam);

@@ -20,7 +20,9 @@ ScriptedPlatform::Scripted* ScriptedPlatform::scripted(WindowHandle window) cons
     return static_cast<Scripted*>(record(window));
 }
 
-std::unique_ptr<WindowRecord> ScriptedPlatform::newRecord() { return std::make_unique<Scripted>(); }
+std::unique_ptr<WindowRecord> ScriptedPlatform::newRecord() {
+    return std::make_unique<Scripted>();
+}
 
 bool ScriptedPlatform::createNative(WindowRecord& record, const WindowCreation& creation) {
     auto& s = static_cast<Scripted&>(record);
@@ -47,9 +49,12 @@ void ScriptedPlatform::showNative(WindowRecord& record, int command) {
     }
     bool wasVisible = s.visible;
     s.visible = true;
-    if (command == SW_SHOWMINIMIZED || command == SW_MINIMIZE) setShowState(&s, SW_SHOWMINIMIZED);
-    else if (command == SW_SHOWMAXIMIZED) setShowState(&s, SW_SHOWMAXIMIZED);
-    else if (command == SW_RESTORE || command == SW_SHOWNORMAL) setShowState(&s, SW_SHOWNORMAL);
+    if (command == SW_SHOWMINIMIZED || command == SW_MINIMIZE)
+        setShowState(&s, SW_SHOWMINIMIZED);
+    else if (command == SW_SHOWMAXIMIZED)
+        setShowState(&s, SW_SHOWMAXIMIZED);
+    else if (command == SW_RESTORE || command == SW_SHOWNORMAL)
+        setShowState(&s, SW_SHOWNORMAL);
     if (!wasVisible) invalidateRect(&s, nullptr, false);
 }
 
@@ -59,8 +64,10 @@ void ScriptedPlatform::titleChanged(WindowRecord& record) {
 
 bool ScriptedPlatform::clientRectNative(const WindowRecord& record, Rect& rect) const {
     const auto& s = static_cast<const Scripted&>(record);
-    if (s.showState == SW_SHOWMINIMIZED) rect = {};
-    else rect = {0, 0, s.current.width(), s.current.height()};
+    if (s.showState == SW_SHOWMINIMIZED)
+        rect = {};
+    else
+        rect = {0, 0, s.current.width(), s.current.height()};
     return true;
 }
 
@@ -114,10 +121,10 @@ bool ScriptedPlatform::syntheticPaint(Message& message) {
     return true;
 }
 
-bool ScriptedPlatform::trackPopupNative(Menu& menu, int x, int y, WindowRecord&,
-                                        uint32_t& chosen) {
+bool ScriptedPlatform::trackPopupNative(Menu& menu, int x, int y, WindowRecord&, uint32_t& chosen) {
     ShownPopup shown{menu.texts(), {}, x, y, 0};
-    for (int i = 0; i < menu.count(); ++i) shown.enabled.push_back(menu.item(i)->enabled());
+    for (int i = 0; i < menu.count(); ++i)
+        shown.enabled.push_back(menu.item(i)->enabled());
     chosen = 0;
     if (!popupAnswers_.empty()) {
         uint32_t id = popupAnswers_.front();
@@ -130,8 +137,7 @@ bool ScriptedPlatform::trackPopupNative(Menu& menu, int x, int y, WindowRecord&,
     return true;
 }
 
-std::intptr_t ScriptedPlatform::runDialog(WindowRecord& dialog, WindowRecord* owner,
-                                          LParam param) {
+std::intptr_t ScriptedPlatform::runDialog(WindowRecord& dialog, WindowRecord* owner, LParam param) {
     DialogScript script;
     bool found = false;
     for (auto it = dialogScripts_.begin(); it != dialogScripts_.end(); ++it) {
@@ -196,7 +202,9 @@ void ScriptedPlatform::answerFileDialog(std::optional<std::string> path) {
     fileAnswers_.push_back(std::move(path));
 }
 
-void ScriptedPlatform::answerPopupMenu(uint32_t id) { popupAnswers_.push_back(id); }
+void ScriptedPlatform::answerPopupMenu(uint32_t id) {
+    popupAnswers_.push_back(id);
+}
 
 std::vector<std::string> ScriptedPlatform::titleHistory(WindowHandle window) const {
     Scripted* s = scripted(window);
@@ -264,15 +272,20 @@ void ScriptedPlatform::setShowState(WindowHandle window, int showCommand) {
     if (!s) return;
     Rect before = s->current;
     int state = showCommand;
-    if (state == SW_SHOWMINIMIZED) s->current = {s->normal.left, s->normal.top, s->normal.left, s->normal.top};
-    else if (state == SW_SHOWMAXIMIZED) s->current = {0, 0, DEFAULT_WIDTH, DEFAULT_HEIGHT};
+    if (state == SW_SHOWMINIMIZED)
+        s->current = {s->normal.left, s->normal.top, s->normal.left, s->normal.top};
+    else if (state == SW_SHOWMAXIMIZED)
+        s->current = {0, 0, DEFAULT_WIDTH, DEFAULT_HEIGHT};
     else {
         state = SW_SHOWNORMAL;
         s->current = s->normal;
     }
     if (s->showState == state && before == s->current) return;
     s->showState = state;
-    deliver(s, WM_SIZE, static_cast<WParam>(state == SW_SHOWMINIMIZED ? 1 : state == SW_SHOWMAXIMIZED ? 2 : 0),
+    deliver(s, WM_SIZE,
+            static_cast<WParam>(state == SW_SHOWMINIMIZED   ? 1
+                                : state == SW_SHOWMAXIMIZED ? 2
+                                                            : 0),
             makeLParam(s->current.width(), s->current.height()), 0);
 }
 

@@ -101,8 +101,7 @@ protected:
     void endPaintNative(WindowRecord&, PaintContext*) override {}
     void scrollChanged(WindowRecord&) override {}
     void menuChanged(WindowRecord*) override {}
-    bool trackPopupNative(Menu& menu, int x, int y, WindowRecord& owner,
-                          uint32_t& chosen) override;
+    bool trackPopupNative(Menu& menu, int x, int y, WindowRecord& owner, uint32_t& chosen) override;
     std::intptr_t runDialog(WindowRecord& dialog, WindowRecord* owner, LParam param) override;
     void dialogEnded(WindowRecord&) override {}
     bool fileDialog(const FileDialogRequest& request, std::string& path) override;

@@ -113,14 +113,13 @@ const DialogControl colorAdjusterControls[] = {
 };
 
 const DialogTemplate dialogs[] = {
-    {IDD_ABOUT, "About Orvanel Player", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 230,
-     62, "MS Shell Dlg", 8, aboutControls, static_cast<int>(std::size(aboutControls))},
+    {IDD_ABOUT, "About Orvanel Player", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 230, 62,
+     "MS Shell Dlg", 8, aboutControls, static_cast<int>(std::size(aboutControls))},
     {IDD_SAVE_CHANGES, "Dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 190, 60,
      "MS Shell Dlg", 8, saveChangesControls, static_cast<int>(std::size(saveChangesControls))},
     {IDD_COLOR_ADJUSTER, "",
      WS_POPUP | WS_CAPTION | WS_HSCROLL | DS_MODALFRAME | DS_SETFONT | DS_FIXEDSYS, 309, 223,
-     "MS Shell Dlg", 8, colorAdjusterControls,
-     static_cast<int>(std::size(colorAdjusterControls))},
+     "MS Shell Dlg", 8, colorAdjusterControls, static_cast<int>(std::size(colorAdjusterControls))},
 };
 
 // Alt+"?" and Alt+"/" both open the About box.
@@ -154,7 +153,8 @@ IconImage drawIcon(int size) {
     bar(0.15, 0.60, 0.58, argb(255, 120, 220, 90));
     bar(0.55, 0.92, 0.76, argb(255, 240, 200, 60));
     int mid = size / 2;
-    for (int py = 0; py < size; ++py) icon.pixels[static_cast<size_t>(py) * size + mid] = argb(255, 255, 255, 255);
+    for (int py = 0; py < size; ++py)
+        icon.pixels[static_cast<size_t>(py) * size + mid] = argb(255, 255, 255, 255);
     return icon;
 }
 

@@ -18,7 +18,7 @@ struct DialogControl {
 struct DialogTemplate {
     int id;
     const char* caption;
-    uint32_t style; // WS_HSCROLL gives the dialog its own horizontal scroll bar
+    uint32_t style;    // WS_HSCROLL gives the dialog its own horizontal scroll bar
     int width, height; // dialog units
     const char* fontFace;
     int fontSize;
