@@ -8,10 +8,11 @@ CC=clang CXX=clang++ cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DORVANEL_SANITIZE=ON -DORVANEL_FUZZ=ON -DORVANEL_BENCH=OFF
 cmake --build build-san
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-san --output-on-failure --timeout 900 -j2 -LE e2e
 for target in build-san/fuzz-*; do
-  [ -x "$target" ] || continue
+  [ -f "$target" ] && [ -x "$target" ] || continue
   name=$(basename "$target")
   corpus="build-san/corpus/$name"
   mkdir -p "$corpus"

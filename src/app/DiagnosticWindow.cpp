@@ -3,6 +3,7 @@
 #include "app/KivApp.h"
 #include "app/Upcalls.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 #include <filesystem>
@@ -65,7 +66,8 @@ void DiagnosticWindow::refill() {
             freeLines_.push_back(line);
         }
         // Appending a line must never reallocate the list.
-        lines_.reserve(lines_.size() + POOL_SIZE + 1);
+        size_t needed = lines_.size() + POOL_SIZE + 1;
+        if (lines_.capacity() < needed) lines_.reserve(std::max(needed, 2 * lines_.capacity()));
         if (dropped_ > 0) {
             LogLine* line = takeRecord();
             std::snprintf(line->text, sizeof line->text, "(%d log lines dropped)", dropped_);
