@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -159,6 +161,40 @@ TEST_F(ConfigurationTest, ReadsOnlyTheFirstMegabyteOfAHugeFile) {
     ASSERT_TRUE(configuration.load(path.c_str()));
     EXPECT_EQ(configuration.writeText(), "first tInt 1\n");
     std::filesystem::remove(path);
+}
+
+} // namespace
+
+namespace {
+
+// Builds a locale that writes decimal commas, so the test can show that neither the
+// settings nor the log follow the user's locale.
+bool useCommaLocale(const std::filesystem::path& dir) {
+    std::string command =
+        "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return false;
+    setenv("LOCPATH", dir.c_str(), 1);
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) return false;
+    char text[16];
+    std::snprintf(text, sizeof text, "%g", 0.5);
+    return std::string(text) == "0,5";
+}
+
+TEST_F(ConfigurationTest, NumbersIgnoreTheUserLocale) {
+    std::filesystem::path dir = tempPath("locale");
+    std::filesystem::create_directories(dir);
+    bool active = useCommaLocale(dir);
+    if (active) {
+        configuration.readText("a tDouble 0.25\n");
+        configuration.setDouble("b", 1.5);
+        dprintf("time %g", 2.5);
+    }
+    std::setlocale(LC_ALL, "C");
+    unsetenv("LOCPATH");
+    std::filesystem::remove_all(dir);
+    if (!active) GTEST_SKIP() << "no de_DE locale can be built here";
+    EXPECT_EQ(configuration.writeText(), "a tDouble 0.25\nb tDouble 1.5\n");
+    EXPECT_EQ(diagnosticWindow.copyLines().back(), "time 2.5");
 }
 
 } // namespace
