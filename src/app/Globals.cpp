@@ -47,8 +47,8 @@ DiagnosticWindow diagnosticWindow;
 #include "render/RealTimeRenderingThread.h"
 RealTimeRenderingThread realTimeRenderingThread;
 
-// #include "render/GraphicsContext.h"
-// GraphicsContext graphics;
+#include "render/GraphicsContext.h"
+GraphicsContext graphics;
 
 // #include "render/ColorManager.h"
 // ColorManager colorManager;

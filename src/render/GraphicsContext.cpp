@@ -1,0 +1,246 @@
+#include "render/GraphicsContext.h"
+
+#include "app/DiagnosticWindow.h"
+#include "platform/Font.h"
+#include "platform/gl/BitmapFont.h"
+#include "platform/gl/GlSurface.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace {
+
+// The main window's light grey, in which greyed labels are drawn.
+constexpr COLORREF kGreyedLabel = 0xC8C8C8;
+
+// Colours reach OpenGL as signed bytes: each channel halved, read as c / 127.
+GLbyte channel(COLORREF color, int shift) {
+    return static_cast<GLbyte>(((color >> shift) & 0xFF) >> 1);
+}
+
+} // namespace
+
+double mapLinear(double x1, double x, double x0, double y1, double y0) {
+    return y0 + (y1 - y0) * (x - x0) / (x1 - x0);
+}
+
+double mapLinearInt(int32_t x1, int32_t x, int32_t x0, double y1, double y0) {
+    // Formed in 64 bits so that distant arguments cannot overflow.
+    const int64_t num = static_cast<int64_t>(x) - x0;
+    const int64_t den = static_cast<int64_t>(x1) - x0;
+    return y0 + (y1 - y0) * static_cast<double>(num) / static_cast<double>(den);
+}
+
+GraphicsContext::GraphicsContext() = default;
+GraphicsContext::~GraphicsContext() = default;
+GraphicsContext& GraphicsContext::operator=(GraphicsContext&&) = default;
+
+bool GraphicsContext::create(GlSurface* dc, FontHandle font) {
+    if (!dc) return false;
+    if (!dc->makeCurrent()) {
+        dprintf("wglMakeCurrent Failed %x", dc->lastError());
+        return false;
+    }
+    glContext_ = dc->contextId();
+    font_ = font;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glyphs_.reset();
+    if (font) {
+        glyphs_ = std::make_unique<BitmapFont>(font->face, font->height, font->weight);
+        if (!glyphs_->buildDisplayLists(0, FONT_LIST_COUNT, FONT_LIST_BASE))
+            dprintf("ERROR: GraphicsContext::create() no glyphs for the font");
+    }
+    glListBase(FONT_LIST_BASE);
+    return true;
+}
+
+bool GraphicsContext::beginFrame(GlSurface* dc, FontHandle font, int x, int y, int width,
+                                 int height) {
+    if (!dc) return false;
+    // A minimised window has no pixels to draw and nothing to divide by.
+    if (width <= 0 || height <= 0) return false;
+    // A surface whose context is new (first frame, or the widget replaced it) has lost
+    // the font lists and the projection: set them up there.
+    if (!glContext_ || glContext_ != dc->contextId()) {
+        if (!create(dc, font)) return false;
+    }
+    dc_ = dc;
+    if (!dc->makeCurrent()) return false;
+    glViewport(x, y, width, height);
+    viewportX_ = x;
+    viewportY_ = y;
+    viewportWidth_ = width;
+    viewportHeight_ = height;
+    return true;
+}
+
+void GraphicsContext::swap() {
+    if (dc_) dc_->swapBuffers();
+}
+
+void GraphicsContext::setColor(COLORREF color) {
+    glColor3b(channel(color, 0), channel(color, 8), channel(color, 16));
+}
+
+void GraphicsContext::setColorAlpha(COLORREF color, double alpha) {
+    // Out-of-range alpha would overflow the byte conversion.
+    if (!(alpha >= 0.0)) alpha = 0.0;
+    if (alpha > 1.0) alpha = 1.0;
+    glColor4b(channel(color, 0), channel(color, 8), channel(color, 16),
+              static_cast<GLbyte>(alpha * 127));
+}
+
+void GraphicsContext::setSmoothLines(double width) {
+    glEnable(GL_LINE_SMOOTH);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glHint(GL_LINE_SMOOTH_HINT, GL_DONT_CARE);
+    glLineWidth(static_cast<GLfloat>(width));
+}
+
+void GraphicsContext::fillRect(const GlRect& r, COLORREF color) {
+    setColor(color);
+    glRectd(r.x0, r.y0, r.x1, r.y1);
+}
+
+void GraphicsContext::frameRect(const GlRect& r, COLORREF color) {
+    glEnable(GL_LINE_SMOOTH);
+    setColor(color);
+    glBegin(GL_LINE_LOOP);
+    glVertex2d(r.x0, r.y0);
+    glVertex2d(r.x1, r.y0);
+    glVertex2d(r.x1, r.y1);
+    glVertex2d(r.x0, r.y1);
+    glVertex2d(r.x0, r.y0);
+    glEnd();
+}
+
+void GraphicsContext::fillPixelRect(const Rect& r, COLORREF color) {
+    const GlRect g = pixelRectToGl(r);
+    setColor(color);
+    glRectd(g.x0, g.y0, g.x1, g.y1);
+}
+
+void GraphicsContext::fillQuad(const GlPoint& a, const GlPoint& b, const GlPoint& c,
+                               const GlPoint& d, COLORREF color) {
+    setColor(color);
+    glBegin(GL_QUADS);
+    glVertex2d(a.x, a.y);
+    glVertex2d(b.x, b.y);
+    glVertex2d(c.x, c.y);
+    glVertex2d(d.x, d.y);
+    glEnd();
+}
+
+void GraphicsContext::frameQuad(const GlPoint& a, const GlPoint& b, const GlPoint& c,
+                                const GlPoint& d, COLORREF color) {
+    setColor(color);
+    glBegin(GL_LINE_LOOP);
+    glVertex2d(a.x, a.y);
+    glVertex2d(b.x, b.y);
+    glVertex2d(c.x, c.y);
+    glVertex2d(d.x, d.y);
+    glEnd();
+}
+
+void GraphicsContext::line(const GlPoint& a, const GlPoint& b) {
+    glBegin(GL_LINES);
+    glVertex2d(a.x, a.y);
+    glVertex2d(b.x, b.y);
+    glEnd();
+}
+
+void GraphicsContext::lineColor(const GlPoint& a, const GlPoint& b, COLORREF color) {
+    setColor(color);
+    line(a, b);
+}
+
+void GraphicsContext::ellipse(const GlPoint& centre, double r, double width, int n,
+                              COLORREF color) {
+    glLineWidth(static_cast<GLfloat>(width));
+    setColor(color);
+    if (viewportHeight_ <= 0 || n <= 0) return;
+    const double ry = r * viewportWidth_ / viewportHeight_;
+    glBegin(GL_LINE_LOOP);
+    for (int k = 0; k < n; ++k) {
+        const double a = k * 2.0 * std::numbers::pi / n;
+        glVertex2d(centre.x + r * std::sin(a), centre.y + ry * std::cos(a));
+    }
+    glEnd();
+}
+
+void GraphicsContext::drawText(double x, double y, const char* text, int length) {
+    if (!text || length <= 0) return;
+    glRasterPos2d(x, y);
+    glCallLists(length, GL_UNSIGNED_BYTE, text);
+}
+
+Size GraphicsContext::textExtent(const char* text, int length) const {
+    Size size{0, 0};
+    if (!glyphs_ || !text || length < 0) return size;
+    const BitmapFont::Extent e = glyphs_->textExtent(text, length);
+    size.cx = e.cx;
+    size.cy = e.cy;
+    return size;
+}
+
+GlPoint GraphicsContext::pixelToGl(int px, int py) const {
+    if (viewportWidth_ <= 0 || viewportHeight_ <= 0) return {};
+    return {2.0 * px / viewportWidth_ - 1.0, 1.0 - 2.0 * py / viewportHeight_};
+}
+
+GlRect GraphicsContext::pixelRectToGl(const Rect& r) const {
+    const GlPoint a = pixelToGl(r.left, r.top);
+    const GlPoint b = pixelToGl(r.right, r.bottom);
+    return {a.x, a.y, b.x, b.y};
+}
+
+GlPoint GraphicsContext::pixelSizeToGl(const Size& s) const {
+    if (viewportWidth_ <= 0 || viewportHeight_ <= 0) return {};
+    return {2.0 * s.cx / viewportWidth_, 2.0 * s.cy / viewportHeight_};
+}
+
+void GraphicsContext::drawLine(int left, int bottom, const char* text, int length, COLORREF color) {
+    setColor(color);
+    const GlPoint p = pixelToGl(left, bottom);
+    drawText(p.x, p.y, text, length);
+}
+
+void GraphicsContext::drawLabel(const Rect& r, const char* text, COLORREF color) {
+    if (!text || !*text) return;
+    const int rectWidth = r.right - r.left;
+    const int rectHeight = r.bottom - r.top;
+    const char* space = std::strchr(text, ' ');
+    if (!space) {
+        const int length = static_cast<int>(std::strlen(text));
+        const Size e = textExtent(text, length);
+        const int h = e.cy - 4;
+        drawLine(r.left + (rectWidth - e.cx) / 2, r.bottom - (rectHeight - h) / 2, text, length,
+                 color);
+        return;
+    }
+    const char* first = text;
+    const int firstLength = static_cast<int>(space - text);
+    const char* second = space + 1;
+    int secondLength = static_cast<int>(std::strlen(second));
+    const bool greyed = std::strchr(text, '*') != nullptr;
+    if (greyed && secondLength > 0) --secondLength; // the marker is not drawn
+    const COLORREF lineColor = greyed ? kGreyedLabel : color;
+    const Size e1 = textExtent(first, firstLength);
+    const Size e2 = textExtent(second, secondLength);
+    const int height1 = e1.cy - 4;
+    const int height2 = e2.cy - 4;
+    const int v = (rectHeight - height1 - height2) / 2;
+    const int top1 = r.top + v;
+    drawLine(r.left + (rectWidth - e1.cx) / 2, top1 + height1, first, firstLength, lineColor);
+    const int top2 = r.top + v + height1;
+    drawLine(r.left + (rectWidth - e2.cx) / 2, top2 + height2, second, secondLength, lineColor);
+}
+
+void GraphicsContext::reset() {
+    *this = GraphicsContext();
+}
