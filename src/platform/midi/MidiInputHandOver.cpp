@@ -1,0 +1,71 @@
+#include "platform/midi/MidiInputHandOver.h"
+
+#include "app/DiagnosticWindow.h"
+
+#include "platform/Platform.h"
+
+MidiInputHandOver midiInputHandOver;
+
+void MidiInputHandOver::setHandler(Handler handler) {
+    std::lock_guard lock(mutex_);
+    handler_ = handler;
+}
+
+void MidiInputHandOver::push(uint8_t status, uint8_t data1, uint8_t data2,
+                             double arrival) { // input thread
+    bool post = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (count_ == kCapacity) {
+            ++dropped_;
+            return;
+        }
+        ring_[(head_ + count_) % kCapacity] = {status, data1, data2, arrival};
+        ++count_;
+        if (!drainPosted_) {
+            drainPosted_ = true;
+            post = true;
+        }
+    }
+    // One queued call drains everything that arrives before it runs.
+    if (post) platform().runOnUiThread([] { midiInputHandOver.drain(); });
+}
+
+void MidiInputHandOver::drain() { // UI thread
+    for (;;) {
+        Message m;
+        Handler handler;
+        size_t dropped;
+        {
+            std::lock_guard lock(mutex_);
+            dropped = dropped_;
+            dropped_ = 0;
+            if (count_ == 0) {
+                drainPosted_ = false;
+                if (dropped)
+                    dprintf("ERROR: MIDI input: %zu messages dropped, the UI was too slow",
+                            dropped);
+                return;
+            }
+            m = ring_[head_];
+            head_ = (head_ + 1) % kCapacity;
+            --count_;
+            handler = handler_;
+        }
+        if (dropped)
+            dprintf("ERROR: MIDI input: %zu messages dropped, the UI was too slow", dropped);
+        if (handler) handler(m.status, m.data1, m.data2, m.arrival);
+    }
+}
+
+size_t MidiInputHandOver::pending() const {
+    std::lock_guard lock(mutex_);
+    return count_;
+}
+
+void MidiInputHandOver::reset() {
+    std::lock_guard lock(mutex_);
+    head_ = count_ = dropped_ = 0;
+    drainPosted_ = false;
+    handler_ = nullptr;
+}

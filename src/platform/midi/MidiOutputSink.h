@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+
+// Where a MidiStream sends its messages: a port, the built-in synthesizer, a recorder,
+// or nothing. Times are seconds since the stream started playing.
+class MidiOutputSink {
+public:
+    virtual ~MidiOutputSink() = default;
+
+    // stream thread
+    virtual void sendShort(uint8_t status, uint8_t data1, uint8_t data2, double dueSeconds,
+                           double sentSeconds) = 0;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/midi/MidiInputPort.h"
+#include "platform/midi/MidiOutputSink.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// The MIDI devices the program can use: the names of the inputs and outputs, and
+// opening them. The real implementation lists RtMidi's ports and the built-in
+// synthesizer; the scripted one lists what a test asks for and records instead of
+// sounding. Failures are logged and give null; nothing here throws.
+class MidiPlatform {
+public:
+    virtual ~MidiPlatform() = default;
+
+    virtual std::vector<std::string> inputNames() = 0;
+    virtual std::vector<std::string> outputNames() = 0;
+    virtual std::unique_ptr<MidiOutputSink> openOutput(unsigned index) = 0;
+    virtual std::unique_ptr<MidiInputPort> openInput(unsigned index) = 0;
+};
+
+// The platform in use. The scripted one until a program installs another.
+MidiPlatform& midiPlatform();
+void installMidiPlatform(std::unique_ptr<MidiPlatform> platform);

@@ -1,0 +1,178 @@
+#include "platform/midi/MidiStream.h"
+
+#include <cstring>
+
+MidiStream::MidiStream(std::unique_ptr<MidiOutputSink> sink, DoneCallback done, void* context)
+    : sink_(std::move(sink)), done_(done), context_(context) {
+    thread_ = std::thread([this] { run(); });
+}
+
+MidiStream::~MidiStream() {
+    stop();
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+uint32_t MidiStream::out(MidiStreamHeader* header) {
+    if (!header || (header->bytesRecorded && !header->data) ||
+        header->bytesRecorded > header->bufferLength)
+        return MMSYSERR_INVALPARAM;
+    if (!(header->flags.load() & MidiStreamHeader::MHDR_PREPARED)) return MIDIERR_UNPREPARED;
+    std::lock_guard lock(mutex_);
+    if (queueCount_ == kQueueSize) return MMSYSERR_NOMEM;
+    header->flags.store((header->flags.load() & ~MidiStreamHeader::MHDR_DONE) |
+                            MidiStreamHeader::MHDR_INQUEUE,
+                        std::memory_order_release);
+    queue_[(queueHead_ + queueCount_) % kQueueSize] = header;
+    ++queueCount_;
+    wake_.notify_all();
+    return MMSYSERR_NOERROR;
+}
+
+uint32_t MidiStream::restart() {
+    std::lock_guard lock(mutex_);
+    if (!running_) {
+        running_ = true;
+        t0_ = Clock::now();
+        positionMs_ = 0;
+        wake_.notify_all();
+    }
+    return MMSYSERR_NOERROR;
+}
+
+uint32_t MidiStream::stop() {
+    std::lock_guard lock(mutex_);
+    Clock::time_point now = Clock::now();
+    stopSeconds_ = running_ ? secondsSince(t0_) : 0.0;
+    stopT0_ = t0_;
+    // Events whose deadline has passed but that the thread has not sent yet still go out:
+    // the buffers are handed back below and must not be read after that.
+    if (running_) {
+        uint64_t position = positionMs_;
+        uint32_t offset = offset_;
+        for (size_t i = 0; i < queueCount_; ++i) {
+            MidiStreamHeader* h = queue_[(queueHead_ + i) % kQueueSize];
+            bool found = false;
+            for (; offset + sizeof(MidiStreamEvent) <= h->bytesRecorded;
+                 offset += sizeof(MidiStreamEvent)) {
+                MidiStreamEvent e;
+                std::memcpy(&e, h->data + offset, sizeof e);
+                uint64_t due = position + e.deltaTime;
+                if (t0_ + std::chrono::milliseconds(due) > now) {
+                    found = true;
+                    break;
+                }
+                position = due;
+                if (flushCount_ < kFlushSize) flush_[flushCount_++] = {e.event, due / 1000.0};
+            }
+            if (found) break;
+            offset = 0;
+        }
+    }
+    for (size_t i = 0; i < queueCount_; ++i) {
+        MidiStreamHeader* h = queue_[(queueHead_ + i) % kQueueSize];
+        h->flags.store((h->flags.load() & ~MidiStreamHeader::MHDR_INQUEUE) |
+                           MidiStreamHeader::MHDR_DONE,
+                       std::memory_order_release);
+    }
+    queueHead_ = queueCount_ = 0;
+    offset_ = 0;
+    positionMs_ = 0;
+    running_ = false;
+    ++generation_;
+    silencePending_ = true;
+    wake_.notify_all();
+    return MMSYSERR_NOERROR;
+}
+
+double MidiStream::secondsSince(Clock::time_point t0) {
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+void MidiStream::send(uint32_t event, double dueSeconds, Clock::time_point t0) { // stream thread
+    uint8_t status = event & 0xFF, data1 = (event >> 8) & 0x7F, data2 = (event >> 16) & 0x7F;
+    uint8_t kind = status & 0xF0;
+    if (kind == 0x90 && data2 > 0) {
+        uint8_t& n = sounding_[status & 0x0F][data1];
+        if (n < 255) ++n;
+    } else if (kind == 0x80 || kind == 0x90) {
+        uint8_t& n = sounding_[status & 0x0F][data1];
+        if (n > 0) --n;
+    }
+    sink_->sendShort(status, data1, data2, dueSeconds, secondsSince(t0));
+}
+
+void MidiStream::silence(double atSeconds) { // stream thread
+    for (int channel = 0; channel < 16; ++channel)
+        for (int key = 0; key < 128; ++key)
+            for (; sounding_[channel][key] > 0; --sounding_[channel][key])
+                sink_->sendShort(0x80 | channel, key, 0, atSeconds, atSeconds);
+    for (int channel = 0; channel < 16; ++channel)
+        sink_->sendShort(0xB0 | channel, 123, 0, atSeconds, atSeconds);
+}
+
+void MidiStream::run() { // stream thread
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return closing_ || silencePending_ || (running_ && queueCount_); });
+        if (silencePending_) {
+            // What stop() found due is sent first, then the sink is silenced; the
+            // old stream's clock no longer counts.
+            size_t count = flushCount_;
+            double at = stopSeconds_;
+            Clock::time_point t0 = stopT0_;
+            silencePending_ = false;
+            for (size_t i = 0; i < count; ++i) {
+                Pending p = flush_[i];
+                lock.unlock();
+                send(p.event, p.dueSeconds, t0);
+                lock.lock();
+            }
+            flushCount_ = 0;
+            lock.unlock();
+            silence(at);
+            lock.lock();
+            continue;
+        }
+        if (closing_) return;
+
+        MidiStreamHeader* h = queue_[queueHead_];
+        uint64_t generation = generation_;
+        Clock::time_point t0 = t0_;
+        bool aborted = false;
+        while (offset_ + sizeof(MidiStreamEvent) <= h->bytesRecorded) {
+            MidiStreamEvent e;
+            std::memcpy(&e, h->data + offset_, sizeof e);
+            uint64_t due = positionMs_ + e.deltaTime;
+            Clock::time_point deadline = t0 + std::chrono::milliseconds(due);
+            wake_.wait_until(lock, deadline, [&] { return generation_ != generation || closing_; });
+            if (generation_ != generation || closing_) {
+                aborted = true;
+                break;
+            }
+            positionMs_ = due;
+            offset_ += sizeof(MidiStreamEvent);
+            lock.unlock();
+            send(e.event, due / 1000.0, t0);
+            lock.lock();
+            if (generation_ != generation) {
+                aborted = true;
+                break;
+            }
+        }
+        if (aborted) continue;
+        queueHead_ = (queueHead_ + 1) % kQueueSize;
+        --queueCount_;
+        offset_ = 0;
+        h->flags.store((h->flags.load() & ~MidiStreamHeader::MHDR_INQUEUE) |
+                           MidiStreamHeader::MHDR_DONE,
+                       std::memory_order_release);
+        lock.unlock();
+        if (done_) done_(context_, h);
+        lock.lock();
+    }
+}

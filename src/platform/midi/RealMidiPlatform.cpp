@@ -1,0 +1,146 @@
+#include "platform/midi/RealMidiPlatform.h"
+
+#include "app/Clock.h"
+#include "app/DiagnosticWindow.h"
+#include "platform/midi/MidiInputHandOver.h"
+#include "platform/midi/recorder/RecorderOutputSink.h"
+#include "platform/midi/rtmidi/RtMidiPorts.h"
+#include "platform/midi/synth/SynthOutputSink.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/select.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+const char* envPath(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : nullptr;
+}
+
+class FileRecorderSink : public MidiOutputSink {
+public:
+    explicit FileRecorderSink(std::string path) : path_(std::move(path)) {}
+    ~FileRecorderSink() override { recorder_.writeText(path_); }
+    void sendShort(uint8_t status, uint8_t data1, uint8_t data2, double due,
+                   double sent) override { // stream thread
+        recorder_.sendShort(status, data1, data2, due, sent);
+    }
+
+private:
+    std::string path_;
+    RecorderOutputSink recorder_;
+};
+
+// Reads hex "status data1 data2" lines from a named pipe, blocking on the pipe.
+class FifoInputPort : public MidiInputPort {
+public:
+    explicit FifoInputPort(std::string path) : path_(std::move(path)) {
+        if (pipe(wake_) != 0) wake_[0] = wake_[1] = -1;
+        thread_ = std::thread([this] { run(); });
+    }
+    ~FifoInputPort() override {
+        stop_ = true;
+        if (wake_[1] >= 0 && write(wake_[1], "x", 1) < 0) {
+        }
+        thread_.join();
+        if (wake_[0] >= 0) ::close(wake_[0]);
+        if (wake_[1] >= 0) ::close(wake_[1]);
+    }
+
+private:
+    void run() { // input thread
+        // O_RDWR keeps the pipe open between writers, so reads block instead of ending.
+        int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) {
+            dprintf("ERROR: Scripted Input: cannot open %s", path_.c_str());
+            return;
+        }
+        char line[64];
+        size_t used = 0;
+        while (!stop_) {
+            fd_set set;
+            FD_ZERO(&set);
+            FD_SET(fd, &set);
+            if (wake_[0] >= 0) FD_SET(wake_[0], &set);
+            int top = std::max(fd, wake_[0]) + 1;
+            if (select(top, &set, nullptr, nullptr, nullptr) < 0) {
+                if (errno == EINTR) continue;
+                break;
+            }
+            if (stop_ || (wake_[0] >= 0 && FD_ISSET(wake_[0], &set))) break;
+            char chunk[256];
+            ssize_t n = read(fd, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            for (ssize_t i = 0; i < n; ++i) {
+                if (chunk[i] != '\n') {
+                    if (used + 1 < sizeof line) line[used++] = chunk[i];
+                    continue;
+                }
+                line[used] = 0;
+                used = 0;
+                unsigned s = 0, d1 = 0, d2 = 0;
+                if (std::sscanf(line, "%x %x %x", &s, &d1, &d2) >= 1 && s >= 0x80 && s <= 0xFF)
+                    midiInputHandOver.push(s, d1 & 0x7F, d2 & 0x7F, clockSeconds());
+            }
+        }
+        ::close(fd);
+    }
+
+    std::string path_;
+    std::atomic<bool> stop_{false};
+    int wake_[2] = {-1, -1};
+    std::thread thread_;
+};
+
+} // namespace
+
+void RealMidiPlatform::readLists() {
+    if (read_) return;
+    read_ = true;
+    inputs_ = RtMidiPorts::inputNames();
+    portInputs_ = inputs_.size();
+    if (envPath("ORVANEL_MIDI_INPUT_FIFO")) inputs_.push_back(kScriptedInputName);
+    outputs_ = RtMidiPorts::outputNames();
+    portOutputs_ = outputs_.size();
+    outputs_.push_back(SynthOutputSink::kDeviceName);
+    if (envPath("ORVANEL_MIDI_RECORD")) outputs_.push_back(kRecorderName);
+}
+
+std::vector<std::string> RealMidiPlatform::inputNames() {
+    readLists();
+    return inputs_;
+}
+
+std::vector<std::string> RealMidiPlatform::outputNames() {
+    readLists();
+    return outputs_;
+}
+
+std::unique_ptr<MidiOutputSink> RealMidiPlatform::openOutput(unsigned index) {
+    readLists();
+    if (index < portOutputs_) return RtMidiPorts::openOutput(index);
+    if (index == portOutputs_) {
+        auto synth = std::make_unique<SynthOutputSink>(SynthOutputSink::Mode::Live);
+        if (!synth->open()) return nullptr;
+        return synth;
+    }
+    if (index < outputs_.size() && outputs_[index] == kRecorderName)
+        return std::make_unique<FileRecorderSink>(envPath("ORVANEL_MIDI_RECORD"));
+    return nullptr;
+}
+
+std::unique_ptr<MidiInputPort> RealMidiPlatform::openInput(unsigned index) {
+    readLists();
+    if (index < portInputs_) return RtMidiPorts::openInput(index);
+    if (index < inputs_.size() && inputs_[index] == kScriptedInputName)
+        return std::make_unique<FifoInputPort>(envPath("ORVANEL_MIDI_INPUT_FIFO"));
+    return nullptr;
+}

@@ -1,0 +1,160 @@
+#include "platform/midi/synth/SynthOutputSink.h"
+
+#include "app/DiagnosticWindow.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fluidsynth.h>
+#include <system_error>
+
+namespace {
+
+void fluidLog(int level, const char* message, void*) { // any thread
+    dprintf("FluidSynth: %s", message ? message : "");
+}
+
+void routeFluidLog() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        fluid_set_log_function(FLUID_PANIC, fluidLog, nullptr);
+        fluid_set_log_function(FLUID_ERR, fluidLog, nullptr);
+        fluid_set_log_function(FLUID_WARN, fluidLog, nullptr);
+        fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
+        fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+    });
+}
+
+} // namespace
+
+SynthOutputSink::SynthOutputSink(Mode mode)
+    : mode_(mode), maxFrames_(static_cast<size_t>(kSampleRate) * 60 * 30) {}
+
+SynthOutputSink::~SynthOutputSink() {
+    if (driver_) delete_fluid_audio_driver(driver_);
+    if (synth_) delete_fluid_synth(synth_);
+    if (settings_) delete_fluid_settings(settings_);
+}
+
+std::string SynthOutputSink::findSoundFont() {
+    std::error_code ec;
+    const std::filesystem::path preferred = "/usr/share/sounds/sf2/default-GM.sf2";
+    if (std::filesystem::is_regular_file(preferred, ec)) return preferred.string();
+    std::vector<std::string> found;
+    std::filesystem::recursive_directory_iterator it(
+        "/usr/share/sounds", std::filesystem::directory_options::skip_permission_denied, ec),
+        end;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::string ext = it->path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
+        if ((ext == ".sf2" || ext == ".sf3") && std::filesystem::is_regular_file(it->path(), ec))
+            found.push_back(it->path().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found.empty() ? std::string() : found.front();
+}
+
+bool SynthOutputSink::open(const std::string& soundFont) {
+    routeFluidLog();
+    settings_ = new_fluid_settings();
+    if (!settings_) {
+        dprintf("ERROR: SynthOutputSink::open() cannot create FluidSynth settings");
+        return false;
+    }
+    fluid_settings_setnum(settings_, "synth.sample-rate", kSampleRate);
+    fluid_settings_setint(settings_, "synth.reverb.active", 1);
+    synth_ = new_fluid_synth(settings_);
+    if (!synth_) {
+        dprintf("ERROR: SynthOutputSink::open() cannot create the FluidSynth synthesizer");
+        return false;
+    }
+    soundFontPath_ = soundFont.empty() ? findSoundFont() : soundFont;
+    if (soundFontPath_.empty()) {
+        dprintf("Built-in Synthesizer: no soundfont found under /usr/share/sounds, playing "
+                "silently");
+    } else if (fluid_synth_sfload(synth_, soundFontPath_.c_str(), 1) == FLUID_FAILED) {
+        dprintf("Built-in Synthesizer: cannot load soundfont %s, playing silently",
+                soundFontPath_.c_str());
+    } else {
+        dprintf("Built-in Synthesizer: soundfont %s", soundFontPath_.c_str());
+    }
+    if (mode_ == Mode::Memory) {
+        driverName_ = "memory";
+        samples_.reserve(static_cast<size_t>(kSampleRate) * 2 * 60);
+        return true;
+    }
+    // A missing JACK server must not be started on our behalf.
+    setenv("JACK_NO_START_SERVER", "1", 0);
+    for (const char* name : {"pulseaudio", "alsa", "jack"}) {
+        fluid_settings_setstr(settings_, "audio.driver", name);
+        driver_ = new_fluid_audio_driver(settings_, synth_);
+        if (driver_) {
+            driverName_ = name;
+            dprintf("Built-in Synthesizer: audio driver %s", name);
+            return true;
+        }
+        dprintf("Built-in Synthesizer: audio driver %s did not open", name);
+    }
+    dprintf("Built-in Synthesizer: no audio server answered (pulseaudio, alsa, jack), playing "
+            "silently");
+    return true;
+}
+
+void SynthOutputSink::renderUntil(double seconds) {
+    if (seconds < 0) seconds = 0;
+    size_t target = std::min(static_cast<size_t>(seconds * kSampleRate), maxFrames_);
+    size_t have = samples_.size() / 2;
+    if (target <= have) return;
+    size_t frames = target - have;
+    samples_.resize(target * 2);
+    float* out = samples_.data() + have * 2;
+    // FluidSynth renders in blocks; feed it modest chunks.
+    while (frames > 0) {
+        int n = static_cast<int>(std::min<size_t>(frames, 4096));
+        fluid_synth_write_float(synth_, n, out, 0, 2, out, 1, 2);
+        out += n * 2;
+        frames -= n;
+    }
+}
+
+void SynthOutputSink::sendShort(uint8_t status, uint8_t data1, uint8_t data2, double dueSeconds,
+                                double) { // stream thread
+    if (!synth_) return;
+    std::lock_guard lock(mutex_);
+    if (mode_ == Mode::Memory) renderUntil(dueSeconds);
+    int channel = status & 0x0F;
+    switch (status & 0xF0) {
+    case 0x80:
+        fluid_synth_noteoff(synth_, channel, data1);
+        break;
+    case 0x90:
+        if (data2)
+            fluid_synth_noteon(synth_, channel, data1, data2);
+        else
+            fluid_synth_noteoff(synth_, channel, data1);
+        break;
+    case 0xA0:
+        fluid_synth_key_pressure(synth_, channel, data1, data2);
+        break;
+    case 0xB0:
+        fluid_synth_cc(synth_, channel, data1, data2);
+        break;
+    case 0xC0:
+        fluid_synth_program_change(synth_, channel, data1);
+        break;
+    case 0xD0:
+        fluid_synth_channel_pressure(synth_, channel, data1);
+        break;
+    case 0xE0:
+        fluid_synth_pitch_bend(synth_, channel, data1 | (data2 << 7));
+        break;
+    default: // system messages carry no sound
+        break;
+    }
+}
+
+std::vector<float> SynthOutputSink::finish(double endSeconds) {
+    std::lock_guard lock(mutex_);
+    if (synth_ && mode_ == Mode::Memory) renderUntil(endSeconds);
+    return samples_;
+}

@@ -1,0 +1,257 @@
+// The MIDI stand-in: the timed stream player, the recorder, the built-in synthesizer
+// rendering into memory, and the hand-over of input to the UI thread.
+#include "platform/midi/MidiStream.h"
+#include "app/Clock.h"
+#include "platform/Platform.h"
+#include "platform/ScriptedPlatform.h"
+#include "platform/midi/MidiInputHandOver.h"
+#include "platform/midi/recorder/RecorderOutputSink.h"
+#include "platform/midi/synth/SynthOutputSink.h"
+#include "platform/midi/synth/WavFile.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Forwards to a recorder the test keeps after the stream is gone.
+class SharedSink : public MidiOutputSink {
+public:
+    explicit SharedSink(std::shared_ptr<RecorderOutputSink> r) : r_(std::move(r)) {}
+    void sendShort(uint8_t s, uint8_t d1, uint8_t d2, double due, double sent) override {
+        r_->sendShort(s, d1, d2, due, sent);
+    }
+
+private:
+    std::shared_ptr<RecorderOutputSink> r_;
+};
+
+struct Buffer {
+    MidiStreamHeader header;
+    std::vector<MidiStreamEvent> events;
+
+    void add(uint32_t delta, uint8_t status, uint8_t d1 = 0, uint8_t d2 = 0) {
+        events.push_back({delta, 0, uint32_t(status) | uint32_t(d1) << 8 | uint32_t(d2) << 16});
+    }
+    MidiStreamHeader* prepare() {
+        header.data = reinterpret_cast<const uint8_t*>(events.data());
+        header.bufferLength = header.bytesRecorded = uint32_t(events.size() * 12);
+        header.flags = MidiStreamHeader::MHDR_PREPARED;
+        return &header;
+    }
+};
+
+struct DoneLog {
+    std::mutex mutex;
+    std::vector<std::pair<MidiStreamHeader*, bool>> done; // header, the other was queued
+    MidiStreamHeader* other = nullptr;
+    static void callback(void* context, MidiStreamHeader* h) {
+        DoneLog* self = static_cast<DoneLog*>(context);
+        std::lock_guard lock(self->mutex);
+        bool otherQueued = self->other && self->other != h &&
+                           (self->other->flags.load() & MidiStreamHeader::MHDR_INQUEUE);
+        self->done.push_back({h, otherQueued});
+    }
+    size_t count() {
+        std::lock_guard lock(mutex);
+        return done.size();
+    }
+};
+
+bool waitUntil(const std::function<bool()>& f, double seconds = 2.0) {
+    double end = clockSeconds() + seconds;
+    while (!f()) {
+        if (clockSeconds() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(MidiStream, PlaysBuffersOnAbsoluteDeadlinesAndReturnsEachInOrder) {
+    auto recorder = std::make_shared<RecorderOutputSink>();
+    DoneLog log;
+    MidiStream stream(std::make_unique<SharedSink>(recorder), &DoneLog::callback, &log);
+    Buffer a, b;
+    // Many 1 ms steps: a relative sleep would drift by the sum of their lateness.
+    for (int i = 0; i < 40; ++i)
+        a.add(1, 0x90, 60, 100);
+    a.add(10, 0x80, 60, 0);
+    b.add(25, 0xFE);
+    log.other = &b.header;
+    ASSERT_EQ(stream.out(a.prepare()), MMSYSERR_NOERROR);
+    ASSERT_EQ(stream.out(b.prepare()), MMSYSERR_NOERROR);
+    EXPECT_FALSE(a.header.isDone());
+    stream.restart();
+    ASSERT_TRUE(waitUntil([&] { return log.count() == 2; }));
+    ASSERT_EQ(log.done[0].first, &a.header);
+    EXPECT_TRUE(log.done[0].second) << "the next buffer is queued when one comes back";
+    EXPECT_EQ(log.done[1].first, &b.header);
+    EXPECT_TRUE(a.header.isDone() && b.header.isDone());
+
+    auto m = recorder->messages();
+    ASSERT_EQ(m.size(), 42u);
+    EXPECT_DOUBLE_EQ(m[39].dueMs, 40.0);
+    EXPECT_DOUBLE_EQ(m[40].dueMs, 50.0);
+    EXPECT_DOUBLE_EQ(m[41].dueMs, 75.0);
+    for (const auto& x : m) {
+        EXPECT_GE(x.sentMs, x.dueMs - 0.01);
+        EXPECT_LT(x.sentMs, x.dueMs + 20.0); // generous: a loaded test machine
+    }
+}
+
+TEST(MidiStream, StopReturnsEveryBufferAtOnceAndSilencesWhatSounds) {
+    auto recorder = std::make_shared<RecorderOutputSink>();
+    DoneLog log;
+    MidiStream stream(std::make_unique<SharedSink>(recorder), &DoneLog::callback, &log);
+    Buffer a, b;
+    a.add(0, 0x91, 64, 90);
+    a.add(0, 0x95, 70, 90);
+    a.add(0, 0x95, 71, 90);
+    a.add(0, 0x85, 71, 0); // already ended: not silenced again
+    a.add(5000, 0x91, 64, 0);
+    b.add(5000, 0xFE);
+    stream.out(a.prepare());
+    stream.out(b.prepare());
+    stream.restart();
+    ASSERT_TRUE(recorder->waitFor(4, 2.0));
+    stream.stop();
+    EXPECT_TRUE(a.header.isDone());
+    EXPECT_TRUE(b.header.isDone());
+    ASSERT_TRUE(recorder->waitFor(4 + 2 + 16, 2.0));
+    auto m = recorder->messages();
+    ASSERT_EQ(m.size(), 22u);
+    EXPECT_EQ(m[4].status, 0x81);
+    EXPECT_EQ(m[4].data1, 64);
+    EXPECT_EQ(m[5].status, 0x85);
+    EXPECT_EQ(m[5].data1, 70);
+    for (int ch = 0; ch < 16; ++ch) {
+        EXPECT_EQ(m[6 + ch].status, 0xB0 | ch);
+        EXPECT_EQ(m[6 + ch].data1, 123);
+    }
+    EXPECT_EQ(log.count(), 0u) << "stopped buffers come back without a done call";
+
+    // The stream plays again from a fresh clock.
+    recorder->clear();
+    Buffer c;
+    c.add(3, 0x90, 1, 1);
+    stream.out(c.prepare());
+    stream.restart();
+    ASSERT_TRUE(waitUntil([&] { return log.count() == 1; }));
+    EXPECT_DOUBLE_EQ(recorder->messages().at(0).dueMs, 3.0);
+}
+
+TEST(MidiStream, StopSendsWhatWasAlreadyDue) {
+    auto recorder = std::make_shared<RecorderOutputSink>();
+    MidiStream stream(std::make_unique<SharedSink>(recorder), nullptr, nullptr);
+    Buffer a;
+    a.add(0, 0x90, 60, 100);
+    a.add(1, 0x80, 60, 0);
+    stream.out(a.prepare());
+    stream.restart();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    stream.stop();
+    ASSERT_TRUE(recorder->waitFor(2 + 16, 2.0));
+    auto m = recorder->messages();
+    EXPECT_EQ(m[1].status, 0x80) << "the due note-off is sent, not lost to the stop";
+    EXPECT_EQ(m[2].status, 0xB0);
+}
+
+TEST(MidiStream, RefusesBadHeaders) {
+    MidiStream stream(std::make_unique<RecorderOutputSink>(), nullptr, nullptr);
+    Buffer a;
+    a.add(0, 0x90, 1, 1);
+    MidiStreamHeader* h = a.prepare();
+    h->flags = 0;
+    EXPECT_EQ(stream.out(h), MIDIERR_UNPREPARED);
+    h->flags = MidiStreamHeader::MHDR_PREPARED;
+    h->bytesRecorded = h->bufferLength + 12;
+    EXPECT_EQ(stream.out(h), MMSYSERR_INVALPARAM);
+    EXPECT_EQ(stream.out(nullptr), MMSYSERR_INVALPARAM);
+}
+
+TEST(RecorderOutputSink, WritesDueAndSentMillisecondsWithThreeDecimals) {
+    RecorderOutputSink r;
+    r.sendShort(0x90, 60, 100, 0.0125, 0.0130004);
+    r.sendShort(0xFE, 0, 0, 2.5, 2.5);
+    auto path = std::filesystem::temp_directory_path() / "orvanel-recorder-test.txt";
+    ASSERT_TRUE(r.writeText(path.string()));
+    std::ifstream in(path);
+    std::string l1, l2;
+    std::getline(in, l1);
+    std::getline(in, l2);
+    EXPECT_EQ(l1, "12.500 13.000 90 3c 64");
+    EXPECT_EQ(l2, "2500.000 2500.000 fe 00 00");
+    std::filesystem::remove(path);
+}
+
+TEST(SynthOutputSink, RendersNotesIntoMemoryAtTheirDueTimes) {
+    SynthOutputSink synth(SynthOutputSink::Mode::Memory);
+    // The small soundfont keeps the test quick where it is installed.
+    std::string font = std::filesystem::exists("/usr/share/sounds/sf2/TimGM6mb.sf2")
+                           ? "/usr/share/sounds/sf2/TimGM6mb.sf2"
+                           : std::string();
+    ASSERT_TRUE(synth.open(font));
+    if (synth.soundFontPath().empty()) GTEST_SKIP() << "no soundfont on this machine";
+    synth.sendShort(0xC0, 0, 0, 0.0, 0.0);
+    synth.sendShort(0x90, 60, 110, 0.5, 0.0);
+    synth.sendShort(0x80, 60, 0, 1.0, 0.0);
+    std::vector<float> s = synth.finish(1.5);
+    ASSERT_EQ(s.size(), size_t(1.5 * SynthOutputSink::kSampleRate) * 2);
+    auto slice = [&](double from, double to) {
+        return std::vector<float>(s.begin() + size_t(from * 44100) * 2,
+                                  s.begin() + size_t(to * 44100) * 2);
+    };
+    EXPECT_LT(WavFile::rms(slice(0.0, 0.49)), 1e-4) << "silent before the note";
+    EXPECT_GT(WavFile::rms(slice(0.5, 1.0)), 0.005) << "audible while it sounds";
+
+    auto path = std::filesystem::temp_directory_path() / "orvanel-synth-test.wav";
+    ASSERT_TRUE(WavFile::write(path.string(), s, SynthOutputSink::kSampleRate));
+    EXPECT_EQ(std::filesystem::file_size(path), 44 + s.size() * 2);
+    std::filesystem::remove(path);
+}
+
+namespace {
+struct Received {
+    uint8_t status, data1, data2;
+    double arrival;
+    std::thread::id thread;
+};
+std::vector<Received> received;
+void receive(uint8_t s, uint8_t d1, uint8_t d2, double arrival) {
+    received.push_back({s, d1, d2, arrival, std::this_thread::get_id()});
+}
+} // namespace
+
+TEST(MidiInputHandOver, DeliversOnTheUiLoopInArrivalOrder) {
+    auto& scripted = dynamic_cast<ScriptedPlatform&>(platform());
+    scripted.reset();
+    midiInputHandOver.reset();
+    received.clear();
+    midiInputHandOver.setHandler(&receive);
+    std::thread device([] {
+        for (int i = 0; i < 50; ++i)
+            midiInputHandOver.push(0x90, i, 100, 1.0 + i);
+    });
+    device.join();
+    EXPECT_TRUE(received.empty()) << "nothing runs on the device thread";
+    scripted.pump();
+    ASSERT_EQ(received.size(), 50u);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(received[i].data1, i);
+        EXPECT_EQ(received[i].arrival, 1.0 + i);
+        EXPECT_EQ(received[i].thread, std::this_thread::get_id());
+    }
+    midiInputHandOver.reset();
+}
