@@ -17,11 +17,11 @@ Configuration configuration;
 #include "app/DiagnosticWindow.h"
 DiagnosticWindow diagnosticWindow;
 
-// #include "song/KivData.h"
-// KivData kivData;
+#include "song/KivData.h"
+KivData kivData;
 
-// #include "song/PartManager.h"
-// PartManager partManager;
+#include "song/PartManager.h"
+PartManager partManager;
 
 // #include "song/NoteHistory.h"
 // NoteHistory noteHistory;

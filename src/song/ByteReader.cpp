@@ -1,0 +1,70 @@
+#include "song/ByteReader.h"
+
+#include <sys/stat.h>
+
+ByteReader::ByteReader(const uint8_t* data, size_t size) : buffer_(data), end_(size), size_(size) {}
+
+ByteReader::~ByteReader() {
+    close();
+}
+
+bool ByteReader::open(const std::string& path) {
+    close();
+    file_ = std::fopen(path.c_str(), "rb");
+    if (!file_) return false;
+    struct stat info;
+    if (fstat(fileno(file_), &info) != 0 || !S_ISREG(info.st_mode)) {
+        close();
+        return false;
+    }
+    size_ = uint64_t(info.st_size);
+    block_ = std::make_unique<uint8_t[]>(BLOCK);
+    buffer_ = block_.get();
+    pos_ = end_ = 0;
+    bufferOffset_ = 0;
+    return true;
+}
+
+void ByteReader::close() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+}
+
+bool ByteReader::refill() {
+    if (!file_) return false;
+    // Keep the last byte so that unget still works after a refill.
+    if (end_ > 0) {
+        block_[0] = block_[end_ - 1];
+        bufferOffset_ += end_ - 1;
+        pos_ = 1;
+        end_ = 1;
+    }
+    size_t got = std::fread(block_.get() + end_, 1, BLOCK - end_, file_);
+    end_ += got;
+    return pos_ < end_;
+}
+
+bool ByteReader::skip(uint64_t count) {
+    if (count > remaining()) {
+        // Nothing more can be read; leave the reader at the end.
+        if (file_) {
+            bufferOffset_ = size_;
+            pos_ = end_ = 0;
+            std::fseek(file_, 0, SEEK_END);
+        } else {
+            pos_ = end_;
+        }
+        return false;
+    }
+    uint64_t inBuffer = end_ - pos_;
+    if (count <= inBuffer) {
+        pos_ += size_t(count);
+        return true;
+    }
+    // file_: jump past the buffer.
+    uint64_t target = offset() + count;
+    if (std::fseek(file_, long(target), SEEK_SET) != 0) return false;
+    bufferOffset_ = target;
+    pos_ = end_ = 0;
+    return true;
+}

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "song/KivEvent.h"
+#include "song/KivEventPool.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ByteReader;
+class MidiEvent;
+
+// The song: every event of the loaded or recorded piece in one list ordered by time
+// (equal times in insertion order), the song-level values and the readers' entry.
+//
+// Threads: loading, clearing and inserting run on the UI thread; navigation may also
+// run on the stream thread while nothing inserts or clears.
+class KivData {
+public:
+    // File kinds of fileTypeOf.
+    enum FileType { FT_NONE = 0, FT_OTHER = 1, FT_MIDI = 2, FT_KIVDAT = 3, FT_KIVX = 4 };
+
+    // One entry of list_: the event's time at insertion (the key) and the event.
+    struct Entry {
+        double time;
+        KivEvent* event;
+    };
+
+    KivData() = default;
+    KivData(const KivData&) = delete;
+    KivData& operator=(const KivData&) = delete;
+
+    // Clears, strips quotes and loads the file by its extension; the result is the
+    // reader's.
+    bool load(std::string name);
+    bool loadMidi(const std::string& name);
+    // Reads a Standard MIDI File held in memory, as loadMidi does a file.
+    bool loadMidiData(const uint8_t* data, size_t size);
+
+    void clear();
+    // Back to the constructed state (tests).
+    void reset();
+
+    static int fileTypeOf(const std::string& name);
+    static void stripQuotes(std::string& name);
+    // Kind of the file of the last load, FT_NONE before any.
+    int getFileType() const { return fileType_; }
+
+    // --- the store ---
+
+    // A fresh record owned by the store (all zero, part -1), valid until clear.
+    KivEvent* newEvent() { return pool_.add(); }
+    // Puts a record from newEvent into list_ under its time, after every event of
+    // equal time. A time that is not a number cannot be ordered: refused (logged).
+    bool insert(KivEvent* event);
+
+    size_t size() const { return list_.size(); }
+    // The event at a position in store order; index must be below size().
+    KivEvent* at(size_t index) {
+        ensureSorted();
+        return list_[index].event;
+    }
+
+    KivEvent* first();
+    KivEvent* last();
+    KivEvent* next(const KivEvent* me);       // any thread
+    KivEvent* prev(const KivEvent* me);       // any thread
+    KivEvent* nextNoteOn(const KivEvent* me); // any thread
+    KivEvent* prevNoteOn(const KivEvent* me); // any thread
+    KivEvent* firstNoteOn();
+    double firstNoteOnTime();
+    KivEvent* firstEventInRange(double t1, double t2);
+    KivEvent* lastEventInRange(double t1, double t2);
+    KivEvent* firstEventAtOrAfter(double t); // any thread
+    KivEvent* nearestNoteOn(double t);
+
+    double getSongStart() const { return songStart; }
+    double getSongEnd() const { return songEnd; }
+    uint8_t getHighestPitch() const { return highestPitch; }
+    uint8_t getLowestPitch() const { return lowestPitch; }
+    double getTempo() const { return tempo; }
+    void setTempo(double value) { tempo = value; }
+
+    // --- building a song from a reader's events ---
+
+    // Orders the events by tick, derives their times, fills list_ and pairs the notes;
+    // the store takes the records over.
+    void buildSong(KivEventPool&& events);
+    // Sets the time of every event, given in tick order, through the tempo changes.
+    void deriveTrueTimings(const std::vector<KivEvent*>& tickOrder);
+    // Links every note-on with the note-off that ends it; notes left without a
+    // partner become KT_DEAD.
+    void findNoteEnds();
+    void finishSong();
+    // Appends the record of one MIDI file event to events and registers its part.
+    void addMidiEvent(KivEventPool& events, uint32_t track, uint32_t ticks, uint8_t kivType,
+                      const MidiEvent& event, int32_t value);
+
+    // --- diagnostic dumps ---
+
+    // Where dump.*.txt go; empty (the default) writes none. The player sets its
+    // starting directory.
+    void setDumpDirectory(const std::string& directory) { dumpDirectory_ = directory; }
+    const std::string& getDumpDirectory() const { return dumpDirectory_; }
+    void dumpEventVector(const KivEventPool& events, const char* name);
+    void dumpTickMap(const std::vector<KivEvent*>& tickOrder);
+    void dumpList();
+
+    // --- members the readers and the recorder use directly ---
+
+    std::vector<KivEvent*> pendingNoteOff; // note-offs of held keys while recording
+    KivEvent* current = nullptr;           // cursor of nearestNoteOn
+    KivEvent* rangeCursor = nullptr;       // cursor of firstEventInRange
+    KivEvent* lastRangeCursor = nullptr;   // cursor of lastEventInRange
+    std::string fileName;
+    int32_t timeDivisionMethod = 0; // 2: ticks per quarter note, 1: frames
+    double ticksPerQuarter = 0.0;
+    double secondsPerQuarter = 0.0;
+    double secondsPerTick = 0.0;
+    double tempo = 0.0; // the .kivx TEMPO tag; clear keeps it
+    uint8_t highestPitch = 0;
+    uint8_t lowestPitch = 127;
+    double songStart = 0.0;
+    double songEnd = 0.0;
+
+private:
+    static constexpr size_t NOT_FOUND = size_t(-1);
+
+    bool readMidi(ByteReader& in);
+    // Index of me in list_, or NOT_FOUND; keyFound tells whether me's time is a key.
+    size_t locate(const KivEvent* me, bool& keyFound);
+    size_t lowerBound(double t) const; // first entry with time >= t
+    size_t upperBound(double t) const; // first entry with time > t
+    // Merges the entries inserted out of order into the ordered part of list_.
+    void ensureSorted() {
+        if (sortedCount_ != list_.size()) sortUnsorted();
+    }
+    void sortUnsorted();
+    bool isNoteOnAt(size_t index) const { return list_[index].event->isNoteOn(); }
+
+    std::vector<Entry> list_;
+    size_t sortedCount_ = 0;              // list_ is ordered up to here; the rest is not merged yet
+    KivEventPool pool_;                   // records made by newEvent
+    std::vector<KivEventPool> songPools_; // records taken over by buildSong
+    // Position of the last event a walk reached: a walk in store order finds its next
+    // event without a search. Only a hint, checked before use.
+    mutable std::atomic<size_t> hint_{0};
+    std::string dumpDirectory_;
+    int fileType_ = FT_NONE;
+};
+
+extern KivData kivData;

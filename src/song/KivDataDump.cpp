@@ -1,0 +1,80 @@
+// The diagnostic dumps of a load's event lists.
+#include "song/KivData.h"
+
+#include "app/DiagnosticWindow.h"
+#include "song/DumpWriter.h"
+
+namespace {
+
+// One event line; the widths are those of the dump's printf format.
+struct Columns {
+    int usecs, ticks, timeWidth;
+};
+
+void writeEvent(DumpWriter& out, const KivEvent& e, const Columns& columns) {
+    out.decimal(e.usecs, columns.usecs);
+    out.text(" ");
+    out.decimal(int32_t(e.ticks), columns.ticks); // printed as %d
+    out.text(" ");
+    out.fixed(e.time, 3, columns.timeWidth);
+    out.text(" ");
+    out.decimal(e.part, 4);
+    out.text(" ");
+    out.decimal(e.kivType, 7);
+    out.text(" ");
+    out.hex(e.noteType, 8);
+    out.text(" ");
+    out.hex(e.channel, 7);
+    out.text(" ");
+    out.hex(e.pitch, 5);
+    out.text(" ");
+    out.hex(e.velocity, 8);
+    out.text(" ");
+    out.pointer(e.other);
+    out.text("\n");
+}
+
+// Opens a dump in the dump directory; a dump that cannot be created is skipped.
+bool openDump(DumpWriter& out, const std::string& directory, const std::string& file) {
+    if (directory.empty()) return false;
+    std::string path = directory + "/" + file;
+    if (!out.open(path)) {
+        dprintf("ERROR: unable to write %s", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+void closeDump(DumpWriter& out, const std::string& file) {
+    if (!out.close()) dprintf("ERROR: unable to write %s", file.c_str());
+}
+
+} // namespace
+
+void KivData::dumpEventVector(const KivEventPool& events, const char* name) {
+    std::string file = std::string("dump.mevec.") + name + ".txt";
+    DumpWriter out;
+    if (!openDump(out, dumpDirectory_, file)) return;
+    out.text("usecs   ticks  time part kivType noteType channel pitch velocity    other\n");
+    for (size_t i = 0; i < events.size(); ++i)
+        writeEvent(out, *events.at(i), Columns{5, 7, 0});
+    closeDump(out, file);
+}
+
+void KivData::dumpTickMap(const std::vector<KivEvent*>& tickOrder) {
+    DumpWriter out;
+    if (!openDump(out, dumpDirectory_, "dump.tmap.txt")) return;
+    out.text(" usecs   ticks  time part kivType noteType channel pitch velocity    other\n");
+    for (const KivEvent* event : tickOrder)
+        writeEvent(out, *event, Columns{6, 7, 0});
+    closeDump(out, "dump.tmap.txt");
+}
+
+void KivData::dumpList() {
+    DumpWriter out;
+    if (!openDump(out, dumpDirectory_, "dump.list.txt")) return;
+    out.text("usecs   ticks    time part kivType noteType channel pitch velocity    other\n");
+    for (const Entry& entry : list_)
+        writeEvent(out, *entry.event, Columns{5, 7, 7});
+    closeDump(out, "dump.list.txt");
+}

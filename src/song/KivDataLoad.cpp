@@ -1,0 +1,70 @@
+// Loading a song file: the dispatch by extension and what every load finishes with.
+#include "song/KivData.h"
+
+#include "app/DiagnosticWindow.h"
+#include "app/Upcalls.h"
+
+#include <cctype>
+
+int KivData::fileTypeOf(const std::string& name) {
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return FT_NONE;
+    std::string extension = name.substr(dot);
+    std::string lower = extension;
+    for (char& c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == ".mid") return FT_MIDI;
+    if (lower == ".kivdat") return FT_KIVDAT;
+    if (lower == ".kivx") return FT_KIVX;
+    dprintf("ERROR: extension is '%s'", extension.c_str());
+    return FT_OTHER;
+}
+
+void KivData::stripQuotes(std::string& name) {
+    while (!name.empty()) {
+        if (name.front() == '"')
+            name.erase(0, 1);
+        else if (name.back() == '"')
+            name.pop_back();
+        else
+            break;
+    }
+}
+
+bool KivData::load(std::string name) {
+    clear();
+    stripQuotes(name);
+    fileType_ = fileTypeOf(name);
+    bool ok = false;
+    switch (fileType_) {
+    case FT_MIDI:
+        ok = loadMidi(name);
+        // The file state becomes 2 (a song that is not ours) here.
+        break;
+    case FT_KIVDAT:
+        // The .kivdat reader hooks in here, followed by file state 2.
+        dprintf("ERROR: KivData::load(%s) .kivdat songs cannot be read", name.c_str());
+        break;
+    case FT_KIVX:
+        // The .kivx reader hooks in here, followed by file state 1.
+        dprintf("ERROR: KivData::load(%s) .kivx songs cannot be read", name.c_str());
+        break;
+    default:
+        dprintf("ERROR: KivData::load(%s)", name.c_str());
+        return false;
+    }
+
+    ensureSorted();
+    if (!list_.empty()) {
+        songStart = list_.front().time;
+        songEnd = list_.back().time;
+    }
+    // The scope manager's setStaticScope runs here.
+    // When the file exists and is not writable (access(name, W_OK) fails) the file
+    // state becomes 5, read-only.
+    fileName = name;
+    // The window title suffix (" -- " name, " [Read-only]" in file states 0 and 5)
+    // and the note history's set-up for the song belong here.
+    upcall(upcalls.updateTitle);
+    return ok;
+}

@@ -1,0 +1,183 @@
+// The Standard MIDI File reader (formats 0, 1 and 2).
+#include "song/KivData.h"
+
+#include "app/DiagnosticWindow.h"
+#include "song/ByteReader.h"
+#include "song/ChunkHeader.h"
+#include "song/MidiEvent.h"
+#include "song/PartManager.h"
+
+#include <cstring>
+
+namespace {
+
+bool read32(ByteReader& in, uint32_t& value) {
+    value = 0;
+    for (int i = 0; i < 4; ++i) {
+        uint8_t byte = 0;
+        if (!in.get(byte)) return false;
+        value = value << 8 | byte;
+    }
+    return true;
+}
+
+bool read16(ByteReader& in, uint16_t& value) {
+    uint8_t high = 0, low = 0;
+    if (!in.get(high) || !in.get(low)) return false;
+    value = uint16_t(high << 8 | low);
+    return true;
+}
+
+// The chunk type as text for the log, with bytes that are not printable escaped.
+std::string typeText(uint32_t type) {
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        unsigned char c = (type >> shift) & 0xFF;
+        if (c >= 0x20 && c < 0x7F) {
+            text.push_back(char(c));
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            text += escaped;
+        }
+    }
+    return text;
+}
+
+// Reads a chunk's type and length; for a header also its fields, which must
+// describe a file we can time. A header longer than six bytes has its extra bytes
+// passed over, as the file format asks of readers.
+bool readChunk(ByteReader& in, ChunkHeader& header) {
+    if (!read32(in, header.type) || !read32(in, header.length)) return false;
+    if (header.type != ChunkHeader::MTHD) return true;
+    if (header.length < 6 || header.length > in.remaining()) return false;
+    if (!read16(in, header.format) || !read16(in, header.trackCount) ||
+        !read16(in, header.division))
+        return false;
+    if (header.format > 2) return false;
+    if (header.division & 0x8000) {
+        if ((header.division & 0xFF) == 0) return false; // no ticks per frame
+    } else if (header.division == 0) {
+        return false; // no ticks per quarter note
+    }
+    return in.skip(header.length - 6);
+}
+
+} // namespace
+
+bool KivData::loadMidi(const std::string& name) {
+    ByteReader in;
+    if (!in.open(name)) {
+        dprintf("ERROR KivData::loadMidi unable to open %s for reading", name.c_str());
+        return false;
+    }
+    return readMidi(in);
+}
+
+bool KivData::loadMidiData(const uint8_t* data, size_t size) {
+    ByteReader in(data, size);
+    return readMidi(in);
+}
+
+bool KivData::readMidi(ByteReader& in) {
+    ChunkHeader header;
+    if (!readChunk(in, header) || header.type != ChunkHeader::MTHD) {
+        dprintf("ERROR: Song::load() first chunk wasn't a header\n");
+        return false;
+    }
+
+    secondsPerQuarter = 0.5;
+    if (!(header.division & 0x8000)) {
+        timeDivisionMethod = 2;
+        ticksPerQuarter = header.division & 0x7FFF;
+        secondsPerTick = 0.5 / ticksPerQuarter;
+    } else {
+        timeDivisionMethod = 1;
+        int framesPerSecond = -int(int8_t(header.division >> 8));
+        int ticksPerFrame = header.division & 0xFF;
+        double frames = framesPerSecond == 29 ? 29.97 : double(framesPerSecond);
+        secondsPerTick = 1.0 / (frames * ticksPerFrame);
+    }
+
+    KivEventPool events;
+    uint16_t trackCount = header.trackCount;
+    for (uint32_t track = 0; track < trackCount; ++track) {
+        // Chunks of other types may stand between tracks; readers pass over them.
+        for (;;) {
+            if (!readChunk(in, header)) {
+                dprintf("ERROR: Song::load() chunk %u could not be read\n", track + 1);
+                return false;
+            }
+            if (header.type == ChunkHeader::MTRK) break;
+            if (header.type == ChunkHeader::MTHD) {
+                dprintf("ERROR: Song::load() chunk %u wasn't a track chunk\n", track + 1);
+                return false;
+            }
+            std::string type = typeText(header.type);
+            dprintf("Song::load() skipping chunk '%s' of %u bytes", type.c_str(), header.length);
+            if (!in.skip(header.length)) {
+                dprintf("ERROR: Song::load() chunk '%s' runs past the end of the file\n",
+                        type.c_str());
+                return false;
+            }
+        }
+
+        MidiEvent event;
+        uint64_t read = 0;
+        uint32_t ticks = 0;
+        while (read < header.length) {
+            if (!event.read(in)) {
+                dprintf("ERROR: Song::load() track chunk %u ended early\n", track);
+                return false;
+            }
+            read += event.consumed;
+            if (read > header.length) {
+                dprintf("ERROR: Song::load() track chunk %u was longer than specified in header "
+                        "(%llu vs %u)\n",
+                        track, (unsigned long long)read, header.length);
+                return false;
+            }
+            ticks += event.delta;
+            if (event.status == 0xFF) {
+                if (event.data1 <= 5) {
+                    size_t end = event.text.find('\0');
+                    if (end != std::string::npos) event.text.resize(end);
+                    partManager.setTrackText(track, event.text);
+                } else if (event.data1 == 0x51) {
+                    if (event.dataCount >= 3)
+                        addMidiEvent(events, track, ticks, KT_TEMPO, event, int32_t(event.tempo));
+                    else
+                        dprintf("ERROR: Song::load() set-tempo event of %u bytes in track %u "
+                                "ignored\n",
+                                event.dataCount, track);
+                }
+            } else if (event.status != 0xF0 && event.status != 0xF7) {
+                uint8_t type = event.status & 0xF0;
+                uint8_t kind = (type == 0x80 || type == 0x90) ? KT_NOTE : KT_CHANNEL;
+                addMidiEvent(events, track, ticks, kind, event, 0);
+            }
+        }
+    }
+    in.close();
+
+    dumpEventVector(events, "midi");
+    buildSong(std::move(events));
+    return true;
+}
+
+void KivData::addMidiEvent(KivEventPool& events, uint32_t track, uint32_t ticks, uint8_t kivType,
+                           const MidiEvent& event, int32_t value) {
+    KivEvent* record = events.add();
+    record->usecs = value;
+    record->ticks = ticks;
+    record->kivType = kivType;
+    record->channel = event.status & 0x0F;
+    record->pitch = event.data1;
+    record->velocity = kivType == KT_TEMPO ? 0 : event.data2;
+    record->noteType = noteTypeOf(event.status, event.data2);
+    record->part = partManager.registerEvent(track, record->channel, record->noteType == NOTE_ON);
+    if (record->isNoteOn()) {
+        if (record->pitch > highestPitch) highestPitch = record->pitch;
+        if (record->pitch < lowestPitch) lowestPitch = record->pitch;
+    }
+}

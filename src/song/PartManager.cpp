@@ -1,0 +1,63 @@
+#include "song/PartManager.h"
+
+#include "app/DiagnosticWindow.h"
+
+int PartManager::registerEvent(uint32_t track, uint32_t channel, bool isNoteOn) {
+    int number = -1;
+    if (lastPart_ >= 0 && parts_[lastPart_].track == track &&
+        parts_[lastPart_].channel == channel) {
+        number = lastPart_;
+    } else {
+        auto found = index_.find(key(track, channel));
+        if (found != index_.end()) {
+            number = found->second;
+        } else {
+            number = int(parts_.size());
+            parts_.push_back(PartRecord{track, channel, 0, 0, 0});
+            index_.emplace(key(track, channel), number);
+        }
+    }
+    // lastPart_ is always the first part of its pair, so the cache keeps first-match order.
+    lastPart_ = number;
+    PartRecord& part = parts_[number];
+    ++part.events;
+    if (isNoteOn) ++part.noteOn;
+    return number;
+}
+
+void PartManager::addPart(uint32_t track, uint32_t channel, uint32_t port) {
+    index_.emplace(key(track, channel), int(parts_.size()));
+    parts_.push_back(PartRecord{track, channel, port, 0, 0});
+}
+
+void PartManager::setTrackText(uint32_t track, const std::string& text) {
+    // A song file may name any track number; one beyond what a MIDI file can hold
+    // would make the table allocate for billions of tracks.
+    if (track >= MAX_TRACKS) {
+        dprintf("ERROR: PartManager::setTrackText() track %u out of range", track);
+        return;
+    }
+    if (trackTexts_.size() <= track) trackTexts_.resize(size_t(track) + 1);
+    std::string& entry = trackTexts_[track];
+    if (!entry.empty()) entry += '_';
+    entry += text;
+}
+
+const std::string* PartManager::getTrackText(uint32_t track) const {
+    if (track >= trackTexts_.size()) return nullptr;
+    return &trackTexts_[track];
+}
+
+int PartManager::countPartsWithNotes() const {
+    int count = 0;
+    for (const PartRecord& part : parts_)
+        if (part.noteOn > 0) ++count;
+    return count;
+}
+
+void PartManager::clear() {
+    parts_.clear();
+    trackTexts_.clear();
+    index_.clear();
+    lastPart_ = -1;
+}

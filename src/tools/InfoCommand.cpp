@@ -1,0 +1,63 @@
+// orvanel-tool info FILE: what the store holds after loading FILE, as one JSON line.
+#include "song/KivData.h"
+#include "song/PartManager.h"
+#include "tools/JsonWriter.h"
+#include "tools/ToolCommand.h"
+#include "tools/ToolSession.h"
+
+#include <QCommandLineParser>
+#include <cstdio>
+
+namespace {
+
+const char* formatName(int fileType) {
+    switch (fileType) {
+    case KivData::FT_MIDI:
+        return "midi";
+    case KivData::FT_KIVX:
+        return "kivx";
+    case KivData::FT_KIVDAT:
+        return "kivdat";
+    default:
+        return "unknown";
+    }
+}
+
+} // namespace
+
+int runInfo(QCommandLineParser& parser, const QStringList& arguments) {
+    if (arguments.size() != 1) {
+        std::fprintf(stderr, "usage: orvanel-tool info FILE\n");
+        return 2;
+    }
+    double seconds = 0.0;
+    bool ok = ToolSession::loadSong(arguments[0], seconds);
+
+    size_t notes = 0, dead = 0;
+    for (size_t i = 0; i < kivData.size(); ++i) {
+        const KivEvent* event = kivData.at(i);
+        if (event->isNoteOn() && event->other) ++notes;
+        if (event->kivType == KT_DEAD) ++dead;
+    }
+
+    JsonWriter json;
+    json.field("ok", ok);
+    if (ok)
+        json.null("error");
+    else
+        json.field("error", ToolSession::firstError());
+    json.field("format", formatName(kivData.getFileType()));
+    json.field("events", kivData.size());
+    json.field("notes", notes);
+    json.field("dead", dead);
+    json.field("parts", partManager.size());
+    json.field("partsWithNotes", partManager.countPartsWithNotes());
+    json.field("songStart", kivData.getSongStart());
+    json.field("songEnd", kivData.getSongEnd());
+    json.field("highestPitch", int(kivData.getHighestPitch()));
+    json.field("lowestPitch", int(kivData.getLowestPitch()));
+    json.field("loadSeconds", seconds);
+    std::printf("%s\n", json.text().c_str());
+    ToolSession::afterOperation();
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,71 @@
+// orvanel-tool: the command-line companion of the player, built on the same code.
+#include "tools/ToolCommand.h"
+#include "tools/ToolSession.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Each command lives in its own file; add a line here for a new one.
+const ToolCommand commands[] = {
+    {"info", "FILE", "Load FILE and print what the song holds as one JSON line.", nullptr, runInfo},
+    {"notes", "FILE", "Load FILE and print each note: start, end, part, channel, pitch, velocity.",
+     nullptr, runNotes},
+};
+
+const ToolCommand* findCommand(const QString& name) {
+    for (const ToolCommand& command : commands)
+        if (name == command.name) return &command;
+    return nullptr;
+}
+
+QString commandList() {
+    QString text = "Commands:\n";
+    for (const ToolCommand& command : commands)
+        text += QString("  %1 %2\n      %3\n")
+                    .arg(command.name, command.arguments, command.description);
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("orvanel-tool");
+    // Qt takes the locale from the environment; numbers we print or parse must not.
+    std::setlocale(LC_NUMERIC, "C");
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription("The command-line companion of Orvanel Player.\n\n" +
+                                     commandList());
+    parser.addHelpOption();
+    ToolSession::addOptions(parser);
+    parser.addPositionalArgument("command", "The command to run (see above).");
+    parser.addPositionalArgument("arguments", "The command's arguments.", "[arguments...]");
+
+    // A first pass finds the command, so that it can declare its own options.
+    parser.parse(app.arguments());
+    QStringList positional = parser.positionalArguments();
+    const ToolCommand* command = positional.isEmpty() ? nullptr : findCommand(positional[0]);
+    if (command && command->addOptions) command->addOptions(parser);
+    parser.process(app);
+
+    positional = parser.positionalArguments();
+    if (positional.isEmpty()) {
+        std::fprintf(stderr, "%s", qPrintable(parser.helpText()));
+        return 2;
+    }
+    if (!command) {
+        std::fprintf(stderr, "orvanel-tool: unknown command '%s'\n\n%s", qPrintable(positional[0]),
+                     qPrintable(parser.helpText()));
+        return 2;
+    }
+    ToolSession::start(parser);
+    int status = command->run(parser, positional.mid(1));
+    ToolSession::afterOperation();
+    return status;
+}

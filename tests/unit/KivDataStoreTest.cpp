@@ -1,0 +1,216 @@
+// The event store: ordering, navigation, range queries, clearing, file names.
+#include "support/SongTestSupport.h"
+
+#include <algorithm>
+#include <random>
+
+namespace {
+
+class KivDataStoreTest : public SongTest {
+protected:
+    KivEvent* add(double time, uint8_t kivType = KT_CHANNEL, uint8_t noteType = CONTROLLER) {
+        KivEvent* e = kivData.newEvent();
+        e->time = time;
+        e->kivType = kivType;
+        e->noteType = noteType;
+        EXPECT_TRUE(kivData.insert(e));
+        return e;
+    }
+    KivEvent* addNoteOn(double time) { return add(time, KT_NOTE, NOTE_ON); }
+};
+
+TEST_F(KivDataStoreTest, EqualTimesKeepInsertionOrderAndWalkBothWays) {
+    KivEvent* a = add(1.0);
+    KivEvent* b = add(1.0);
+    KivEvent* early = add(0.5);
+    KivEvent* c = add(1.0);
+    EXPECT_EQ(events(), (std::vector<KivEvent*>{early, a, b, c}));
+    EXPECT_EQ(kivData.prev(b), a);
+    EXPECT_EQ(kivData.prev(a), early);
+    EXPECT_EQ(kivData.prev(early), nullptr);
+    EXPECT_EQ(kivData.next(c), nullptr);
+    EXPECT_EQ(kivData.last(), c);
+    EXPECT_EQ(kivData.next(nullptr), nullptr);
+    EXPECT_TRUE(log().empty()); // the ends of the list are no errors
+}
+
+TEST_F(KivDataStoreTest, OutOfOrderInsertionsMatchAStableSort) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> tick(0, 50);
+    std::vector<KivEvent*> inserted;
+    for (int i = 0; i < 2000; ++i) {
+        inserted.push_back(add(tick(random) * 0.25));
+        if (i % 300 == 0) kivData.first(); // reads in between merge what came before
+    }
+    std::vector<KivEvent*> expected = inserted;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const KivEvent* x, const KivEvent* y) { return x->time < y->time; });
+    EXPECT_EQ(events(), expected);
+}
+
+TEST_F(KivDataStoreTest, EventsOutsideTheStoreAreReportedAndGiveNull) {
+    add(1.0);
+    KivEvent stranger;
+    stranger.time = 2.0;
+    EXPECT_EQ(kivData.next(&stranger), nullptr);
+    EXPECT_EQ(kivData.prev(&stranger), nullptr);
+    EXPECT_EQ(logged("ERROR: unable to find me time 2.00000000"), 2);
+
+    // Same time as a stored event but not stored: next says nothing, prev reports it.
+    diagnosticWindow.reset();
+    stranger.time = 1.0;
+    EXPECT_EQ(kivData.next(&stranger), nullptr);
+    EXPECT_TRUE(log().empty());
+    EXPECT_EQ(kivData.prev(&stranger), nullptr);
+    EXPECT_EQ(logged("ERROR: unable to find me time 1.00000000"), 1);
+
+    KivEvent* nan = kivData.newEvent();
+    nan->time = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(kivData.insert(nan));
+    EXPECT_EQ(kivData.size(), 1u);
+}
+
+TEST_F(KivDataStoreTest, DuplicateEntryIsReported) {
+    KivEvent* a = add(1.0);
+    ASSERT_TRUE(kivData.insert(a));
+    EXPECT_EQ(kivData.next(a), nullptr);
+    EXPECT_EQ(logged("ERROR: duplicate me in KivData"), 1);
+}
+
+TEST_F(KivDataStoreTest, RangeQueries) {
+    EXPECT_EQ(kivData.firstEventAtOrAfter(0.0), nullptr);
+    EXPECT_EQ(kivData.lastEventInRange(0.0, 1.0), nullptr);
+    KivEvent* e1 = add(1.0);
+    KivEvent* e2a = add(2.0);
+    KivEvent* e2b = add(2.0);
+    KivEvent* e3 = add(3.0);
+
+    struct Case {
+        double t1, t2;
+        KivEvent* first; // firstEventInRange
+        KivEvent* last;  // lastEventInRange
+    };
+    for (const Case& c : {
+             Case{0.0, 0.5, nullptr, nullptr}, // nothing at or before t2
+             Case{0.0, 1.0, e1, e1},           // closed at t2
+             Case{1.0, 2.0, e1, e2b},          // closed at t1; last of equal times
+             Case{1.5, 1.8, nullptr, e2a},     // empty range: the event after t1
+             Case{2.0, 9.0, e2a, e3}, Case{3.5, 9.0, nullptr, nullptr}, // nothing at or after t1
+         }) {
+        SCOPED_TRACE(testing::Message() << c.t1 << ".." << c.t2);
+        EXPECT_EQ(kivData.firstEventInRange(c.t1, c.t2), c.first);
+        EXPECT_EQ(kivData.rangeCursor, c.first);
+        EXPECT_EQ(kivData.lastEventInRange(c.t1, c.t2), c.last);
+    }
+
+    // At or after t: first of several at exactly t, whatever the cursor holds.
+    for (KivEvent* cursor : {static_cast<KivEvent*>(nullptr), e1, e2b, e3}) {
+        kivData.rangeCursor = cursor;
+        EXPECT_EQ(kivData.firstEventAtOrAfter(2.0), e2a);
+        EXPECT_EQ(kivData.firstEventAtOrAfter(0.0), e1);
+        EXPECT_EQ(kivData.firstEventAtOrAfter(2.5), e3);
+        EXPECT_EQ(kivData.firstEventAtOrAfter(3.5), nullptr);
+        EXPECT_EQ(kivData.rangeCursor, cursor);
+    }
+    EXPECT_TRUE(log().empty());
+}
+
+TEST_F(KivDataStoreTest, NoteOnWalksAndNearestNoteOn) {
+    EXPECT_EQ(kivData.firstNoteOn(), nullptr);
+    EXPECT_EQ(kivData.firstNoteOnTime(), 0.0);
+    KivEvent* start = add(0.0);
+    KivEvent* n1 = addNoteOn(1.0);
+    add(1.5, KT_NOTE, NOTE_OFF);
+    KivEvent* n2 = addNoteOn(2.0);
+    KivEvent* tail = add(5.0);
+    EXPECT_EQ(kivData.firstNoteOn(), n1);
+    EXPECT_EQ(kivData.firstNoteOnTime(), 1.0);
+    EXPECT_EQ(kivData.nextNoteOn(n1), n2);
+    EXPECT_EQ(kivData.prevNoteOn(n2), n1);
+    EXPECT_EQ(kivData.nextNoteOn(n2), nullptr);
+
+    EXPECT_EQ(kivData.nearestNoteOn(1.0), nullptr); // no cursor yet
+    struct Case {
+        KivEvent* current;
+        double t;
+        KivEvent* expected;
+    };
+    for (const Case& c : {
+             Case{n1, 1.5, n2},       // half-way goes to the later one
+             Case{n2, 1.4, n1},       // walking back
+             Case{n1, 9.0, n2},       // past the last note-on
+             Case{n2, -1.0, n1},      // before the first note-on
+             Case{start, 0.2, start}, // the first event itself is nearer than any note-on
+             Case{start, 0.9, n1},
+             Case{tail, 4.0, tail},
+         }) {
+        kivData.current = c.current;
+        EXPECT_EQ(kivData.nearestNoteOn(c.t), c.expected) << c.t;
+        EXPECT_EQ(kivData.current, c.expected);
+    }
+}
+
+TEST_F(KivDataStoreTest, ClearEmptiesTheSongButKeepsTempoAndTimeBase) {
+    addNoteOn(1.0);
+    kivData.highestPitch = 90;
+    kivData.lowestPitch = 30;
+    kivData.songEnd = 1.0;
+    kivData.fileName = "x.mid";
+    kivData.setTempo(96.0);
+    kivData.secondsPerTick = 0.01;
+    partManager.registerEvent(0, 0, true);
+    kivData.current = kivData.rangeCursor = kivData.lastRangeCursor = kivData.first();
+    kivData.clear();
+    EXPECT_EQ(kivData.size(), 0u);
+    EXPECT_EQ(kivData.first(), nullptr);
+    EXPECT_EQ(kivData.getLowestPitch(), 127);
+    EXPECT_EQ(kivData.getHighestPitch(), 0);
+    EXPECT_EQ(kivData.getSongEnd(), 0.0);
+    EXPECT_EQ(kivData.current, nullptr);
+    EXPECT_EQ(kivData.rangeCursor, nullptr);
+    EXPECT_EQ(kivData.lastRangeCursor, nullptr);
+    EXPECT_TRUE(kivData.fileName.empty());
+    EXPECT_EQ(partManager.size(), 0u);
+    EXPECT_EQ(kivData.getTempo(), 96.0);
+    EXPECT_EQ(kivData.secondsPerTick, 0.01);
+}
+
+TEST_F(KivDataStoreTest, FileTypeOfAndStripQuotes) {
+    struct Case {
+        const char* name;
+        int type;
+    };
+    for (const Case& c :
+         {Case{"song.mid", KivData::FT_MIDI}, Case{"SONG.MID", KivData::FT_MIDI},
+          Case{"a.b.kivx", KivData::FT_KIVX}, Case{"x.KivDat", KivData::FT_KIVDAT},
+          Case{"noextension", KivData::FT_NONE}, Case{"song.midi", KivData::FT_OTHER},
+          Case{"dir.mid/song", KivData::FT_OTHER}})
+        EXPECT_EQ(KivData::fileTypeOf(c.name), c.type) << c.name;
+    EXPECT_EQ(logged("ERROR: extension is '.midi'"), 1);
+
+    for (auto [in, out] : {std::pair{"\"a b.mid\"", "a b.mid"},
+                           {"\"\"x\"\"", "x"},
+                           {"a\"b.mid", "a\"b.mid"},
+                           {"\"", ""},
+                           {"", ""}}) {
+        std::string name = in;
+        KivData::stripQuotes(name);
+        EXPECT_EQ(name, out) << in;
+    }
+}
+
+TEST_F(KivDataStoreTest, LoadRefusesUnknownKindsAndMissingFiles) {
+    EXPECT_FALSE(kivData.load("noextension"));
+    EXPECT_EQ(logged("ERROR: KivData::load(noextension)"), 1);
+    EXPECT_TRUE(kivData.fileName.empty());
+
+    EXPECT_FALSE(kivData.load("\"/nonexistent/missing.mid\""));
+    EXPECT_EQ(logged("ERROR KivData::loadMidi unable to open /nonexistent/missing.mid for reading"),
+              1);
+    EXPECT_EQ(kivData.size(), 0u);
+    EXPECT_EQ(kivData.getSongStart(), 0.0);
+    EXPECT_EQ(kivData.getSongEnd(), 0.0);
+    EXPECT_EQ(kivData.fileName, "/nonexistent/missing.mid");
+}
+
+} // namespace
