@@ -26,8 +26,8 @@ PartManager partManager;
 // #include "song/NoteHistory.h"
 // NoteHistory noteHistory;
 
-// #include "midi/MidiObject.h"
-// MidiObject midiObject;
+#include "midi/MidiObject.h"
+MidiObject midiObject;
 
 // #include "midi/MidiManager.h"
 // MidiManager midiManager;

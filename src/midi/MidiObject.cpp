@@ -1,0 +1,234 @@
+#include "midi/MidiObject.h"
+
+#include "app/DiagnosticWindow.h"
+#include "platform/midi/MidiInputHandOver.h"
+#include "platform/midi/MidiPlatform.h"
+#include "platform/midi/MidiStream.h"
+
+#include <cstdio>
+#include <cstring>
+
+MidiObject::MidiObject() = default;
+
+MidiObject::~MidiObject() {
+    // The stream thread must be gone before the segments it reads.
+    std::unique_ptr<MidiStream> s;
+    {
+        std::lock_guard guard(lock);
+        s = std::move(stream);
+    }
+    s.reset();
+}
+
+void MidiObject::init() {
+    MidiPlatform& platform = midiPlatform();
+    inNames = platform.inputNames();
+    outNames = platform.outputNames();
+    numInDevices = static_cast<uint32_t>(inNames.size());
+    numOutDevices = static_cast<uint32_t>(outNames.size());
+}
+
+void MidiObject::reset() {
+    setIn(0, nullptr);
+    closeOut();
+    inNames.clear();
+    outNames.clear();
+    numInDevices = numOutDevices = 0;
+    outDoneHandler.store(nullptr);
+    for (MidiStreamSegment& s : segments)
+        s.reset();
+    currentSegment = 0;
+    forceChannelOne.store(false);
+    sendTag.store(0);
+}
+
+const char* MidiObject::errorName(uint32_t result) {
+    switch (result) {
+    case MMSYSERR_INVALHANDLE:
+        return "MMSYSERR_INVALHANDLE";
+    case MMSYSERR_NOMEM:
+        return "MMSYSERR_NOMEM";
+    case MMSYSERR_INVALPARAM:
+        return "MMSYSERR_INVALPARAM";
+    case MIDIERR_UNPREPARED:
+        return "MIDIERR_UNPREPARED";
+    case MIDIERR_STILLPLAYING:
+        return "MIDIERR_STILLPLAYING";
+    default: {
+        // Valid until the next unknown error.
+        static char text[100];
+        std::snprintf(text, sizeof text, "Unknown MM ERROR %x", result);
+        return text;
+    }
+    }
+}
+
+const char* MidiObject::inName(uint32_t index) const {
+    return index < inNames.size() ? inNames[index].c_str() : nullptr;
+}
+
+const char* MidiObject::outName(uint32_t index) const {
+    if (index >= outNames.size()) {
+        fatal("MidiObject::outName(%d) out of range", static_cast<int>(index));
+        return nullptr;
+    }
+    return outNames[index].c_str();
+}
+
+bool MidiObject::findIn(const char* name, uint32_t& index) const {
+    for (uint32_t i = 0; name && i < inNames.size(); ++i)
+        if (inNames[i] == name) {
+            index = i;
+            return true;
+        }
+    return false;
+}
+
+bool MidiObject::findOut(const char* name, uint32_t& index) const {
+    for (uint32_t i = 0; name && i < outNames.size(); ++i)
+        if (outNames[i] == name) {
+            index = i;
+            return true;
+        }
+    return false;
+}
+
+bool MidiObject::setIn(uint32_t index, InHandler handler) {
+    if (numInDevices == 0) return false;
+    if (!handler) {
+        if (!inHandler) return true;
+        std::unique_ptr<MidiInputPort> port;
+        {
+            std::lock_guard guard(lock);
+            port = std::move(inPort);
+        }
+        port.reset(); // the device thread is gone once this returns
+        midiInputHandOver.setHandler(nullptr);
+        inHandler = nullptr;
+        inOpen = false;
+        return true;
+    }
+    if (inHandler) {
+        dprintf("MidiObject::setIn() attempt to overwrite preexisting callback");
+        return false;
+    }
+    if (index >= numInDevices) {
+        dprintf("MidiObject::setIn() midiInOpen returned %s", errorName(MMSYSERR_INVALPARAM));
+        return false;
+    }
+    inHandler = handler;
+    midiInputHandOver.setHandler(handler);
+    std::unique_ptr<MidiInputPort> port = midiPlatform().openInput(index);
+    if (!port) {
+        dprintf("MidiObject::setIn() midiInOpen returned %s", errorName(MMSYSERR_ERROR));
+        midiInputHandOver.setHandler(nullptr);
+        inHandler = nullptr;
+        return false;
+    }
+    {
+        std::lock_guard guard(lock);
+        inPort = std::move(port);
+    }
+    inOpen = true;
+    return true;
+}
+
+bool MidiObject::setOut(uint32_t index, bool open) {
+    if (numOutDevices == 0) return false;
+    if (!open) {
+        if (!outOpen) return true;
+        closeOut();
+        return true;
+    }
+    if (outOpen) {
+        dprintf("ERROR: MidiObject::setOut(), device already open (closing it)");
+        closeOut();
+    }
+    std::unique_ptr<MidiOutputSink> sink;
+    if (index < numOutDevices) sink = midiPlatform().openOutput(index);
+    if (!sink) {
+        dprintf("ERROR: MidiObject::setOut, midiStreamOpen returned %x",
+                index < numOutDevices ? MMSYSERR_ERROR : MMSYSERR_INVALPARAM);
+        return false;
+    }
+    {
+        std::lock_guard guard(lock);
+        stream = std::make_unique<MidiStream>(std::move(sink), &MidiObject::midiOutProc, this);
+    }
+    currentSegment = 0;
+    outOpen = true;
+    return true;
+}
+
+void MidiObject::closeOut() {
+    outOpen = false;
+    std::unique_ptr<MidiStream> s;
+    {
+        std::lock_guard guard(lock);
+        if (stream) stream->stop();
+        s = std::move(stream);
+    }
+    // Destroying the stream joins its thread; a done call under way may still take the lock.
+    s.reset();
+    segments[0].clear();
+    segments[1].clear();
+}
+
+MidiOutputSink* MidiObject::outputSink() {
+    std::lock_guard guard(lock);
+    return stream ? &stream->sink() : nullptr;
+}
+
+void MidiObject::midiOutProc(void* context, MidiStreamHeader* header) { // stream thread
+    MidiObject* self = static_cast<MidiObject*>(context);
+    if (!self) {
+        dprintf("bad midiOutProc dwInstance");
+        return;
+    }
+    OutDoneHandler handler = self->outDoneHandler.load();
+    if (handler) handler(header->user);
+}
+
+void MidiObject::clearCurrentSegment() {
+    segments[currentSegment].clear();
+}
+
+bool MidiObject::queue(uint32_t delta, uint8_t status, uint8_t data1, uint8_t data2) {
+    if (forceChannelOne.load() && status < 0xF0) status &= 0xF0;
+    // Only valid short messages reach a device: meta and other system events of the song,
+    // and anything that is not a status byte, go out as active sensing to keep their time.
+    if (status >= 0xF0 || status < 0x80) {
+        status = 0xFE;
+        data1 = data2 = 0;
+    }
+    MidiStreamEvent e{delta, 0,
+                      static_cast<uint32_t>(status) | static_cast<uint32_t>(data1 & 0x7F) << 8 |
+                          static_cast<uint32_t>(data2 & 0x7F) << 16};
+    return segments[currentSegment].append(e);
+}
+
+bool MidiObject::send() {
+    MidiStream* s;
+    {
+        std::lock_guard guard(lock);
+        s = stream.get();
+    }
+    uint32_t result = segments[currentSegment].send(s, sendTag.load());
+    currentSegment = (currentSegment + 1) % 2;
+    return result == MMSYSERR_NOERROR;
+}
+
+void MidiObject::stop() {
+    {
+        std::lock_guard guard(lock);
+        if (!stream) return; // nothing open: nothing to stop
+        stream->stop();
+    }
+    segments[0].clear();
+    segments[1].clear();
+}
+
+void MidiObject::waitSegmentsDone() {
+    for (MidiStreamSegment& s : segments)
+        s.waitDone();
+}

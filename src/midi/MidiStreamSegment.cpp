@@ -1,0 +1,84 @@
+#include "midi/MidiStreamSegment.h"
+
+#include "app/DiagnosticWindow.h"
+#include "midi/MidiObject.h"
+#include "platform/midi/MidiStream.h"
+
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+bool MidiStreamSegment::append(const MidiStreamEvent& event) {
+    if (bytesUsed + EVENT_SIZE > BUFFER_SIZE) return false;
+    std::memcpy(buffer + bytesUsed, &event, EVENT_SIZE);
+    bytesUsed += EVENT_SIZE;
+    return true;
+}
+
+MidiStreamEvent MidiStreamSegment::eventAt(uint32_t index) const {
+    MidiStreamEvent e{};
+    if (index < eventCount()) std::memcpy(&e, buffer + index * EVENT_SIZE, EVENT_SIZE);
+    return e;
+}
+
+uint32_t MidiStreamSegment::send(MidiStream* target, uint32_t tag) {
+    header.data = buffer;
+    header.bufferLength = bytesUsed;
+    header.bytesRecorded = bytesUsed;
+    header.user = tag;
+    header.flags.store(0);
+    if (!target) {
+        dprintf("MidiStreamSegment::send midiOutPrepareHeader() returned %s",
+                MidiObject::errorName(MMSYSERR_INVALHANDLE));
+        return MMSYSERR_INVALHANDLE;
+    }
+    header.flags.store(MidiStreamHeader::MHDR_PREPARED);
+    prepared = true;
+    stream = target;
+    uint32_t result;
+    {
+        std::lock_guard lock(midiObject.getLock());
+        result = target->out(&header);
+    }
+    if (result != MMSYSERR_NOERROR) {
+        dprintf("MidiStreamSegment::send midiStreamOut() returned %s",
+                MidiObject::errorName(result));
+        // Never queued, so it is back with us at once.
+        header.flags.fetch_or(MidiStreamHeader::MHDR_DONE);
+        return result;
+    }
+    {
+        std::lock_guard lock(midiObject.getLock());
+        result = target->restart();
+    }
+    if (result != MMSYSERR_NOERROR)
+        dprintf("MidiStreamSegment::send midiStreamRestart() returned %s",
+                MidiObject::errorName(result));
+    return result;
+}
+
+void MidiStreamSegment::clear() {
+    if (prepared) {
+        if (!header.isDone()) return; // the stream still plays it
+        header.flags.fetch_and(~MidiStreamHeader::MHDR_PREPARED);
+    }
+    bytesUsed = 0;
+    prepared = false;
+}
+
+void MidiStreamSegment::waitDone() {
+    for (int i = 0; i < 100; ++i) {
+        if (header.isDone()) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void MidiStreamSegment::reset() {
+    stream = nullptr;
+    header.data = nullptr;
+    header.bufferLength = header.bytesRecorded = header.user = 0;
+    header.flags.store(0);
+    bytesUsed = 0;
+    prepared = false;
+}
