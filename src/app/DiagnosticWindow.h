@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/Messages.h"
+#include "ui/Window.h"
+
 #include <atomic>
 #include <cstdarg>
 #include <cstddef>
@@ -24,7 +27,10 @@ struct LogLine {
 // kivlog.txt at shut-down. Logging never allocates: each line takes a record from a
 // pool that the main thread refills; one mutex guards the pool and the line list,
 // and whoever paints or copies the lines takes the same mutex.
-class DiagnosticWindow {
+//
+// It is also the small top-level window that shows the newest lines in a fixed-pitch
+// font, shown or hidden by the view setting "viewManager.showDiagnosticWindow".
+class DiagnosticWindow : public Window {
 public:
     static constexpr int POOL_SIZE = 200;
     static constexpr int TEXT_LENGTH = LogLine::SIZE - 1;
@@ -62,6 +68,17 @@ public:
 
     // Asks the log window to repaint; any thread.
     void invalidate();
+
+    // The window: created hidden or shown by KivApp::init, with the title "Diagnostics",
+    // the class "DIAG" and the placement keys "diagnosticWindow.*".
+    void create(InstanceHandle instance, int showCommand);
+    void showOrHide(); // as the view setting says
+    LResult proc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) override;
+    void paint(); // the newest lines that fit, from the top
+
+    FontHandle font = nullptr;
+    int fontHeight = 12;
+    int linePitch = 14; // pixels from one row to the next
 
     // Back to the constructed state: no lines, a full pool.
     void reset();

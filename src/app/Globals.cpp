@@ -71,5 +71,5 @@ FileStateManager fileStateManager;
 // #include "ui/ColorAdjuster.h"
 // ColorAdjuster colorAdjuster;
 
-// #include "ui/WindowRegistry.h"
-// WindowRegistry windowRegistry;
+#include "ui/WindowRegistry.h"
+WindowRegistry windowRegistry;

@@ -10,6 +10,7 @@ struct Upcalls {
     void (*invalidateLog)() = nullptr;                    // repaint the log window; any thread
     void (*showLog)(bool show) = nullptr;                 // show or hide the log window
     void (*updateEnables)() = nullptr;                    // file state changed: menu items
+    void (*updateChecks)() = nullptr;                     // a setting changed: menu check marks
 };
 
 extern Upcalls upcalls;

@@ -10,10 +10,13 @@ namespace {
 Platform* installed = nullptr;
 }
 
-Platform& platform() {
-    if (installed) return *installed;
+ScriptedPlatform& scriptedPlatform() {
     static ScriptedPlatform scripted;
     return scripted;
+}
+
+Platform& platform() {
+    return installed ? *installed : scriptedPlatform();
 }
 
 void setPlatform(Platform* p) {

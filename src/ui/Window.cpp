@@ -1,0 +1,135 @@
+#include "ui/Window.h"
+
+#include "app/Configuration.h"
+#include "platform/Platform.h"
+#include "ui/WindowRegistry.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The four keys in the order they are read and written.
+const char* const SIDES[4] = {".top", ".left", ".bottom", ".right"};
+
+void key(char (&out)[160], const char* prefix, int side) {
+    std::snprintf(out, sizeof out, "%s%s", prefix ? prefix : "", SIDES[side]);
+}
+
+int32_t* sideOf(Rect& r, int side) {
+    switch (side) {
+    case 0:
+        return &r.top;
+    case 1:
+        return &r.left;
+    case 2:
+        return &r.bottom;
+    default:
+        return &r.right;
+    }
+}
+
+} // namespace
+
+Window::Window() = default;
+
+// The platform window is not destroyed: it goes with the process.
+Window::~Window() {
+    hwnd = nullptr;
+}
+
+void Window::resetWindow() {
+    hInstance = nullptr;
+    hwnd = nullptr;
+    std::memset(title, 0, sizeof title);
+    std::memset(className, 0, sizeof className);
+    clientRect = {};
+    configPrefix = nullptr;
+    placement = {};
+}
+
+LResult Window::proc(WindowHandle, uint32_t, WParam, LParam) {
+    updatePlacement();
+    return 0;
+}
+
+uint16_t Window::registerClass(WindowProcedure procedure, int iconId, int menuId, int smallIconId,
+                               bool background) {
+    WindowClass windowClass;
+    windowClass.name = className;
+    windowClass.style = CS_VREDRAW | CS_HREDRAW;
+    windowClass.procedure = procedure;
+    windowClass.iconId = iconId;
+    windowClass.menuId = menuId;
+    windowClass.smallIconId = smallIconId;
+    windowClass.background = background;
+    return platform().registerClass(windowClass);
+}
+
+void Window::createWindow(WindowProcedure, int32_t x, int32_t y, int32_t width, int32_t height) {
+    WindowCreation creation;
+    creation.className = className;
+    creation.title = title;
+    creation.style = WS_OVERLAPPEDWINDOW;
+    creation.x = x;
+    creation.y = y;
+    creation.width = width;
+    creation.height = height;
+    hwnd = platform().createWindow(creation);
+}
+
+void Window::create(InstanceHandle instance, const char* windowTitle, int classNameId, int iconId,
+                    int menuId, int smallIconId, WindowProcedure procedure, int showCommand,
+                    WindowRegistry& registry, const char* prefix, bool background) {
+    hInstance = instance;
+    std::snprintf(title, sizeof title, "%s", windowTitle ? windowTitle : "");
+    if (classNameId != 0)
+        platform().loadString(classNameId, className, sizeof className);
+    else
+        std::snprintf(className, sizeof className, "DIAG");
+    registerClass(procedure, iconId, menuId, smallIconId, background);
+    registry.add(this);
+
+    configPrefix = prefix;
+    int found = 0;
+    for (; found < 4; ++found) {
+        char name[160];
+        key(name, configPrefix, found);
+        int value = 0;
+        if (!configuration.getInt(name, value)) break;
+        *sideOf(placement, found) = value;
+    }
+    int32_t x = CW_USEDEFAULT, y = 0, width = CW_USEDEFAULT, height = 0;
+    if (found == 4) {
+        x = placement.left;
+        y = placement.top;
+        width = placement.right - placement.left;
+        height = placement.bottom - placement.top;
+    }
+    createWindow(procedure, x, y, width, height);
+    platform().showWindow(hwnd, showCommand);
+    platform().updateWindow(hwnd);
+    updatePlacement();
+}
+
+void Window::updatePlacement() {
+    WindowHandle window = hwnd;
+    if (!window) return;
+    Platform& p = platform();
+    WindowPlacement wp;
+    if (p.getWindowPlacement(window, wp)) placement = wp.normal;
+    Rect client;
+    if (p.getClientRect(window, client) && !(client == clientRect)) {
+        clientRect = client;
+        p.invalidateRect(window, &clientRect, false);
+    }
+}
+
+void Window::savePlacement() {
+    for (int side = 0; side < 4; ++side) {
+        char name[160];
+        key(name, configPrefix, side);
+        configuration.setInt(name, *sideOf(placement, side));
+    }
+    hwnd = nullptr;
+}

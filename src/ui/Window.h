@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/Messages.h"
+
+#include <atomic>
+#include <cstdint>
+
+class WindowRegistry;
+
+// The base of the program's top-level windows: registers the window class, creates the
+// window where it stood when the program last closed, keeps its restored rectangle and
+// client size, and writes the rectangle back to the settings at shut-down. UI thread,
+// except that hwnd may be read from any thread (to invalidate).
+class Window {
+public:
+    Window();
+    virtual ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // The window's own message handling; the base updates the placement and returns 0.
+    virtual LResult proc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
+    // Returns the class atom (0 when the platform refused; nobody needs it).
+    virtual uint16_t registerClass(WindowProcedure procedure, int iconId, int menuId,
+                                   int smallIconId, bool background);
+    // Creates the platform window and stores hwnd; the procedure is the class's.
+    virtual void createWindow(WindowProcedure procedure, int32_t x, int32_t y, int32_t width,
+                              int32_t height);
+
+    // classNameId 0 names the class "DIAG". The four placement keys are prefix + ".top",
+    // ".left", ".bottom", ".right"; without all four the platform places the window.
+    void create(InstanceHandle instance, const char* windowTitle, int classNameId, int iconId,
+                int menuId, int smallIconId, WindowProcedure procedure, int showCommand,
+                WindowRegistry& registry, const char* prefix, bool background);
+    // Takes in the restored rectangle and the client size; a new client size repaints
+    // the whole client area once.
+    void updatePlacement();
+    // Stores the restored rectangle under the four keys and forgets the window.
+    void savePlacement();
+
+    InstanceHandle hInstance = nullptr;
+    std::atomic<WindowHandle> hwnd{nullptr};
+    char title[100] = {};
+    char className[100] = {};
+    Rect clientRect;
+    const char* configPrefix = nullptr;
+    Rect placement;
+
+protected:
+    // Back to the constructed state, for the derived classes' reset.
+    void resetWindow();
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/Messages.h"
+
+#include <vector>
+
+class Window;
+
+// Routes every platform message to the Window that owns it: the first window whose
+// handle is the message's, or that has no handle yet (the one being created). UI thread.
+class WindowRegistry {
+public:
+    void add(Window* window);
+    LResult dispatch(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
+    const std::vector<Window*>& windows() const { return windows_; }
+    void reset() { windows_.clear(); }
+
+private:
+    std::vector<Window*> windows_; // not owned, in the order they were created
+};
+
+extern WindowRegistry windowRegistry;
+
+// The window procedure of every window class.
+LResult windowProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
