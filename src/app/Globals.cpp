@@ -41,8 +41,8 @@ MidiObject midiObject;
 // #include "midi/ModeManager.h"
 // ModeManager modeManager;
 
-// #include "render/ScopeManager.h"
-// ScopeManager scopeManager;
+#include "render/ScopeManager.h"
+ScopeManager scopeManager;
 
 #include "render/RealTimeRenderingThread.h"
 RealTimeRenderingThread realTimeRenderingThread;

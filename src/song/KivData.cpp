@@ -2,6 +2,7 @@
 #include "song/KivData.h"
 
 #include "app/DiagnosticWindow.h"
+#include "render/ScopeManager.h"
 #include "song/PartManager.h"
 
 #include <algorithm>
@@ -209,8 +210,8 @@ KivEvent* KivData::nearestNoteOn(double t) {
 void KivData::clear() {
     fileName.clear();
     partManager.clear();
-    // The colour manager's loadHarmonicColors, the file state (0) and the scope's
-    // reset belong here.
+    // The colour manager's loadHarmonicColors and the file state (0) belong here.
+    scopeManager.reset();
     list_.clear();
     list_.shrink_to_fit();
     sortedCount_ = 0;

@@ -3,6 +3,7 @@
 
 #include "app/DiagnosticWindow.h"
 #include "app/Upcalls.h"
+#include "render/ScopeManager.h"
 
 #include <cctype>
 
@@ -59,7 +60,7 @@ bool KivData::load(std::string name) {
         songStart = list_.front().time;
         songEnd = list_.back().time;
     }
-    // The scope manager's setStaticScope runs here.
+    scopeManager.setStaticScope();
     // When the file exists and is not writable (access(name, W_OK) fails) the file
     // state becomes 5, read-only.
     fileName = name;

@@ -1,4 +1,5 @@
 // orvanel-tool info FILE: what the store holds after loading FILE, as one JSON line.
+#include "render/ScopeManager.h"
 #include "song/KivData.h"
 #include "song/PartManager.h"
 #include "tools/JsonWriter.h"
@@ -57,6 +58,10 @@ int runInfo(QCommandLineParser& parser, const QStringList& arguments) {
     json.field("highestPitch", int(kivData.getHighestPitch()));
     json.field("lowestPitch", int(kivData.getLowestPitch()));
     json.field("loadSeconds", seconds);
+    json.field("scopeStartTime", scopeManager.scopeStartTime());
+    json.field("scopeEndTime", scopeManager.scopeEndTime());
+    json.field("scopeMidTime", scopeManager.scopeMidTime());
+    json.field("inScope", scopeManager.size());
     std::printf("%s\n", json.text().c_str());
     ToolSession::afterOperation();
     return ok ? 0 : 1;

@@ -1,0 +1,132 @@
+// The scope is moved and walked up to a hundred times a second. Moving it costs the
+// same per step whatever the length of the song, and walking it costs the same per
+// note whatever the number of notes in view.
+//
+//   build/bench-scope
+//
+// BM_MoveScope/N: one 10 ms step of the static scope (4 s wide, about 450 notes in view)
+// on a song of N notes at 100 notes a second. BM_WalkScope*/N: one walk over a scope
+// holding N notes, with nextInScope and with the direct iterator; "perNote" is the
+// time per note.
+#include "render/ScopeManager.h"
+#include "song/KivData.h"
+#include "song/KivEvent.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+namespace {
+
+constexpr double NOTE_SPACING = 0.01; // 100 notes a second
+constexpr double NOTE_LENGTH = 0.5;   // about 50 notes sounding at any moment
+
+// Writes the song through the store's own insertion path and loads it into the scope
+// as a song load does.
+void buildSong(int64_t notes, double scopeWidth) {
+    kivData.reset();
+    scopeManager.reset();
+    for (int64_t i = 0; i < notes; ++i) {
+        const double on = static_cast<double>(i) * NOTE_SPACING;
+        const auto pitch = static_cast<uint8_t>(36 + (i * 7) % 48);
+        for (int k = 0; k < 2; ++k) {
+            KivEvent* e = kivData.newEvent();
+            e->time = k == 0 ? on : on + NOTE_LENGTH;
+            e->kivType = KT_NOTE;
+            e->noteType = k == 0 ? NOTE_ON : NOTE_OFF;
+            e->channel = static_cast<uint8_t>(i % 16);
+            e->part = static_cast<int32_t>(i % 16);
+            e->pitch = pitch;
+            e->velocity = 80;
+            kivData.insert(e);
+        }
+    }
+    kivData.finishSong();
+    kivData.songStart = kivData.first()->time;
+    kivData.songEnd = kivData.last()->time;
+    kivData.highestPitch = 83;
+    kivData.lowestPitch = 36;
+    scopeManager.setScopeDuration(scopeWidth);
+    scopeManager.setStaticScope();
+}
+
+void BM_MoveScope(benchmark::State& state) {
+    constexpr double width = 4.0;
+    buildSong(state.range(0), width);
+    const double from = kivData.getSongStart() + width;
+    const double to = kivData.getSongEnd() - width;
+    scopeManager.setMidTime(from);
+    int64_t inScope = 0;
+    for (auto _ : state) {
+        double t = scopeManager.scopeMidTime() + NOTE_SPACING;
+        if (t > to) {
+            state.PauseTiming();
+            scopeManager.setMidTime(from);
+            state.ResumeTiming();
+            t = from + NOTE_SPACING;
+        }
+        scopeManager.setMidTime(t);
+        inScope += scopeManager.size();
+    }
+    state.counters["inScope"] =
+        benchmark::Counter(static_cast<double>(inScope), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_MoveScope)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kNanosecond);
+
+// A scope of n notes: n notes' worth of song time, the whole song in view.
+void walkSetUp(benchmark::State& state) {
+    const int64_t n = state.range(0);
+    const double width = static_cast<double>(n) * NOTE_SPACING;
+    buildSong(n + 2 * static_cast<int64_t>(width / NOTE_SPACING), width);
+    scopeManager.setMidTime(kivData.getSongStart() + width);
+}
+
+void reportPerNote(benchmark::State& state) {
+    state.SetComplexityN(scopeManager.size());
+    state.counters["perNote"] = benchmark::Counter(static_cast<double>(scopeManager.size()),
+                                                   benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
+}
+
+void BM_WalkScopeNextInScope(benchmark::State& state) {
+    walkSetUp(state);
+    for (auto _ : state) {
+        unsigned sum = 0;
+        for (KivEvent* e = scopeManager.firstInScope(); e; e = scopeManager.nextInScope(e))
+            sum += e->pitch;
+        benchmark::DoNotOptimize(sum);
+    }
+    reportPerNote(state);
+}
+BENCHMARK(BM_WalkScopeNextInScope)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oN);
+
+void BM_WalkScopeDirect(benchmark::State& state) {
+    walkSetUp(state);
+    for (auto _ : state) {
+        unsigned sum = 0;
+        for (const KivEvent* e : scopeManager.notes())
+            sum += e->pitch;
+        benchmark::DoNotOptimize(sum);
+    }
+    reportPerNote(state);
+}
+BENCHMARK(BM_WalkScopeDirect)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oN);
+
+} // namespace
+
+BENCHMARK_MAIN();
