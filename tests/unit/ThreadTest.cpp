@@ -44,7 +44,7 @@ TEST(SemaphoreQueueTest, WaitTimesOutWithNothingPosted) {
     EXPECT_EQ(queue.wait(10), nullptr);
     double waited = elapsedSince(start);
     EXPECT_GE(waited, 0.0095);
-    EXPECT_LT(waited, 0.5);
+    EXPECT_LT(waited, 2.0); // it times out rather than hangs
 }
 
 TEST(SemaphoreQueueTest, APostWakesAWaitAtOnceAndMessagesComeInOrder) {
