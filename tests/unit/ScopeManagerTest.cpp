@@ -5,6 +5,8 @@
 #include "render/ViewManager.h"
 #include "song/KivData.h"
 #include "song/KivEvent.h"
+#include "support/SmfBuilder.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -237,6 +239,32 @@ TEST_F(ScopeManagerTest, StaticScopeSetUp) {
         EXPECT_DOUBLE_EQ(Calls::fraction, 1.0 / c.lastEvent);
         EXPECT_EQ(Calls::repaints, 0);
     }
+}
+
+// The song store sets the scope up when a song is loaded and resets it when cleared.
+TEST_F(ScopeManagerTest, LoadingASongSetsTheScopeUp) {
+    TempDir dir;
+    SmfBuilder smf(0, 96); // 120 beats a minute: 96 ticks are half a second
+    smf.track()
+        .program(0, 0, 5)
+        .noteOn(96, 0, 60, 100)
+        .noteOff(96, 0, 60)
+        .noteOn(0, 0, 62, 100)
+        .noteOff(192, 0, 62);
+    ASSERT_TRUE(smf.write(dir.file("song.mid")));
+    ASSERT_TRUE(kivData.load(dir.file("song.mid")));
+    EXPECT_DOUBLE_EQ(scopeManager.scopeMidTime(), 0.5);
+    EXPECT_DOUBLE_EQ(scopeManager.scopeStartTime(), -1.0); // the half-width is the 1.5 s left
+    EXPECT_DOUBLE_EQ(scopeManager.scopeEndTime(), 2.0);
+    EXPECT_EQ(scopeManager.size(), 2);
+    EXPECT_EQ(scopeManager.maxPitch(), 62);
+    EXPECT_EQ(scopeManager.minPitch(), 60);
+    EXPECT_DOUBLE_EQ(Calls::fraction, 0.25);
+
+    EXPECT_FALSE(kivData.load(dir.file("missing.mid")));
+    EXPECT_EQ(scopeManager.size(), 0);
+    EXPECT_EQ(scopeManager.scopeSpan(), 0.0);
+    EXPECT_EQ(scopeManager.maxPitch(), 127);
 }
 
 TEST_F(ScopeManagerTest, PitchRangeOfTheSongAndOfASinglePitch) {
