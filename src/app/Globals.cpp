@@ -50,8 +50,8 @@ RealTimeRenderingThread realTimeRenderingThread;
 #include "render/GraphicsContext.h"
 GraphicsContext graphics;
 
-// #include "render/ColorManager.h"
-// ColorManager colorManager;
+#include "render/ColorManager.h"
+ColorManager colorManager;
 
 #include "render/ViewManager.h"
 ViewManager viewManager;

@@ -2,8 +2,10 @@
 #include "song/KivData.h"
 
 #include "app/DiagnosticWindow.h"
+#include "render/ColorManager.h"
 #include "render/ScopeManager.h"
 #include "song/PartManager.h"
+#include "ui/FileStateManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -210,7 +212,8 @@ KivEvent* KivData::nearestNoteOn(double t) {
 void KivData::clear() {
     fileName.clear();
     partManager.clear();
-    // The colour manager's loadHarmonicColors and the file state (0) belong here.
+    colorManager.loadHarmonicColors();
+    fileStateManager.setEmpty();
     scopeManager.reset();
     list_.clear();
     list_.shrink_to_fit();
@@ -235,6 +238,8 @@ void KivData::reset() {
     secondsPerQuarter = 0.0;
     secondsPerTick = 0.0;
     tempo = 0.0;
+    legacyRecords.clear();
+    legacySettings.reset();
     dumpDirectory_.clear();
     fileType_ = FT_NONE;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "song/KivEV.h"
 #include "song/KivEvent.h"
 #include "song/KivEventPool.h"
+#include "song/LegacySettings.h"
 
 #include <atomic>
 #include <cstddef>
@@ -36,6 +38,12 @@ public:
     // reader's.
     bool load(std::string name);
     bool loadMidi(const std::string& name);
+    bool loadKivx(const std::string& name);
+    bool loadKivdat(const std::string& name);
+    // Writes the song to fileName as a .kivx file (".kivx" added when missing); false,
+    // with the old file and the file state kept, when it cannot be written.
+    bool saveKivx();
+    bool saveKivxAs(const std::string& name);
     // Reads a Standard MIDI File held in memory, as loadMidi does a file.
     bool loadMidiData(const uint8_t* data, size_t size);
 
@@ -124,6 +132,10 @@ public:
     uint8_t lowestPitch = 127;
     double songStart = 0.0;
     double songEnd = 0.0;
+    // The records and settings of the last legacy song; the settings are kept between
+    // loads (a song without a settings file is timed by the last one read).
+    std::vector<KivEV> legacyRecords;
+    LegacySettings legacySettings;
 
 private:
     static constexpr size_t NOT_FOUND = size_t(-1);

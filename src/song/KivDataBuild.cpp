@@ -2,6 +2,7 @@
 #include "song/KivData.h"
 
 #include "app/DiagnosticWindow.h"
+#include "render/ColorManager.h"
 #include "song/PartManager.h"
 
 #include <algorithm>
@@ -219,7 +220,7 @@ void KivData::findNoteEnds() {
 
 void KivData::finishSong() {
     findNoteEnds();
-    // The colour manager's assignPartColors runs here.
+    colorManager.assignPartColors();
     ensureSorted();
     current = list_.empty() ? nullptr : list_.front().event;
 }

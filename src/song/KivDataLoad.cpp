@@ -4,8 +4,10 @@
 #include "app/DiagnosticWindow.h"
 #include "app/Upcalls.h"
 #include "render/ScopeManager.h"
+#include "ui/FileStateManager.h"
 
 #include <cctype>
+#include <unistd.h>
 
 int KivData::fileTypeOf(const std::string& name) {
     size_t dot = name.rfind('.');
@@ -40,19 +42,24 @@ bool KivData::load(std::string name) {
     switch (fileType_) {
     case FT_MIDI:
         ok = loadMidi(name);
-        // The file state becomes 2 (a song that is not ours) here.
         break;
     case FT_KIVDAT:
-        // The .kivdat reader hooks in here, followed by file state 2.
-        dprintf("ERROR: KivData::load(%s) .kivdat songs cannot be read", name.c_str());
+        ok = loadKivdat(name);
         break;
     case FT_KIVX:
-        // The .kivx reader hooks in here, followed by file state 1.
-        dprintf("ERROR: KivData::load(%s) .kivx songs cannot be read", name.c_str());
+        ok = loadKivx(name);
         break;
     default:
         dprintf("ERROR: KivData::load(%s)", name.c_str());
         return false;
+    }
+    // A song that failed to load keeps file state 0 and no name, so that a later Save
+    // cannot write an empty song over the file.
+    if (ok) {
+        if (fileType_ == FT_KIVX)
+            fileStateManager.setOwnFormat();
+        else
+            fileStateManager.setImported();
     }
 
     ensureSorted();
@@ -61,9 +68,11 @@ bool KivData::load(std::string name) {
         songEnd = list_.back().time;
     }
     scopeManager.setStaticScope();
-    // When the file exists and is not writable (access(name, W_OK) fails) the file
-    // state becomes 5, read-only.
-    fileName = name;
+    if (ok) {
+        if (::access(name.c_str(), F_OK) == 0 && ::access(name.c_str(), W_OK) != 0)
+            fileStateManager.setReadOnly();
+        fileName = name;
+    }
     // The window title suffix (" -- " name, " [Read-only]" in file states 0 and 5)
     // and the note history's set-up for the song belong here.
     upcall(upcalls.updateTitle);

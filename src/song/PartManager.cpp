@@ -30,6 +30,13 @@ void PartManager::addPart(uint32_t track, uint32_t channel, uint32_t port) {
     parts_.push_back(PartRecord{track, channel, port, 0, 0});
 }
 
+int PartManager::countEvent(size_t number, bool isNoteOn) {
+    PartRecord& part = parts_[number];
+    ++part.events;
+    if (isNoteOn) ++part.noteOn;
+    return int(number);
+}
+
 void PartManager::setTrackText(uint32_t track, const std::string& text) {
     // A song file may name any track number; one beyond what a MIDI file can hold
     // would make the table allocate for billions of tracks.

@@ -24,6 +24,9 @@ public:
     int registerEvent(uint32_t track, uint32_t channel, bool isNoteOn);
     // Appends a part with zero counts, even when (track, channel) already has one.
     void addPart(uint32_t track, uint32_t channel, uint32_t port);
+    // Counts an event on the part of that number (a .kivx line names its part); the
+    // number must be below size().
+    int countEvent(size_t number, bool isNoteOn);
 
     size_t size() const { return parts_.size(); }
     // number must be below size().

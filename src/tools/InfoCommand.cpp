@@ -1,4 +1,5 @@
 // orvanel-tool info FILE: what the store holds after loading FILE, as one JSON line.
+#include "render/ColorManager.h"
 #include "render/ScopeManager.h"
 #include "song/KivData.h"
 #include "song/PartManager.h"
@@ -58,6 +59,15 @@ int runInfo(QCommandLineParser& parser, const QStringList& arguments) {
     json.field("highestPitch", int(kivData.getHighestPitch()));
     json.field("lowestPitch", int(kivData.getLowestPitch()));
     json.field("loadSeconds", seconds);
+    // Off and on COLORREF (0x00BBGGRR) of each part, as the displays draw them.
+    std::string colors = "[";
+    for (size_t i = 0; i < partManager.size(); ++i) {
+        char entry[64];
+        std::snprintf(entry, sizeof entry, "%s{\"off\":\"0x%06x\",\"on\":\"0x%06x\"}", i ? "," : "",
+                      colorManager.offPartColor(int(i)), colorManager.onPartColor(int(i)));
+        colors += entry;
+    }
+    json.raw("partColors", colors + "]");
     json.field("scopeStartTime", scopeManager.scopeStartTime());
     json.field("scopeEndTime", scopeManager.scopeEndTime());
     json.field("scopeMidTime", scopeManager.scopeMidTime());

@@ -18,3 +18,4 @@ struct ToolCommand {
 // The commands, each in its own file.
 int runInfo(QCommandLineParser& parser, const QStringList& arguments);
 int runNotes(QCommandLineParser& parser, const QStringList& arguments);
+int runConvert(QCommandLineParser& parser, const QStringList& arguments);

@@ -15,6 +15,8 @@ const ToolCommand commands[] = {
     {"info", "FILE", "Load FILE and print what the song holds as one JSON line.", nullptr, runInfo},
     {"notes", "FILE", "Load FILE and print each note: start, end, part, channel, pitch, velocity.",
      nullptr, runNotes},
+    {"convert", "IN OUT.kivx", "Load IN (any song) and save it as a .kivx file.", nullptr,
+     runConvert},
 };
 
 const ToolCommand* findCommand(const QString& name) {

@@ -210,7 +210,8 @@ TEST_F(KivDataStoreTest, LoadRefusesUnknownKindsAndMissingFiles) {
     EXPECT_EQ(kivData.size(), 0u);
     EXPECT_EQ(kivData.getSongStart(), 0.0);
     EXPECT_EQ(kivData.getSongEnd(), 0.0);
-    EXPECT_EQ(kivData.fileName, "/nonexistent/missing.mid");
+    // A failed load keeps no name, so a later Save cannot write an empty song over it.
+    EXPECT_EQ(kivData.fileName, "");
 }
 
 } // namespace

@@ -1,0 +1,250 @@
+#include "render/ColorManager.h"
+
+#include "app/Configuration.h"
+#include "app/DiagnosticWindow.h"
+#include "app/Upcalls.h"
+#include "render/ViewManager.h"
+#include "song/KivEvent.h"
+#include "song/PartManager.h"
+
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+ColorManager::ColorManager() {
+    reset();
+}
+
+void ColorManager::reset() {
+    offPartHsl_.clear();
+    onPartHsl_.clear();
+    offPartColor_.clear();
+    onPartColor_.clear();
+    backgroundHsl_ = Hsl();
+    foregroundHsl_ = Hsl();
+    onDefaultHsl_ = Hsl(0, 0, 1.0);
+    offDefaultHsl_ = Hsl(0, 0, 100 / 255.0);
+    backgroundColor_ = 0;
+    foregroundColor_ = 0;
+    offDefaultColor_ = 0x646464;
+    onDefaultColor_ = 0xFFFFFF;
+    tonic_ = 0;
+    initHarmonicColors();
+}
+
+void ColorManager::initHarmonicColors() {
+    offHarmonicHsl_.assign(harmonicCount, Hsl());
+    onHarmonicHsl_.assign(harmonicCount, Hsl());
+    offHarmonicColor_.assign(harmonicCount, 0);
+    onHarmonicColor_.assign(harmonicCount, 0);
+    for (int i = 0; i < harmonicCount; ++i) {
+        double h = i / 12.0 + 2.0 / 3.0;
+        if (h >= 1) h -= 1;
+        setHarmonic(i, Hsl(h, 0.9, 0.4), Hsl(h, 0.5, 0.7));
+    }
+}
+
+void ColorManager::setHarmonic(int i, const Hsl& off, const Hsl& on) {
+    offHarmonicHsl_[i] = off;
+    onHarmonicHsl_[i] = on;
+    offHarmonicColor_[i] = off.toColorRef();
+    onHarmonicColor_[i] = on.toColorRef();
+}
+
+std::uint32_t ColorManager::colorRef(const KivEvent* event, bool on) const {
+    if (!event) return on ? onDefaultColor_ : offDefaultColor_;
+    switch (viewManager.coloringMode()) {
+    case 0: {
+        const int n = partColorCount();
+        const int k = event->part;
+        if (k >= 0 && k < n) return on ? onPartColor_[k] : offPartColor_[k];
+        dprintf("ERROR: ColorManager::colorRef(%d) ... only have %d colors", k, n);
+        return on ? onDefaultColor_ : offDefaultColor_;
+    }
+    case 1: {
+        const int i = harmonicIndex(event->pitch);
+        return on ? onHarmonicColor_[i] : offHarmonicColor_[i];
+    }
+    default:
+        return on ? onDefaultColor_ : offDefaultColor_;
+    }
+}
+
+Hsl ColorManager::hsl(const KivEvent* event, bool on) const {
+    const int mode = viewManager.coloringMode();
+    if (!event || (mode != 0 && mode != 1)) return on ? onDefaultHsl_ : offDefaultHsl_;
+    if (mode == 0 && partColorCount() > 0)
+        return on ? onPartHsl(event->part) : offPartHsl(event->part);
+    const int i = harmonicIndex(event->pitch);
+    return on ? onHarmonicHsl_[i] : offHarmonicHsl_[i];
+}
+
+std::uint32_t ColorManager::offHarmonicColor(int i) const {
+    return i >= 0 && i < harmonicCount ? offHarmonicColor_[i] : offDefaultColor_;
+}
+
+std::uint32_t ColorManager::onHarmonicColor(int i) const {
+    return i >= 0 && i < harmonicCount ? onHarmonicColor_[i] : onDefaultColor_;
+}
+
+std::uint32_t ColorManager::offPartColor(int i) const {
+    return i >= 0 && i < partColorCount() ? offPartColor_[i] : offDefaultColor_;
+}
+
+std::uint32_t ColorManager::onPartColor(int i) const {
+    return i >= 0 && i < partColorCount() ? onPartColor_[i] : onDefaultColor_;
+}
+
+Hsl ColorManager::offPartHsl(int i) const {
+    return i >= 0 && i < partColorCount() ? offPartHsl_[i] : offDefaultHsl_;
+}
+
+Hsl ColorManager::onPartHsl(int i) const {
+    return i >= 0 && i < partColorCount() ? onPartHsl_[i] : onDefaultHsl_;
+}
+
+Hsl ColorManager::offHarmonicHsl(int i) const {
+    return i >= 0 && i < harmonicCount ? offHarmonicHsl_[i] : offDefaultHsl_;
+}
+
+Hsl ColorManager::onHarmonicHsl(int i) const {
+    return i >= 0 && i < harmonicCount ? onHarmonicHsl_[i] : onDefaultHsl_;
+}
+
+int ColorManager::harmonicIndex(int pitch) const {
+    int d = (pitch - static_cast<int>(tonic_)) % 12;
+    if (d < 0) d += 12;
+    return (7 * d) % 12;
+}
+
+bool ColorManager::setPartHsl(int i, const Hsl& off, const Hsl& on) {
+    if (i < 0 || i > maxPartNumber) {
+        dprintf("ERROR: ColorManager::setPartHsl(%d) invalid part", i);
+        return false;
+    }
+    const auto k = static_cast<std::size_t>(i);
+    if (k >= offPartHsl_.size()) {
+        offPartHsl_.resize(k + 1, off);
+        onPartHsl_.resize(k + 1, on);
+        offPartColor_.resize(k + 1, off.toColorRef());
+        onPartColor_.resize(k + 1, on.toColorRef());
+    }
+    offPartHsl_[k] = off;
+    onPartHsl_[k] = on;
+    offPartColor_[k] = off.toColorRef();
+    onPartColor_[k] = on.toColorRef();
+    return true;
+}
+
+void ColorManager::setHarmonicHsl(int i, const Hsl& off, const Hsl& on) {
+    if (i < 0 || i >= harmonicCount) {
+        dprintf("ERROR: ColorManager::setHarmonicHsl(%d)", i);
+        return;
+    }
+    setHarmonic(i, off, on);
+    char key[64];
+    const Hsl* colors[2] = {&off, &on};
+    const char* names[2] = {"Off", "On"};
+    for (int c = 0; c < 2; ++c) {
+        std::snprintf(key, sizeof key, "colorManager.%sHarmonicColor.%d.H", names[c], i);
+        configuration.setDouble(key, colors[c]->h);
+        std::snprintf(key, sizeof key, "colorManager.%sHarmonicColor.%d.S", names[c], i);
+        configuration.setDouble(key, colors[c]->s);
+        std::snprintf(key, sizeof key, "colorManager.%sHarmonicColor.%d.L", names[c], i);
+        configuration.setDouble(key, colors[c]->l);
+    }
+}
+
+void ColorManager::setBackgroundHsl(const Hsl& hsl) {
+    backgroundHsl_ = hsl;
+    backgroundColor_ = hsl.toColorRef();
+}
+
+void ColorManager::setForegroundHsl(const Hsl& hsl) {
+    foregroundHsl_ = hsl;
+    foregroundColor_ = hsl.toColorRef();
+}
+
+void ColorManager::defaultBackground() {
+    setBackgroundHsl(Hsl(0, 0, 0));
+    setForegroundHsl(Hsl(0, 0, 1.0));
+}
+
+bool ColorManager::setTonic(int pitch) {
+    if (pitch < 0 || pitch >= 128) {
+        dprintf("ERROR: ColorManager::setTonic(pitch=%d)", pitch);
+        return false;
+    }
+    tonic_ = static_cast<std::uint32_t>(pitch % 12);
+    upcall(upcalls.invalidateAll);
+    return true;
+}
+
+void ColorManager::invert() {
+    for (int i = 0; i < partColorCount(); ++i) {
+        std::swap(offPartHsl_[i], onPartHsl_[i]);
+        std::swap(offPartColor_[i], onPartColor_[i]);
+    }
+    for (int i = 0; i < harmonicCount; ++i) {
+        std::swap(offHarmonicHsl_[i], onHarmonicHsl_[i]);
+        std::swap(offHarmonicColor_[i], onHarmonicColor_[i]);
+    }
+    Hsl background = backgroundHsl_;
+    background.setL(1 - background.l);
+    setBackgroundHsl(background);
+    Hsl foreground = foregroundHsl_;
+    foreground.setL(1 - foreground.l);
+    setForegroundHsl(foreground);
+}
+
+void ColorManager::assignPartColors() {
+    loadHarmonicColors();
+    const int n = partManager.countPartsWithNotes();
+    int k = 0;
+    for (int i = 0; i < static_cast<int>(partManager.size()); ++i) {
+        if (partManager.getPart(i).noteOn > 0) {
+            const double h = (double(k) / n + double(k + 1) / n) * 0.5;
+            setPartHsl(i, Hsl(h, 0.3, 0.5), Hsl(h, 0.5, 0.9));
+            ++k;
+        } else {
+            setPartHsl(i, offDefaultHsl_, onDefaultHsl_);
+        }
+    }
+    defaultBackground();
+}
+
+void ColorManager::loadHarmonicColors() {
+    offPartHsl_.clear();
+    onPartHsl_.clear();
+    offPartColor_.clear();
+    onPartColor_.clear();
+    tonic_ = 0;
+
+    static const char* const keys[6] = {
+        "colorManager.OffHarmonicColor.%d.H", "colorManager.OffHarmonicColor.%d.S",
+        "colorManager.OffHarmonicColor.%d.L", "colorManager.OnHarmonicColor.%d.H",
+        "colorManager.OnHarmonicColor.%d.S",  "colorManager.OnHarmonicColor.%d.L"};
+    for (int i = 0; i < harmonicCount; ++i) {
+        Hsl* colors[2] = {&offHarmonicHsl_[i], &onHarmonicHsl_[i]};
+        for (int k = 0; k < 6; ++k) {
+            Hsl& color = *colors[k / 3];
+            double* component = k % 3 == 0 ? &color.h : k % 3 == 1 ? &color.s : &color.l;
+            char key[64];
+            std::snprintf(key, sizeof key, keys[k], i);
+            double value = 0;
+            if (!configuration.getDouble(key, value)) {
+                configuration.setDouble(key, *component);
+            } else if (!std::isfinite(value)) {
+                // A hand-edited "nan" or "inf" keeps the colour the program had.
+                dprintf("ERROR: ColorManager::loadHarmonicColors() %s is not a number", key);
+            } else if (k % 3 == 0) {
+                color.setH(value);
+            } else if (k % 3 == 1) {
+                color.setS(value);
+            } else {
+                color.setL(value);
+            }
+        }
+        setHarmonic(i, offHarmonicHsl_[i], onHarmonicHsl_[i]);
+    }
+}

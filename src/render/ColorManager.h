@@ -1,0 +1,90 @@
+#pragma once
+
+#include "render/Hsl.h"
+
+#include <cstdint>
+#include <vector>
+
+struct KivEvent;
+
+// Every colour the displays give to notes: an off and an on colour per part and per
+// harmonic index (fifths from the tonic), the background and foreground, and the tonic.
+// Each Hsl value carries its ready COLORREF, so a lookup per note per frame is a table
+// access. Window thread only.
+class ColorManager {
+public:
+    static constexpr int harmonicCount = 12;
+
+    ColorManager();
+    // Back to the constructed state (for tests).
+    void reset();
+
+    // Lookups of the displays.
+    std::uint32_t colorRef(const KivEvent* event, bool on) const;
+    Hsl hsl(const KivEvent* event, bool on) const;
+    std::uint32_t backgroundColor() const { return backgroundColor_; }
+    std::uint32_t foregroundColor() const { return foregroundColor_; }
+    std::uint32_t offHarmonicColor(int i) const;
+    std::uint32_t onHarmonicColor(int i) const;
+    std::uint32_t offPartColor(int i) const;
+    std::uint32_t onPartColor(int i) const;
+    std::uint32_t offDefaultColor() const { return offDefaultColor_; }
+    std::uint32_t onDefaultColor() const { return onDefaultColor_; }
+
+    // Copies of the HSL values (for the colour dialog and the song writer); an index out
+    // of range gives the default colours.
+    Hsl offPartHsl(int i) const;
+    Hsl onPartHsl(int i) const;
+    Hsl offHarmonicHsl(int i) const;
+    Hsl onHarmonicHsl(int i) const;
+    Hsl backgroundHsl() const { return backgroundHsl_; }
+    Hsl foregroundHsl() const { return foregroundHsl_; }
+    Hsl offDefaultHsl() const { return offDefaultHsl_; }
+    Hsl onDefaultHsl() const { return onDefaultHsl_; }
+
+    // Fifths from the tonic, 0..11.
+    int harmonicIndex(int pitch) const;
+    int tonic() const { return static_cast<int>(tonic_); }
+    int partColorCount() const { return static_cast<int>(offPartHsl_.size()); }
+
+    // Parts beyond the end are filled with the given pair up to part i. Returns false
+    // (and logs) for a part number no song can have.
+    bool setPartHsl(int i, const Hsl& off, const Hsl& on);
+    void setHarmonicHsl(int i, const Hsl& off, const Hsl& on);
+    void setBackgroundHsl(const Hsl& hsl);
+    void setForegroundHsl(const Hsl& hsl);
+    void defaultBackground();
+    // Takes a pitch 0..127; anything else is logged and refused.
+    bool setTonic(int pitch);
+    void invert();
+
+    void assignPartColors();
+    void loadHarmonicColors();
+
+    // Highest part number a colour may be set for.
+    static constexpr int maxPartNumber = 1048575;
+
+private:
+    void initHarmonicColors();
+    void setHarmonic(int i, const Hsl& off, const Hsl& on);
+
+    std::vector<Hsl> offPartHsl_;
+    std::vector<Hsl> onPartHsl_;
+    std::vector<Hsl> offHarmonicHsl_;
+    std::vector<Hsl> onHarmonicHsl_;
+    Hsl backgroundHsl_;
+    Hsl foregroundHsl_;
+    Hsl onDefaultHsl_;
+    Hsl offDefaultHsl_;
+    std::vector<std::uint32_t> offPartColor_;
+    std::vector<std::uint32_t> onPartColor_;
+    std::vector<std::uint32_t> offHarmonicColor_;
+    std::vector<std::uint32_t> onHarmonicColor_;
+    std::uint32_t backgroundColor_ = 0;
+    std::uint32_t foregroundColor_ = 0;
+    std::uint32_t offDefaultColor_ = 0x646464;
+    std::uint32_t onDefaultColor_ = 0xFFFFFF;
+    std::uint32_t tonic_ = 0;
+};
+
+extern ColorManager colorManager;

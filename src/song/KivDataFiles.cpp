@@ -1,0 +1,36 @@
+// The song files of the program's own format (.kivx, read and written) and the legacy
+// format (.kivdat, read).
+#include "song/KivData.h"
+
+#include "app/Upcalls.h"
+#include "song/KivdatReader.h"
+#include "song/KivxReader.h"
+#include "song/KivxWriter.h"
+#include "ui/FileStateManager.h"
+
+bool KivData::loadKivx(const std::string& name) {
+    return KivxReader::load(name);
+}
+
+bool KivData::loadKivdat(const std::string& name) {
+    return KivdatReader::load(name);
+}
+
+bool KivData::saveKivx() {
+    const std::string written = KivxWriter::save(fileName);
+    if (written.empty()) return false;
+    fileName = written;
+    fileStateManager.setSaved();
+    upcall(upcalls.updateTitle);
+    return true;
+}
+
+bool KivData::saveKivxAs(const std::string& name) {
+    // The new name is kept only once the song is saved under it, so a failed Save As
+    // leaves Save pointing at the file the song came from.
+    const std::string previous = fileName;
+    fileName = name;
+    if (saveKivx()) return true;
+    fileName = previous;
+    return false;
+}

@@ -1,0 +1,156 @@
+#include "song/KivdatReader.h"
+
+#include "app/DiagnosticWindow.h"
+#include "render/ColorManager.h"
+#include "song/KivData.h"
+#include "song/MidiEvent.h"
+#include "song/PartManager.h"
+#include "song/SongFile.h"
+
+#include <algorithm>
+
+namespace {
+
+// Message length by status; 0 for a status the format cannot hold.
+uint32_t messageLength(uint8_t status) {
+    switch (status & 0xF0) {
+    case 0x80:
+    case 0x90:
+    case 0xA0:
+    case 0xB0:
+    case 0xE0:
+        return 3;
+    case 0xC0:
+    case 0xD0:
+        return 2;
+    case 0xF0:
+        if (status == 0xF1 || status == 0xF3) return 2;
+        if (status == 0xF2) return 3;
+        if (status >= 0xF4) return 1;
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+std::string KivdatReader::settingsName(const std::string& fileName) {
+    const std::size_t dot = fileName.rfind('.');
+    const std::size_t slash = fileName.rfind('/');
+    const bool hasDot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (hasDot ? fileName.substr(0, dot) : fileName) + ".kivcfg";
+}
+
+void KivdatReader::readRecords(const uint8_t* data, std::size_t size, std::vector<KivEV>& out) {
+    uint32_t time = 0;
+    for (std::size_t i = 0; i + 4 <= size; i += 4) {
+        time += data[i];
+        const uint8_t status = data[i + 1];
+        const uint32_t length = messageLength(status);
+        if (status == 0xF0) {
+            dprintf("ERROR: unsupported KivEV.status (%02x)", status);
+            continue;
+        }
+        if (status < 0x80) {
+            dprintf("ERROR: invalid KivEV.status (%02x)", status);
+            continue;
+        }
+        // A data byte with the top bit set would be a status: no message holds one.
+        if ((length >= 2 && data[i + 2] > 0x7F) || (length == 3 && data[i + 3] > 0x7F)) {
+            dprintf("ERROR: invalid KivEV data (%02x %02x %02x)", status, data[i + 2], data[i + 3]);
+            continue;
+        }
+        out.push_back(KivEV{time, length, status, data[i + 2], data[i + 3]});
+    }
+}
+
+bool KivdatReader::load(const std::string& fileName) {
+    std::string settings;
+    const bool haveSettings = SongFile::readAll(settingsName(fileName), settings);
+    const bool settingsRead = applySettings(haveSettings ? &settings : nullptr, fileName);
+    kivData.legacyRecords.clear();
+    std::string records;
+    if (!SongFile::readAll(fileName, records)) {
+        dprintf("unable to load %s", fileName.c_str());
+        return false;
+    }
+    readRecords(reinterpret_cast<const uint8_t*>(records.data()), records.size(),
+                kivData.legacyRecords);
+    return build(settingsRead);
+}
+
+bool KivdatReader::loadData(const uint8_t* records, std::size_t size,
+                            const std::string* settingsText, const std::string& fileName) {
+    const bool settingsRead = applySettings(settingsText, fileName);
+    kivData.legacyRecords.clear();
+    readRecords(records, size, kivData.legacyRecords);
+    return build(settingsRead);
+}
+
+bool KivdatReader::applySettings(const std::string* settingsText, const std::string& fileName) {
+    if (settingsText && kivData.legacySettings.loadText(*settingsText)) return true;
+    dprintf("unable to load %s; using defaults", settingsName(fileName).c_str());
+    return false;
+}
+
+bool KivdatReader::build(bool settingsRead) {
+    // The records outlive clear: they belong to the store for the whole run.
+    std::vector<KivEV> kept = std::move(kivData.legacyRecords);
+    kivData.clear();
+    kivData.legacyRecords = std::move(kept);
+    kivData.secondsPerTick = kivData.legacySettings.secondsPerPulse;
+
+    KivEventPool events;
+    for (const KivEV& r : kivData.legacyRecords) {
+        MidiEvent carrier;
+        carrier.status = r.status;
+        carrier.data1 = r.data1;
+        carrier.data2 = r.data2;
+        const uint8_t nibble = r.status & 0xF0;
+        const uint8_t kind = nibble == 0x80 || nibble == 0x90 ? KT_NOTE : KT_CHANNEL;
+        kivData.addMidiEvent(events, 0, r.time, kind, carrier, 0);
+    }
+    kivData.buildSong(std::move(events));
+
+    if (settingsRead) {
+        colorManager.setBackgroundHsl(rgbToHsl(0));
+        for (std::size_t i = 0; i < partManager.size(); ++i) {
+            unsigned off = 0;
+            // A channel whose palette index names no colour keeps its default colours.
+            if (!kivData.legacySettings.channelColor(int(partManager.getPart(i).channel), off))
+                continue;
+            colorManager.setPartHsl(int(i), rgbToHsl(off), rgbToHsl(lighterColor(off)));
+        }
+    }
+    return true;
+}
+
+Hsl KivdatReader::rgbToHsl(unsigned rgb) {
+    const double r = (rgb & 0xFF) / 255.0;
+    const double g = (rgb >> 8 & 0xFF) / 255.0;
+    const double b = (rgb >> 16 & 0xFF) / 255.0;
+    const double max = std::max({r, g, b});
+    const double min = std::min({r, g, b});
+    const double delta = max - min;
+    const double l = max;
+    const double s = max == 0 ? 0 : delta / max;
+    const double k = delta == 0 ? 0 : 60 / delta;
+    double h;
+    if (max == r && g >= b)
+        h = ((g - b) * k) / 360;
+    else if (max == r)
+        h = ((g - b) * k + 360) / 360;
+    else if (max == g)
+        h = ((b - r) * k + 120) / 360;
+    else
+        h = ((r - g) * k + 240) / 360;
+    return Hsl(h, s, l);
+}
+
+unsigned KivdatReader::lighterColor(unsigned rgb) {
+    const unsigned r = ((rgb & 0xFF) + 255) / 2;
+    const unsigned g = ((rgb >> 8 & 0xFF) + 255) / 2;
+    const unsigned b = ((rgb >> 16 & 0xFF) + 255) / 2;
+    return r | g << 8 | b << 16;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class TextScanner;
+
+// Reads a .kivx song into the store: events with their times in steps of 100
+// microseconds, the parts, and the view settings that go with the song, handed to their
+// owners as they come. Every value is checked before it is used; what cannot be used is
+// logged and skipped, and reading goes on.
+class KivxReader {
+public:
+    // False only when the file cannot be read.
+    static bool load(const std::string& fileName);
+    // The same over a file's text already in memory (the name is for messages).
+    static bool loadText(std::string_view text, const std::string& fileName);
+
+    // Part, track and channel numbers above this are refused.
+    static constexpr int maxIndex = 1048575;
+    // What is kept of a track text.
+    static constexpr std::size_t maxTrackText = 200;
+
+private:
+    explicit KivxReader(TextScanner& in) : in_(in) {}
+
+    void flushTag(std::string_view tag, int count);
+    void readEvents(int count);
+    bool readRecord(std::string_view tag, int count);
+
+    TextScanner& in_;
+    int partRecords_ = 0; // PART records read: event part numbers index these parts
+};

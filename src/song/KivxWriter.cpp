@@ -1,0 +1,266 @@
+#include "song/KivxWriter.h"
+
+#include "app/DiagnosticWindow.h"
+#include "midi/MidiObject.h"
+#include "render/ColorManager.h"
+#include "render/ScopeManager.h"
+#include "render/ViewManager.h"
+#include "song/KivData.h"
+#include "song/KivEvent.h"
+#include "song/PartManager.h"
+
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Numbers as the C library's "%d", "%g" and "%02x" print them in the C locale.
+void putInt(std::string& out, long long v) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
+void putDouble(std::string& out, double v) {
+    char buf[40];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
+    out.append(buf, r.ptr);
+}
+
+void putHex2(std::string& out, unsigned v) {
+    static const char digits[] = "0123456789abcdef";
+    v &= 0xFF;
+    out += digits[v >> 4];
+    out += digits[v & 15];
+}
+
+void putTag(std::string& out, const char* tag, int count) {
+    out += tag;
+    out += ' ';
+    putInt(out, count);
+}
+
+void putHsl(std::string& out, const Hsl& c) {
+    out += ' ';
+    putDouble(out, c.h);
+    out += ' ';
+    putDouble(out, c.s);
+    out += ' ';
+    putDouble(out, c.l);
+}
+
+void putIntRecord(std::string& out, const char* tag, long long v) {
+    putTag(out, tag, 1);
+    out += ' ';
+    putInt(out, v);
+    out += '\n';
+}
+
+void putDoubleRecord(std::string& out, const char* tag, double v) {
+    putTag(out, tag, 1);
+    out += ' ';
+    putDouble(out, v);
+    out += '\n';
+}
+
+// Values of an event line after its delta: how many, by status kind; 0 for none.
+int lineValueCount(unsigned noteType) {
+    switch (noteType) {
+    case 0x80:
+    case 0x90:
+    case 0xA0:
+    case 0xB0:
+    case 0xE0:
+        return 4;
+    case 0xC0:
+    case 0xD0:
+        return 3;
+    case 0xF0:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+bool endsWithKivx(const std::string& name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return false;
+    const std::string ext = name.substr(dot);
+    if (ext.size() != 5) return false;
+    static const char kivx[] = ".kivx";
+    for (int i = 0; i < 5; ++i)
+        if (std::tolower(static_cast<unsigned char>(ext[i])) != kivx[i]) return false;
+    return true;
+}
+
+} // namespace
+
+std::string KivxWriter::normalisedName(const std::string& fileName) {
+    if (fileName.empty()) return {};
+    return endsWithKivx(fileName) ? fileName : fileName + ".kivx";
+}
+
+std::string KivxWriter::text() {
+    std::string out;
+    out.reserve(256 + kivData.size() * 20);
+
+    const int parts = static_cast<int>(partManager.size());
+    for (int i = 0; i < parts; ++i) {
+        putTag(out, "COLOR", 7);
+        out += ' ';
+        putInt(out, i);
+        putHsl(out, colorManager.offPartHsl(i));
+        putHsl(out, colorManager.onPartHsl(i));
+        out += '\n';
+        const PartRecord& part = partManager.getPart(i);
+        putTag(out, "PART", 3);
+        for (long long v : {(long long)part.track, (long long)part.channel, (long long)part.port}) {
+            out += ' ';
+            putInt(out, v);
+        }
+        out += '\n';
+    }
+
+    putIntRecord(out, "COLORMODE", viewManager.coloringMode());
+    putTag(out, "BACKGROUNDHSL", 3);
+    putHsl(out, colorManager.backgroundHsl());
+    out += '\n';
+    putDoubleRecord(out, "WIDTH", scopeManager.scopeSpan());
+    putDoubleRecord(out, "HEIGHT", viewManager.noteHeight());
+    putIntRecord(out, "FORCECHANNELONE", midiObject.getForceChannelOne() ? 1 : 0);
+    putDoubleRecord(out, "TEMPO", kivData.getTempo());
+    putIntRecord(out, "TONIC", colorManager.tonic());
+    putIntRecord(out, "TICUSEC", 100);
+
+    for (int t = 0;; ++t) {
+        const std::string* text = partManager.getTrackText(t);
+        if (!text) break;
+        if (text->empty()) continue;
+        std::string copy = text->substr(0, 200);
+        for (char& c : copy)
+            if (std::isspace(static_cast<unsigned char>(c))) c = '_';
+        putTag(out, "TRACKTEXT", 2);
+        out += ' ';
+        putInt(out, t);
+        out += ' ';
+        out += copy;
+        out += '\n';
+    }
+
+    long long n = 0;
+    for (const KivEvent* e = kivData.first(); e; e = kivData.next(e))
+        if (lineValueCount(e->noteType)) ++n;
+    out += "EVENTS ";
+    putInt(out, n);
+    out += '\n';
+
+    // Deltas are truncated against the running total, so truncation never adds up.
+    std::int64_t written = 0;
+    for (const KivEvent* e = kivData.first(); e; e = kivData.next(e)) {
+        const int values = lineValueCount(e->noteType);
+        if (!values) {
+            dprintf("LOGIC ERROR: invalid noteType 0x%02x", e->noteType);
+            continue;
+        }
+        // The tiny allowance keeps a time on the 0.0001 s grid (1.1625 is 11624.99999...
+        // units in binary) from dropping a whole unit.
+        double units = std::trunc(10000.0 * e->time - double(written) + 1e-6);
+        if (!(units > -9e15 && units < 9e15)) units = 0;
+        const auto delta = static_cast<std::int64_t>(units);
+        written += delta;
+        putInt(out, delta);
+        out += ' ';
+        putInt(out, values);
+        out += ' ';
+        putInt(out, e->part);
+        out += ' ';
+        putHex2(out, e->noteType | e->channel);
+        if (values >= 3) {
+            out += ' ';
+            putHex2(out, e->pitch);
+        }
+        if (values == 4) {
+            out += ' ';
+            putHex2(out, e->velocity);
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+bool KivxWriter::writeAtomically(const std::string& target, const std::string& text) {
+    // Through a symbolic link the file it names is replaced, not the link.
+    std::string path = target;
+    std::error_code ec;
+    if (std::filesystem::is_symlink(target, ec)) {
+        const auto real = std::filesystem::weakly_canonical(target, ec);
+        if (!ec) path = real.string();
+    }
+    struct stat old;
+    const bool exists = ::stat(path.c_str(), &old) == 0;
+    // Only a regular file is replaced (never a device or a pipe), and a read-only song
+    // stays read-only: replacing it by rename would bypass that.
+    if (exists && (!S_ISREG(old.st_mode) || ::access(path.c_str(), W_OK) != 0)) {
+        dprintf("ERROR KivData::saveKivx() unable to open %s for writing", path.c_str());
+        return false;
+    }
+    std::string tempPath = path + ".XXXXXX";
+    const int fd = ::mkstemp(tempPath.data());
+    if (fd < 0) {
+        dprintf("ERROR KivData::saveKivx() unable to open %s for writing", path.c_str());
+        return false;
+    }
+    mode_t mode;
+    if (exists) {
+        mode = old.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    bool ok = ::fchmod(fd, mode) == 0;
+    const char* p = text.data();
+    std::size_t left = text.size();
+    while (ok && left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        dprintf("ERROR KivData::saveKivx() unable to write %s", path.c_str());
+        ::unlink(tempPath.c_str());
+        return false;
+    }
+    if (::rename(tempPath.c_str(), path.c_str()) != 0) {
+        dprintf("ERROR KivData::saveKivx() unable to replace %s", path.c_str());
+        ::unlink(tempPath.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string KivxWriter::save(const std::string& fileName) {
+    const std::string name = normalisedName(fileName);
+    if (name.empty()) {
+        dprintf("ERROR KivData::saveKivx(), invalid filename %s", fileName.c_str());
+        return {};
+    }
+    if (!writeAtomically(name, text())) return {};
+    return name;
+}

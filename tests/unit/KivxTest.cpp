@@ -1,0 +1,474 @@
+#include "app/Configuration.h"
+#include "app/DiagnosticWindow.h"
+#include "app/KivApp.h"
+#include "midi/MidiObject.h"
+#include "render/ColorManager.h"
+#include "render/ScopeManager.h"
+#include "render/ViewManager.h"
+#include "song/KivData.h"
+#include "song/KivxReader.h"
+#include "song/KivxWriter.h"
+#include "song/PartManager.h"
+#include "ui/FileStateManager.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool logHas(const std::string& text) {
+    for (const std::string& line : diagnosticWindow.copyLines())
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeText(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+// The song engineer's tests build MIDI files the same way: raw track bytes.
+std::string smf(const std::vector<std::string>& tracks, int division = 96) {
+    auto be32 = [](std::string& s, uint32_t v) {
+        for (int i = 3; i >= 0; --i)
+            s += char(v >> (8 * i) & 0xFF);
+    };
+    std::string out = "MThd";
+    be32(out, 6);
+    out += std::string("\0\1", 2);
+    out += char(tracks.size() >> 8);
+    out += char(tracks.size() & 0xFF);
+    out += char(division >> 8);
+    out += char(division & 0xFF);
+    for (const std::string& t : tracks) {
+        out += "MTrk";
+        std::string body = t + std::string("\0\xFF\x2F\0", 4);
+        be32(out, uint32_t(body.size()));
+        out += body;
+    }
+    return out;
+}
+
+std::string bytes(std::initializer_list<int> b) {
+    std::string s;
+    for (int v : b)
+        s += char(v);
+    return s;
+}
+
+class KivxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        diagnosticWindow.reset();
+        configuration.reset();
+        kivApp.reset();
+        kivData.reset();
+        partManager.reset();
+        colorManager.reset();
+        viewManager.reset();
+        scopeManager.reset();
+        fileStateManager.reset();
+        midiObject.reset();
+        dir = fs::temp_directory_path() /
+              ("orvanel-kivx-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir);
+        kivData.reset();
+    }
+
+    // Loads a .kivx text through the program's own entry point.
+    bool loadKivx(const std::string& text, const std::string& name = "song.kivx") {
+        writeText(dir / name, text);
+        return kivData.load((dir / name).string());
+    }
+
+    struct Note {
+        double on, off;
+        int part, channel, pitch, velocity;
+    };
+    static std::vector<Note> notes() {
+        std::vector<Note> out;
+        for (KivEvent* e = kivData.first(); e; e = kivData.next(e))
+            if (e->isNoteOn())
+                out.push_back(
+                    {e->time, e->other->time, e->part, e->channel, e->pitch, e->velocity});
+        return out;
+    }
+
+    fs::path dir;
+};
+
+const char* const exampleSong = "COLOR 7 0 0 0.3 0.5 0 0.5 0.8\n"
+                                "PART 3 1 0 0\n"
+                                "COLORMODE 1 0\n"
+                                "BACKGROUNDHSL 3 0 0 0\n"
+                                "WIDTH 1 10\n"
+                                "HEIGHT 1 1\n"
+                                "FORCECHANNELONE 1 0\n"
+                                "TEMPO 1 0\n"
+                                "TONIC 1 0\n"
+                                "TICUSEC 1 100\n"
+                                "EVENTS 2\n"
+                                "5000 4 0 90 3c 64\n"
+                                "200000 4 0 80 3c 00\n";
+
+} // namespace
+
+TEST_F(KivxTest, ExampleSongLoadsAndSavesLineForLine) {
+    ASSERT_TRUE(loadKivx(exampleSong));
+    EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateSaved);
+    ASSERT_EQ(kivData.size(), 2u);
+    const KivEvent* on = kivData.first();
+    EXPECT_TRUE(on->isNoteOn());
+    EXPECT_DOUBLE_EQ(on->time, 0.5);
+    EXPECT_EQ(on->ticks, 5000u);
+    EXPECT_EQ(on->usecs, 500000);
+    EXPECT_DOUBLE_EQ(on->other->time, 20.5);
+    EXPECT_EQ(kivData.getHighestPitch(), 60);
+    ASSERT_EQ(partManager.size(), 1u);
+    EXPECT_EQ(partManager.getPart(0).track, 1u);
+    EXPECT_EQ(partManager.getPart(0).noteOn, 1u);
+    EXPECT_EQ(colorManager.onPartHsl(0), Hsl(0, 0.5, 0.8));
+
+    const fs::path out = dir / "copy.kivx";
+    ASSERT_TRUE(kivData.saveKivxAs(out.string()));
+    EXPECT_EQ(readText(out), exampleSong);
+    EXPECT_EQ(kivData.fileName, out.string());
+}
+
+TEST_F(KivxTest, WriterKeepsCLocaleAndTruncatesAgainstRunningTotal) {
+    partManager.registerEvent(0, 0, true);
+    colorManager.setPartHsl(0, Hsl(0.123456789, 0.5, 0.5), Hsl(0.25, 1, 1));
+    for (double t : {0.00015, 0.00025, 0.00035, 0.00045}) {
+        KivEvent* e = kivData.newEvent();
+        e->time = t;
+        e->part = 0;
+        e->kivType = KT_CHANNEL;
+        e->noteType = CONTROLLER;
+        e->channel = 3;
+        e->pitch = 7;
+        e->velocity = 100;
+        kivData.insert(e);
+    }
+    KivEvent* dead = kivData.newEvent(); // dead events have no line
+    dead->time = 0.0002;
+    dead->part = 0;
+    dead->kivType = KT_DEAD;
+    kivData.insert(dead);
+    KivEvent* tempo = kivData.newEvent();
+    tempo->time = 1.23456;
+    tempo->part = 0;
+    tempo->kivType = KT_TEMPO;
+    tempo->noteType = SYSTEM;
+    tempo->channel = 15;
+    kivData.insert(tempo);
+
+    // A locale with a decimal comma must not reach the file.
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = old ? old : "C";
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    const std::string text = KivxWriter::text();
+    std::setlocale(LC_NUMERIC, saved.c_str());
+
+    EXPECT_NE(text.find("COLOR 7 0 0.123457 0.5 0.5 0.25 1 1\nPART 3 0 0 0\n"), std::string::npos);
+    EXPECT_NE(text.find("EVENTS 5\n1 4 0 b3 07 64\n1 4 0 b3 07 64\n1 4 0 b3 07 64\n"
+                        "1 4 0 b3 07 64\n12341 2 0 ff\n"),
+              std::string::npos)
+        << text;
+    EXPECT_TRUE(logHas("LOGIC ERROR: invalid noteType 0x00"));
+}
+
+TEST_F(KivxTest, SaveNamesFollowTheExtension) {
+    EXPECT_EQ(KivxWriter::normalisedName("/a/x.mid"), "/a/x.mid.kivx");
+    EXPECT_EQ(KivxWriter::normalisedName("/a/x.KIVX"), "/a/x.KIVX");
+    EXPECT_EQ(KivxWriter::normalisedName("/a/x"), "/a/x.kivx");
+    EXPECT_EQ(KivxWriter::normalisedName(""), "");
+    kivData.fileName = "";
+    EXPECT_FALSE(kivData.saveKivx());
+    EXPECT_TRUE(logHas("ERROR KivData::saveKivx(), invalid filename"));
+}
+
+TEST_F(KivxTest, MidiSongRoundTripsThroughKivx) {
+    // Track 0: a name and a tempo change; track 1: notes on two channels (two parts of
+    // one track), a name with spaces and a lyric; track 2: one channel.
+    const std::string name200(200, 'n');
+    std::string track0 = bytes({0, 0xFF, 0x03, 9}) + "Conductor" +
+                         bytes({0x60, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20}); // 0.5 s/qn -> 0.5 s
+    std::string track1 =
+        bytes({0, 0xFF, 0x03, 11}) + "Lead  voice" + bytes({0, 0xFF, 0x05, 3}) + "la!" +
+        bytes({0,    0xC1, 5, 0, 0x91, 64, 90,  7,    0x90, 60,   80, 50, 0x81, 64,   0,  13,
+               0x80, 60,   0, 0, 0xB1, 7,  100, 0x81, 0x00, 0x91, 67, 1,  0x30, 0x91, 67, 0});
+    std::string track2 = bytes({0, 0xFF, 0x01, 0x81, 0x48}) + name200 +
+                         bytes({0, 0x92, 40, 70, 0x83, 0x60, 0x82, 40, 0, 0, 0xE2, 0, 0x40});
+    writeText(dir / "song.mid", smf({track0, track1, track2}));
+
+    ASSERT_TRUE(kivData.load((dir / "song.mid").string()));
+    EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateImported);
+    const std::vector<Note> before = notes();
+    const size_t parts = partManager.size();
+    std::vector<unsigned> noteCounts, offColors, onColors;
+    for (size_t i = 0; i < parts; ++i) {
+        noteCounts.push_back(partManager.getPart(i).noteOn);
+        offColors.push_back(colorManager.offPartColor(int(i)));
+        onColors.push_back(colorManager.onPartColor(int(i)));
+    }
+    ASSERT_GE(before.size(), 4u);
+    ASSERT_GE(parts, 4u);
+
+    ASSERT_TRUE(kivData.saveKivx());
+    const std::string saved = (dir / "song.mid.kivx").string();
+    EXPECT_EQ(kivData.fileName, saved);
+    EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateSaved);
+
+    ASSERT_TRUE(kivData.load(saved));
+    const std::vector<Note> after = notes();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(after[i].on, before[i].on, 0.0001);
+        EXPECT_NEAR(after[i].off, before[i].off, 0.0001);
+        EXPECT_EQ(after[i].part, before[i].part);
+        EXPECT_EQ(after[i].channel, before[i].channel);
+        EXPECT_EQ(after[i].pitch, before[i].pitch);
+        EXPECT_EQ(after[i].velocity, before[i].velocity);
+    }
+    ASSERT_EQ(partManager.size(), parts); // no extra parts for two channels on one track
+    for (size_t i = 0; i < parts; ++i) {
+        EXPECT_EQ(partManager.getPart(i).noteOn, noteCounts[i]);
+        EXPECT_EQ(colorManager.offPartColor(int(i)), offColors[i]);
+        EXPECT_EQ(colorManager.onPartColor(int(i)), onColors[i]);
+    }
+    EXPECT_EQ(*partManager.getTrackText(0), "Conductor");
+    EXPECT_EQ(*partManager.getTrackText(1), "Lead__voice_la!");
+    EXPECT_EQ(*partManager.getTrackText(2), name200);
+}
+
+// Makes every write beyond a few bytes fail, even for a user who may write anywhere.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_;
+    void (*oldHandler_)(int);
+};
+
+TEST_F(KivxTest, FailedSaveKeepsTheOldFileAndState) {
+    ASSERT_TRUE(loadKivx(exampleSong));
+    const fs::path target = dir / "song.kivx";
+    writeText(target, "old contents");
+    fileStateManager.setEdited();
+    {
+        FileSizeLimit limit(16);
+        EXPECT_FALSE(kivData.saveKivx());
+        EXPECT_FALSE(kivData.saveKivxAs((dir / "other.kivx").string()));
+    }
+    EXPECT_TRUE(logHas("ERROR KivData::saveKivx() unable to write"));
+    EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateEdited);
+    EXPECT_EQ(kivData.fileName, target.string()); // Save still goes where the song came from
+    EXPECT_EQ(readText(target), "old contents");
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename(), "song.kivx"); // no temporary left behind
+
+    ASSERT_TRUE(kivData.saveKivx());
+    EXPECT_EQ(readText(target), exampleSong);
+    EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateSaved);
+}
+
+TEST_F(KivxTest, SaveReplacesOnlyRegularFilesItMayWrite) {
+    const fs::path fifo = dir / "pipe.kivx";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    EXPECT_FALSE(KivxWriter::writeAtomically(fifo.string(), "new"));
+    EXPECT_TRUE(fs::is_fifo(fifo));
+
+    const fs::path target = dir / "keep.kivx";
+    writeText(target, "old");
+    ::chmod(target.c_str(), 0444);
+    if (::access(target.c_str(), W_OK) != 0) { // not for a user who may write anywhere
+        EXPECT_FALSE(KivxWriter::writeAtomically(target.string(), "new"));
+        EXPECT_EQ(readText(target), "old");
+    }
+    ::chmod(target.c_str(), 0640);
+    const fs::path link = dir / "link.kivx";
+    fs::create_symlink(target, link);
+    ASSERT_TRUE(KivxWriter::writeAtomically(link.string(), "new"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(readText(target), "new");
+    struct stat st;
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u); // the old file's permissions are kept
+}
+
+TEST_F(KivxTest, FailedLoadLeavesNoSongToSaveOver) {
+    EXPECT_FALSE(kivData.load((dir / "missing.kivx").string()));
+    EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateEmpty);
+    EXPECT_EQ(kivData.fileName, "");
+    EXPECT_FALSE(kivData.saveKivx());
+    EXPECT_FALSE(fs::exists(dir / "missing.kivx"));
+}
+
+struct BrokenCase {
+    const char* name;
+    std::string text;
+    const char* log;
+    int tonic = 4; // 0: the token that did not parse ends the reading, as a tag without count
+};
+
+TEST_F(KivxTest, BrokenFilesAreLoggedAndReadingGoesOn) {
+    const std::string longToken(100000, 'X');
+    const std::string text200(200, 't');
+    const BrokenCase cases[] = {
+        {"wrong count", "COLOR 6 0 0 0 0 0 0 TONIC 1 4",
+         "ERROR: unknown tag COLOR, flushing 6 values"},
+        {"unknown tag", "FOO 2 a b TONIC 1 4", "ERROR: unknown tag FOO, flushing 2 values"},
+        {"long tag", longToken + " 1 x TONIC 1 4", "ERROR: unknown tag XXXXXXXX"},
+        {"tag without count", "TONIC 1 4 HEIGHT", "ended early at HEIGHT"},
+        {"bad value", "WIDTH 1 abc TONIC 1 4", "ERROR: problem with WIDTH", 0},
+        {"bad value read on", "WIDTH 1 abc 0 TONIC 1 4", "ERROR: problem with WIDTH"},
+        {"ticusec", "TICUSEC 1 1000 TONIC 1 4", "ERROR: TICUSEC is not 100 (only supported value)"},
+        {"colormode", "COLORMODE 1 2 TONIC 1 4", "ERROR: COLORMODE 2 refused"},
+        {"tonic below 0", "TONIC 1 -1 TONIC 1 4", "ERROR: ColorManager::setTonic(pitch=-1)"},
+        {"tonic above 127", "TONIC 1 130 TONIC 1 4", "ERROR: ColorManager::setTonic(pitch=130)"},
+        {"color part below 0", "COLOR 7 -1 0 0 0 0 0 0 TONIC 1 4", "ERROR: COLOR part -1 refused"},
+        {"color part too large", "COLOR 7 1048576 0 0 0 0 0 0 TONIC 1 4",
+         "ERROR: COLOR part 1048576 refused"},
+        {"color not finite", "COLOR 7 0 nan 0 0 0 0 0 TONIC 1 4",
+         "ERROR: COLOR refused: value not finite"},
+        {"background not finite", "BACKGROUNDHSL 3 0 inf 0 TONIC 1 4",
+         "ERROR: BACKGROUNDHSL refused: value not finite"},
+        {"width not finite", "WIDTH 1 nan TONIC 1 4", "ERROR: WIDTH refused: value not finite"},
+        {"height not finite", "HEIGHT 1 -inf TONIC 1 4", "ERROR: HEIGHT refused: value not finite"},
+        {"part track below 0", "PART 3 -1 0 0 TONIC 1 4", "ERROR: PART -1 0 0 refused"},
+        {"part track too large", "PART 3 1048576 0 0 TONIC 1 4", "ERROR: PART 1048576 0 0 refused"},
+        {"part channel", "PART 3 0 16 0 TONIC 1 4", "ERROR: PART 0 16 0 refused"},
+        {"tracktext track", "TRACKTEXT 2 x y\nTONIC 1 4", "ERROR: problem with TRACKTEXT", 0},
+        {"tracktext track below 0", "TRACKTEXT 2 -3 y\nTONIC 1 4",
+         "ERROR: TRACKTEXT track -3 refused"},
+        {"int overflow", "TONIC 1 99999999999 TONIC 1 4", "ERROR: problem with TONIC", 0},
+        {"events end early", "EVENTS 3\n0 4 0 90 3c 64\n10 4 0 80\nTONIC 1 4",
+         "ERROR: bad format reading event data"},
+    };
+    for (const BrokenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        diagnosticWindow.reset();
+        EXPECT_TRUE(loadKivx(c.text));
+        EXPECT_TRUE(logHas(c.log));
+        EXPECT_EQ(colorManager.tonic(), c.tonic); // the record after the broken one was read
+        EXPECT_FALSE(kivApp.isFatalError());
+    }
+}
+
+TEST_F(KivxTest, RefusedEventLinesAreSkippedWithTheirDelta) {
+    struct Case {
+        const char* name;
+        const char* line;
+        const char* log;
+    } cases[] = {
+        {"status below 0x80", "10 4 0 30 3c 64", "LOGIC ERROR: invalid noteType 0x30"},
+        {"status above a byte", "10 4 0 190 3c 64", "LOGIC ERROR: invalid noteType 0x190"},
+        {"data byte above 0x7f", "10 4 0 90 80 64", "ERROR: event data byte above 0x7f refused"},
+        {"velocity above 0x7f", "10 4 0 90 3c ff", "ERROR: event data byte above 0x7f refused"},
+        {"part below 0", "10 4 -1 90 3c 64", "ERROR: event part -1 refused"},
+        {"part too large", "10 4 1048576 90 3c 64", "ERROR: event part 1048576 refused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        diagnosticWindow.reset();
+        ASSERT_TRUE(
+            loadKivx(std::string("EVENTS 3\n") + c.line + "\n10 4 0 90 3d 64\n10 4 0 80 3d 00\n"));
+        EXPECT_TRUE(logHas(c.log));
+        EXPECT_FALSE(kivApp.isFatalError());
+        ASSERT_EQ(kivData.size(), 2u);
+        EXPECT_DOUBLE_EQ(kivData.first()->time, 0.002);
+        EXPECT_EQ(kivData.first()->pitch, 0x3d);
+        EXPECT_TRUE(kivData.first()->isNoteOn());
+    }
+}
+
+TEST_F(KivxTest, ReaderEdgeCases) {
+    const std::string text200(200, 't');
+    ASSERT_TRUE(loadKivx("TRACKTEXT 2 3 " + text200 +
+                         "  \n"
+                         "TRACKTEXT 2 3 a_b\n"
+                         "EVENTS 2\n0 2 0 ff\n5 3 1 c2 05\n"
+                         "EVENTS 2\n3 4 0 90 40 00\n3 4 0 80 40 00\n"));
+    ASSERT_EQ(partManager.trackTextCount(), 4u);
+    EXPECT_EQ(*partManager.getTrackText(0), "");
+    EXPECT_EQ(*partManager.getTrackText(3), text200 + "_a_b");
+    // Two blocks: the second counts from 0 again and merges by time.
+    ASSERT_EQ(kivData.size(), 4u);
+    std::vector<double> times;
+    for (KivEvent* e = kivData.first(); e; e = kivData.next(e))
+        times.push_back(e->time);
+    EXPECT_DOUBLE_EQ(times[0], 0);
+    EXPECT_DOUBLE_EQ(times[1], 0.0003);
+    EXPECT_DOUBLE_EQ(times[2], 0.0005);
+    EXPECT_DOUBLE_EQ(times[3], 0.0006);
+    EXPECT_EQ(kivData.first()->kivType, KT_SYSTEM);
+    // A note-on of velocity 0 stays a note-on and pairs with the later note-off.
+    KivEvent* on = kivData.next(kivData.first());
+    EXPECT_TRUE(on->isNoteOn());
+    EXPECT_EQ(on->velocity, 0);
+    EXPECT_DOUBLE_EQ(on->other->time, 0.0006);
+    // Without PART records the file's part number stands for the track.
+    ASSERT_EQ(partManager.size(), 3u);
+    EXPECT_EQ(partManager.getPart(1).track, 1u);
+    EXPECT_EQ(partManager.getPart(1).channel, 2u);
+}
+
+TEST_F(KivxTest, SettingsGoToTheirOwners) {
+    ASSERT_TRUE(loadKivx("COLORMODE 1 1\nBACKGROUNDHSL 3 0.5 1 1\nWIDTH 1 4\nHEIGHT 1 2.5\n"
+                         "FORCECHANNELONE 1 7\nTEMPO 1 96.5\nTONIC 1 62\n"));
+    EXPECT_EQ(viewManager.coloringMode(), 1);
+    EXPECT_EQ(colorManager.backgroundColor(), 0xFFFF00u);
+    EXPECT_EQ(colorManager.foregroundColor(), 0xFFFFFFu);
+    EXPECT_DOUBLE_EQ(viewManager.noteHeight(), 2.5);
+    EXPECT_TRUE(midiObject.getForceChannelOne());
+    EXPECT_DOUBLE_EQ(kivData.getTempo(), 96.5);
+    EXPECT_EQ(colorManager.tonic(), 2);
+}
+
+TEST_F(KivxTest, LongSongTimesDoNotOverflow) {
+    // 3 hours in one delta: beyond what 32-bit microseconds hold.
+    ASSERT_TRUE(loadKivx("EVENTS 2\n108000000 4 0 90 3c 64\n10 4 0 80 3c 00\n"));
+    EXPECT_DOUBLE_EQ(kivData.first()->time, 10800.0);
+    EXPECT_GT(kivData.first()->usecs, 0);
+    const std::string text = KivxWriter::text();
+    EXPECT_NE(text.find("108000000 4 0 90 3c 64\n10 4 0 80 3c 00\n"), std::string::npos);
+}
