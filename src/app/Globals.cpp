@@ -29,17 +29,17 @@ PartManager partManager;
 #include "midi/MidiObject.h"
 MidiObject midiObject;
 
-// #include "midi/MidiManager.h"
-// MidiManager midiManager;
+#include "midi/MidiManager.h"
+MidiManager midiManager;
 
-// #include "midi/MidiPlayback.h"
-// MidiPlayback midiPlayback;
+#include "midi/MidiPlayback.h"
+MidiPlayback midiPlayback;
 
-// #include "midi/MidiRun.h"
-// MidiRun midiRun;
+#include "midi/MidiRun.h"
+MidiRun midiRun;
 
-// #include "midi/ModeManager.h"
-// ModeManager modeManager;
+#include "midi/ModeManager.h"
+ModeManager modeManager;
 
 #include "render/ScopeManager.h"
 ScopeManager scopeManager;

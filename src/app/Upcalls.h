@@ -11,6 +11,11 @@ struct Upcalls {
     void (*showLog)(bool show) = nullptr;                 // show or hide the log window
     void (*updateEnables)() = nullptr;                    // file state changed: menu items
     void (*updateChecks)() = nullptr;                     // a setting changed: menu check marks
+    void (*invalidateKeyboard)() = nullptr;               // repaint the keyboard-menu strip
+    void (*forgetHover)() = nullptr;                      // drop the note under the pointer
+    void (*midiKeyboardCommand)(int pitchClass) = nullptr; // a key of the MIDI keyboard menu
+    bool (*checkBeforeClose)() = nullptr; // "Save changes?"; false when the user cancels
+    void (*songEdited)() = nullptr;       // the song now has unsaved changes (live recording)
 };
 
 extern Upcalls upcalls;

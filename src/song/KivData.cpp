@@ -210,6 +210,8 @@ KivEvent* KivData::nearestNoteOn(double t) {
 }
 
 void KivData::clear() {
+    // A pending note-off must not outlive the note-on it points to.
+    pendingNoteOff.clear();
     fileName.clear();
     partManager.clear();
     colorManager.loadHarmonicColors();

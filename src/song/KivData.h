@@ -106,6 +106,13 @@ public:
     void addMidiEvent(KivEventPool& events, uint32_t track, uint32_t ticks, uint8_t kivType,
                       const MidiEvent& event, int32_t value);
 
+    // --- live recording ---
+
+    // One message from the MIDI input during live play, at song time `time`.
+    void addRealTime(double time, uint8_t status, uint8_t pitch, uint8_t velocity);
+    // Each frame of live play: held notes end "now".
+    void updatePendingNoteOffs(double time);
+
     // --- diagnostic dumps ---
 
     // Where dump.*.txt go; empty (the default) writes none. The player sets its

@@ -35,3 +35,78 @@ bool logHas(const std::string& text) {
 void pumpUi() {
     if (auto* scripted = dynamic_cast<ScriptedPlatform*>(&platform())) scripted->pump();
 }
+
+#include "app/Clock.h"
+#include "app/Upcalls.h"
+#include "midi/MidiManager.h"
+#include "midi/MidiPlayback.h"
+#include "midi/MidiRun.h"
+#include "midi/ModeManager.h"
+#include "render/RealTimeRenderingThread.h"
+#include "render/ScopeManager.h"
+#include "render/ViewManager.h"
+#include "song/KivData.h"
+#include "song/PartManager.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+void resetPlayer() {
+    modeManager.reset();
+    midiPlayback.reset();
+    midiRun.reset();
+    midiManager.reset();
+    kivData.reset();
+    partManager.reset();
+    scopeManager.reset();
+    viewManager.reset();
+    realTimeRenderingThread.reset();
+    upcalls = Upcalls();
+}
+} // namespace
+
+MidiPlayTest::MidiPlayTest(double timeScale, std::vector<std::string> outputs)
+    : timeScale_(timeScale), outputs_(std::move(outputs)) {}
+
+void MidiPlayTest::SetUp() {
+    resetPlayer();
+    midi = std::make_unique<ScopedMidiDevices>(std::vector<std::string>{"Keys"}, outputs_);
+    midi->devices().setTimeScale(timeScale_);
+    if (!outputs_.empty()) ASSERT_TRUE(midiObject.setOut(0, true));
+}
+
+void MidiPlayTest::TearDown() {
+    modeManager.set(ModeManager::COMMAND);
+    midi.reset();
+    resetPlayer();
+    diagnosticWindow.reset();
+}
+
+bool MidiPlayTest::load(const SmfBuilder& song) {
+    std::string path = dir.file("song.mid");
+    return song.write(path) && kivData.load(path);
+}
+
+void MidiPlayTest::playToEnd(double from) {
+    scopeManager.setMidTime(from);
+    modeManager.set(ModeManager::PLAY);
+    ASSERT_EQ(modeManager.get(), ModeManager::PLAY);
+    const double end = clockSeconds() + 10.0;
+    while (midiPlayback.getFeedTime() < midiPlayback.getFeedEndTime() && clockSeconds() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The last two buffers play out.
+    std::this_thread::sleep_for(std::chrono::duration<double>(0.25 / timeScale_ + 0.02));
+}
+
+std::vector<RecorderOutputSink::Message> MidiPlayTest::sent() const {
+    auto r = midi->devices().recorder();
+    return r ? r->messages() : std::vector<RecorderOutputSink::Message>();
+}
+
+std::vector<RecorderOutputSink::Message> MidiPlayTest::songMessages() const {
+    std::vector<RecorderOutputSink::Message> out;
+    for (const auto& m : sent())
+        if (m.status != 0xFE && !((m.status & 0xF0) == 0xB0 && m.data1 == 123)) out.push_back(m);
+    return out;
+}

@@ -11,4 +11,8 @@ public:
     // stream thread
     virtual void sendShort(uint8_t status, uint8_t data1, uint8_t data2, double dueSeconds,
                            double sentSeconds) = 0;
+
+    // How many times faster than real time the stream plays into this sink. Only a
+    // recorder under test runs fast; times passed to sendShort are always stream time.
+    virtual double timeScale() const { return 1.0; }
 };

@@ -4,6 +4,8 @@
 
 MidiStream::MidiStream(std::unique_ptr<MidiOutputSink> sink, DoneCallback done, void* context)
     : sink_(std::move(sink)), done_(done), context_(context) {
+    double scale = sink_->timeScale();
+    scale_ = scale > 0.0 && scale <= 1000.0 ? scale : 1.0;
     thread_ = std::thread([this] { run(); });
 }
 
@@ -47,7 +49,7 @@ uint32_t MidiStream::restart() {
 uint32_t MidiStream::stop() {
     std::lock_guard lock(mutex_);
     Clock::time_point now = Clock::now();
-    stopSeconds_ = running_ ? secondsSince(t0_) : 0.0;
+    stopSeconds_ = running_ ? secondsSince(t0_) * scale_ : 0.0;
     stopT0_ = t0_;
     // Events whose deadline has passed but that the thread has not sent yet still go out:
     // the buffers are handed back below and must not be read after that.
@@ -62,7 +64,7 @@ uint32_t MidiStream::stop() {
                 MidiStreamEvent e;
                 std::memcpy(&e, h->data + offset, sizeof e);
                 uint64_t due = position + e.deltaTime;
-                if (t0_ + std::chrono::milliseconds(due) > now) {
+                if (t0_ + toDuration(due) > now) {
                     found = true;
                     break;
                 }
@@ -89,6 +91,11 @@ uint32_t MidiStream::stop() {
     return MMSYSERR_NOERROR;
 }
 
+MidiStream::Clock::duration MidiStream::toDuration(uint64_t ms) const {
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double, std::milli>(ms / scale_));
+}
+
 double MidiStream::secondsSince(Clock::time_point t0) {
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
@@ -103,7 +110,7 @@ void MidiStream::send(uint32_t event, double dueSeconds, Clock::time_point t0) {
         uint8_t& n = sounding_[status & 0x0F][data1];
         if (n > 0) --n;
     }
-    sink_->sendShort(status, data1, data2, dueSeconds, secondsSince(t0));
+    sink_->sendShort(status, data1, data2, dueSeconds, secondsSince(t0) * scale_);
 }
 
 void MidiStream::silence(double atSeconds) { // stream thread
@@ -148,7 +155,7 @@ void MidiStream::run() { // stream thread
             MidiStreamEvent e;
             std::memcpy(&e, h->data + offset_, sizeof e);
             uint64_t due = positionMs_ + e.deltaTime;
-            Clock::time_point deadline = t0 + std::chrono::milliseconds(due);
+            Clock::time_point deadline = t0 + toDuration(due);
             wake_.wait_until(lock, deadline, [&] { return generation_ != generation || closing_; });
             if (generation_ != generation || closing_) {
                 aborted = true;

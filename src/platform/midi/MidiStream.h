@@ -47,8 +47,10 @@ private:
     void send(uint32_t event, double dueSeconds, Clock::time_point t0);
     void silence(double atSeconds);
     static double secondsSince(Clock::time_point t0);
+    Clock::duration toDuration(uint64_t ms) const;
 
     std::unique_ptr<MidiOutputSink> sink_;
+    double scale_ = 1.0;
     DoneCallback done_;
     void* context_;
 

@@ -21,6 +21,7 @@ public:
                    double sent) override { // stream thread
         recorder_->sendShort(status, data1, data2, due, sent);
     }
+    double timeScale() const override { return recorder_->timeScale(); }
 
 private:
     std::shared_ptr<RecorderOutputSink> recorder_;
@@ -39,6 +40,7 @@ bool ScriptedMidiPlatform::fails(const std::string& name) const {
 std::unique_ptr<MidiOutputSink> ScriptedMidiPlatform::openOutput(unsigned index) {
     if (index >= outputs_.size() || fails(outputs_[index])) return nullptr;
     recorder_ = std::make_shared<RecorderOutputSink>();
+    recorder_->setTimeScale(timeScale_);
     return std::make_unique<Output>(recorder_);
 }
 

@@ -21,6 +21,9 @@ public:
     // Names whose opening fails.
     void setFailing(std::vector<std::string> names) { failing_ = std::move(names); }
 
+    // Outputs opened from now on play this many times faster than real time.
+    void setTimeScale(double scale) { timeScale_ = scale; }
+
     // The recorder behind the output opened last (it outlives the stream).
     std::shared_ptr<RecorderOutputSink> recorder() const { return recorder_; }
     int openInputs() const { return openInputs_; }
@@ -38,5 +41,6 @@ private:
     std::vector<std::string> outputs_;
     std::vector<std::string> failing_;
     std::shared_ptr<RecorderOutputSink> recorder_;
+    double timeScale_ = 1.0;
     std::atomic<int> openInputs_{0};
 };

@@ -26,6 +26,9 @@ public:
     void sendShort(uint8_t status, uint8_t data1, uint8_t data2, double dueSeconds,
                    double sentSeconds) override; // stream thread
 
+    double timeScale() const override { return timeScale_; }
+    void setTimeScale(double scale) { timeScale_ = scale; } // before a stream uses it
+
     std::vector<Message> messages() const; // any thread
     size_t size() const;                   // any thread
     size_t dropped() const;                // any thread
@@ -41,4 +44,5 @@ private:
     std::vector<Message> messages_;
     size_t capacity_;
     size_t dropped_ = 0;
+    double timeScale_ = 1.0;
 };

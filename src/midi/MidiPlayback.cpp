@@ -1,0 +1,197 @@
+#include "midi/MidiPlayback.h"
+
+#include "app/DiagnosticWindow.h"
+#include "midi/MidiObject.h"
+#include "midi/ModeManager.h"
+#include "render/ScopeManager.h"
+#include "song/KivData.h"
+#include "song/KivEvent.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int CHASE_PROGRAM = 120;
+constexpr int CHASE_BEND = 121;
+// Channel mode messages (120-127) are commands, not state, and are not chased.
+constexpr int CHASED_CONTROLLERS = 120;
+
+bool feedingMode() {
+    int32_t mode = modeManager.get();
+    return mode == ModeManager::PLAY || mode == ModeManager::PLAYVIEW;
+}
+
+} // namespace
+
+MidiPlayback::~MidiPlayback() {
+    midiObject.setOutDoneHandler(nullptr);
+    midiObject.setOut(0, false);
+}
+
+void MidiPlayback::reset() {
+    std::lock_guard lock(feedLock_);
+    ++runNumber_;
+    feedStartTime_ = feedTime_ = feedEndTime_ = 0.0;
+    feedEvents = 0;
+    nextMeToPlay = nullptr;
+    fedMilliseconds = 0;
+    preambleCount_ = preambleNext_ = 0;
+    overflowed_ = false;
+}
+
+void MidiPlayback::setNextMeToPlay(KivEvent* event) {
+    if (!event) dprintf("ERROR: MidiPlayback::setNextMeToPlay(NULL)");
+    nextMeToPlay = event;
+}
+
+void MidiPlayback::startMidiOutFeed(double startTime, double endTime) {
+    std::lock_guard lock(feedLock_);
+    midiObject.setSendTag(++runNumber_);
+    feedStartTime_ = feedTime_ = startTime;
+    feedEndTime_ = endTime;
+    fedMilliseconds = 0;
+    preambleCount_ = preambleNext_ = 0;
+    overflowed_ = false;
+    midiObject.setOutDoneHandler(&MidiPlayback::midiOutCallback);
+    if (!feedLocked(true)) {
+        dprintf("ERROR: MidiPlayback::startMidiOutFeed() failed");
+        return;
+    }
+    feedLocked(false);
+}
+
+bool MidiPlayback::feedMidiOut(bool first) {
+    std::lock_guard lock(feedLock_);
+    return feedLocked(first);
+}
+
+void MidiPlayback::midiOutCallback(uint32_t tag) { // stream thread
+    MidiPlayback& self = midiPlayback;
+    std::lock_guard lock(self.feedLock_);
+    // A buffer of a stopped or restarted run is not fed.
+    if (tag != self.runNumber_) return;
+    self.feedLocked(false);
+}
+
+void MidiPlayback::stop() {
+    {
+        // Waits for a feed under way; later returns carry an old run number.
+        std::lock_guard lock(feedLock_);
+        ++runNumber_;
+    }
+    midiObject.stop();
+}
+
+void MidiPlayback::buildPreamble(double startTime) {
+    for (auto& channel : chase_)
+        for (int16_t& v : channel)
+            v = -1;
+    KivEvent* stopAt = nextMeToPlay;
+    for (KivEvent* e = kivData.first(); e && e != stopAt && e->time < startTime;
+         e = kivData.next(e)) {
+        if (e->kivType != KT_CHANNEL || e->channel > 15) continue;
+        int16_t* c = chase_[e->channel];
+        switch (e->noteType) {
+        case CONTROLLER:
+            if (e->pitch < CHASED_CONTROLLERS) c[e->pitch] = e->velocity & 0x7F;
+            break;
+        case PROGRAM_CHANGE:
+            c[CHASE_PROGRAM] = e->pitch & 0x7F;
+            break;
+        case PITCH_BEND:
+            c[CHASE_BEND] = static_cast<int16_t>((e->pitch & 0x7F) | (e->velocity & 0x7F) << 7);
+            break;
+        default:
+            break;
+        }
+    }
+    for (uint8_t ch = 0; ch < 16; ++ch) {
+        const int16_t* c = chase_[ch];
+        // Controllers first: a bank select must come before its program change.
+        for (int n = 0; n < CHASED_CONTROLLERS; ++n)
+            if (c[n] >= 0)
+                preamble_[preambleCount_++] = {static_cast<uint8_t>(CONTROLLER | ch),
+                                               static_cast<uint8_t>(n), static_cast<uint8_t>(c[n])};
+        if (c[CHASE_PROGRAM] >= 0)
+            preamble_[preambleCount_++] = {static_cast<uint8_t>(PROGRAM_CHANGE | ch),
+                                           static_cast<uint8_t>(c[CHASE_PROGRAM]), 0};
+        if (c[CHASE_BEND] >= 0)
+            preamble_[preambleCount_++] = {static_cast<uint8_t>(PITCH_BEND | ch),
+                                           static_cast<uint8_t>(c[CHASE_BEND] & 0x7F),
+                                           static_cast<uint8_t>(c[CHASE_BEND] >> 7)};
+    }
+    // The notes already sounding at the start are struck again.
+    for (KivEvent* e = scopeManager.firstInScope(); e && preambleCount_ < PREAMBLE_SIZE;
+         e = scopeManager.nextInScope(e)) {
+        if (!e->isNoteOn() || !e->other) continue;
+        if (e->time < startTime && e->other->time > startTime)
+            preamble_[preambleCount_++] = {static_cast<uint8_t>(e->noteType | (e->channel & 15)),
+                                           e->pitch, e->velocity};
+    }
+}
+
+uint32_t MidiPlayback::deltaTo(double time) const {
+    // Measured from the sum of all deltas queued, so truncation never accumulates; the
+    // tiny allowance keeps 2.5 - 2.4 from truncating to 99.
+    double ms = (time - feedStartTime_) * MILLISECONDS - fedMilliseconds + 1e-6;
+    if (!(ms > 0.0)) return 0;
+    if (ms > 4.0e9) return 4000000000u;
+    return static_cast<uint32_t>(ms);
+}
+
+bool MidiPlayback::feedLocked(bool first) {
+    if (!feedingMode()) return false;
+    if (feedTime_ >= feedEndTime_ && !overflowed_) return false;
+    midiObject.clearCurrentSegment();
+    // The device still holds this segment: nothing may be written into it.
+    if (midiObject.getSegment(midiObject.currentSegmentIndex()).isPrepared()) return false;
+
+    double windowEnd = std::min(feedTime_ + FEED_WINDOW, feedEndTime_);
+    uint32_t queued = 0;
+    bool full = false;
+
+    if (first) buildPreamble(feedTime_);
+    while (preambleNext_ < preambleCount_) {
+        const Message& m = preamble_[preambleNext_];
+        if (!midiObject.queue(0, m.status, m.data1, m.data2)) {
+            full = true;
+            break;
+        }
+        ++preambleNext_;
+        ++queued;
+    }
+
+    while (!full && nextMeToPlay && feedTime_ <= windowEnd && nextMeToPlay->time <= windowEnd) {
+        KivEvent* e = nextMeToPlay;
+        if (e->kivType == KT_DEAD) { // its status would be a data byte
+            nextMeToPlay = kivData.next(e);
+            continue;
+        }
+        uint32_t delta = deltaTo(e->time);
+        if (!midiObject.queue(delta, e->noteType + e->channel, e->pitch, e->velocity)) {
+            // The event waits for the next buffer, which begins where this one ends.
+            full = true;
+            break;
+        }
+        fedMilliseconds += delta;
+        feedTime_ = std::max(feedTime_, e->time);
+        nextMeToPlay = kivData.next(e);
+        ++queued;
+    }
+
+    if (!full) {
+        // The filler makes the buffer last until the window's end; placed on the same
+        // absolute grid as the events.
+        uint32_t delta = deltaTo(windowEnd);
+        if (midiObject.queue(delta, 0xFE, 0, 0)) {
+            fedMilliseconds += delta;
+            ++queued;
+        }
+    }
+    overflowed_ = full;
+    if (!midiObject.send()) return false;
+    if (!full) feedTime_ = windowEnd;
+    feedEvents = queued;
+    return true;
+}

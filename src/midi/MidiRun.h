@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+// The run clock: which moment of the song the picture shows. Song time is the program
+// clock since the run started plus the song time it started at; it never asks the
+// device, so sound and picture start together and each keeps its own clock.
+class MidiRun {
+public:
+    // Called by the mode manager after it has set the new mode.
+    void startPlay();
+    void startPlayView();
+    void startLive();
+    void resumeLive();
+    void stop();
+
+    // Once per frame while the mode is not "command"; UI thread.
+    void update();
+    // "Now" for the displays.
+    double currentTime() const;
+    double getFrameInterval() const { return frameInterval; }
+    double getSongTime() const { return songTime; }
+    double getEndSongTime() const { return endSongTime; }
+
+    // One input message in live play, recorded at its arrival on the program clock.
+    void liveInput(uint8_t status, uint8_t data1, uint8_t data2, double arrival);
+
+    // Plays stop at this song time at the latest (the tool's --to); infinity by default.
+    void setPlayLimit(double t) { playLimit = t; }
+
+    void reset();
+
+private:
+    static constexpr double LIVE_END = std::numeric_limits<double>::max();
+
+    void begin(double start, double end);
+
+    double startClock = 0.0;
+    double startSongTime = 0.0;
+    double endSongTime = 0.0;
+    double songTime = 0.0;
+    double lastUpdateClock = 0.0;
+    double frameInterval = 0.0;
+    double playLimit = std::numeric_limits<double>::infinity();
+};
+
+extern MidiRun midiRun;

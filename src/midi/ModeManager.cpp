@@ -1,0 +1,101 @@
+#include "midi/ModeManager.h"
+
+#include "app/DiagnosticWindow.h"
+#include "app/Upcalls.h"
+#include "midi/MidiRun.h"
+#include "song/KivData.h"
+#include "song/KivEvent.h"
+
+const char* ModeManager::name(int32_t mode) {
+    static const char* const names[] = {"command",  "playview",     "play", "playalong",
+                                        "freeplay", "record",       "dub",  "tapper",
+                                        "liveplay", "liveplaypause"};
+    return mode >= 0 && mode <= LIVEPLAYPAUSE ? names[mode] : "unknown";
+}
+
+void ModeManager::changed() {
+    upcall(upcalls.updateChecks);
+    upcall(upcalls.updateEnables);
+}
+
+void ModeManager::set(int32_t newMode) {
+    int32_t current = get();
+    if (newMode > LIVEPLAYPAUSE || newMode < COMMAND) {
+        dprintf("ERROR: ModeManager::set(%d) invalid mode", newMode);
+        return;
+    }
+    switch (newMode) {
+    case COMMAND:
+        if (current == COMMAND) return;
+        mode.store(COMMAND);
+        midiRun.stop();
+        upcall(upcalls.invalidateAll);
+        upcall(upcalls.invalidateKeyboard);
+        break;
+    case PLAYVIEW:
+    case PLAY:
+        if (current != COMMAND) return;
+        if (kivData.size() == 0) {
+            dprintf("ERROR: ModeManager::set(%s) nothing to play", name(newMode));
+            return;
+        }
+        mode.store(newMode);
+        if (newMode == PLAY)
+            midiRun.startPlay();
+        else
+            midiRun.startPlayView();
+        upcall(upcalls.forgetHover);
+        break;
+    case LIVEPLAY:
+        if (current == COMMAND) {
+            // Live play replaces the song: unsaved changes are asked about first.
+            if (upcalls.checkBeforeClose && !upcalls.checkBeforeClose()) return;
+            mode.store(LIVEPLAY);
+            kivData.clear();
+            midiRun.startLive();
+        } else if (current == LIVEPLAYPAUSE) {
+            mode.store(LIVEPLAY);
+            midiRun.resumeLive();
+        } else {
+            return;
+        }
+        break;
+    case LIVEPLAYPAUSE:
+        if (current != LIVEPLAY) return;
+        mode.store(LIVEPLAYPAUSE);
+        midiRun.stop();
+        break;
+    default:
+        dprintf("ERROR: ModeManager::set(%s) not supported", name(newMode));
+        return;
+    }
+    changed();
+}
+
+void ModeManager::midiIn(uint8_t status, uint8_t data1, uint8_t data2, double arrival) {
+    int32_t current = get();
+    bool keyDown = (status & 0xF0) == NOTE_ON && noteTypeOf(status, data2) == NOTE_ON;
+    switch (current) {
+    case COMMAND:
+    case LIVEPLAYPAUSE:
+        if (keyDown && upcalls.midiKeyboardCommand) upcalls.midiKeyboardCommand(data1 % 12);
+        break;
+    case PLAYVIEW:
+    case PLAY:
+        if (keyDown) set(COMMAND);
+        break;
+    case LIVEPLAY:
+        midiRun.liveInput(status, data1, data2, arrival);
+        break;
+    case PLAYALONG:
+    case FREEPLAY:
+    case RECORD:
+    case DUB:
+    case TAPPER:
+        fatal("ModeManager::midiIn() %s INCOMPLETE", name(current));
+        break;
+    default:
+        fatal("ModeManager::midiIn() unknown mode %d", current);
+        break;
+    }
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+// The program's operating mode, one small integer every active part consults, and the
+// transitions between modes. Also the router of every MIDI input message.
+class ModeManager {
+public:
+    enum Mode : int32_t {
+        COMMAND = 0,
+        PLAYVIEW = 1,
+        PLAY = 2,
+        PLAYALONG = 3,
+        FREEPLAY = 4,
+        RECORD = 5,
+        DUB = 6,
+        TAPPER = 7,
+        LIVEPLAY = 8,
+        LIVEPLAYPAUSE = 9,
+    };
+
+    int32_t get() const { return mode.load(std::memory_order_acquire); } // any thread
+    static const char* name(int32_t mode);
+    // True in the modes where the keyboards give commands and devices may change.
+    bool isFree() const { return get() == COMMAND || get() == LIVEPLAYPAUSE; } // any thread
+
+    void set(int32_t newMode);
+    // One input message with its arrival time on the program clock; UI thread.
+    void midiIn(uint8_t status, uint8_t data1, uint8_t data2, double arrival);
+
+    void reset() { mode.store(COMMAND); }
+
+private:
+    void changed();
+
+    std::atomic<int32_t> mode{COMMAND};
+};
+
+extern ModeManager modeManager;

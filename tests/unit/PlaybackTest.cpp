@@ -1,0 +1,293 @@
+// The feeder and the run clock, played to the recording device (fast, so the tests
+// take milliseconds); due times are exact stream times whatever the speed.
+#include "app/Clock.h"
+#include "app/KivApp.h"
+#include "midi/MidiPlayback.h"
+#include "midi/MidiRun.h"
+#include "midi/ModeManager.h"
+#include "render/ScopeManager.h"
+#include "song/KivData.h"
+#include "support/MidiTestSupport.h"
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+using Message = RecorderOutputSink::Message;
+
+// 5000 ticks per quarter at 120 bpm: one tick is 0.1 ms.
+constexpr uint16_t FINE = 5000;
+uint32_t ticksAt(double seconds) {
+    return uint32_t(std::lround(seconds * 10000.0));
+}
+
+// A track of absolute-time events, written with the deltas SmfBuilder wants.
+struct Timeline {
+    SmfBuilder smf{1, FINE};
+    uint32_t now = 0;
+    Timeline() { smf.track(); }
+    uint32_t delta(double at) {
+        uint32_t t = ticksAt(at), d = t - now;
+        now = t;
+        return d;
+    }
+    Timeline& on(double at, uint8_t ch, uint8_t key, uint8_t vel = 100) {
+        smf.noteOn(delta(at), ch, key, vel);
+        return *this;
+    }
+    Timeline& off(double at, uint8_t ch, uint8_t key) {
+        smf.noteOff(delta(at), ch, key);
+        return *this;
+    }
+    Timeline& cc(double at, uint8_t ch, uint8_t n, uint8_t v) {
+        smf.controller(delta(at), ch, n, v);
+        return *this;
+    }
+    Timeline& program(double at, uint8_t ch, uint8_t p) {
+        smf.program(delta(at), ch, p);
+        return *this;
+    }
+    Timeline& bend(double at, uint8_t ch, uint8_t lsb, uint8_t msb) {
+        std::vector<uint8_t> bytes;
+        SmfBuilder::varLen(bytes, delta(at));
+        bytes.insert(bytes.end(), {uint8_t(0xE0 | ch), lsb, msb});
+        smf.raw(bytes);
+        return *this;
+    }
+};
+
+bool same(const Message& m, uint8_t status, uint8_t d1, uint8_t d2) {
+    return m.status == status && m.data1 == d1 && m.data2 == d2;
+}
+
+class Playback : public MidiPlayTest {};
+
+} // namespace
+
+TEST_F(Playback, FillersCarryASilentStartAndTheNoteLandsOnItsTime) {
+    Timeline song;
+    song.program(0.0, 0, 0).on(2.5, 0, 60).off(2.75, 0, 60);
+    ASSERT_TRUE(load(song.smf));
+    playToEnd(0.0);
+    std::vector<Message> m = sent();
+    ASSERT_GE(m.size(), 27u);
+    EXPECT_TRUE(same(m[0], 0xC0, 0, 0));
+    for (int i = 1; i <= 24; ++i) {
+        EXPECT_EQ(m[i].status, 0xFE) << i;
+        EXPECT_DOUBLE_EQ(m[i].dueMs, 100.0 * i) << "fillers 100 ms apart, no drift";
+    }
+    EXPECT_TRUE(same(m[25], 0x90, 60, 100));
+    EXPECT_NEAR(m[25].dueMs, 2500.0, 1.0);
+    ASSERT_EQ(songMessages().size(), 3u);
+    EXPECT_NEAR(songMessages()[2].dueMs, 2750.0, 1.0);
+}
+
+TEST_F(Playback, AChordHeldAtTheStartIsStruckAtOnce) {
+    Timeline song;
+    song.on(0.5, 0, 60, 90).on(0.5, 0, 64, 80).on(0.5, 0, 67, 70);
+    song.off(3.0, 0, 60).off(3.0, 0, 64).off(3.0, 0, 67);
+    ASSERT_TRUE(load(song.smf));
+    playToEnd(1.0);
+    std::vector<Message> m = songMessages();
+    ASSERT_EQ(m.size(), 6u);
+    EXPECT_TRUE(same(m[0], 0x90, 60, 90));
+    EXPECT_TRUE(same(m[1], 0x90, 64, 80));
+    EXPECT_TRUE(same(m[2], 0x90, 67, 70));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(m[i].dueMs, 0.0);
+    for (int i = 3; i < 6; ++i)
+        EXPECT_NEAR(m[i].dueMs, 2000.0, 1.0);
+}
+
+TEST_F(Playback, DeltasAreMeasuredFromTheSumSoTheyNeverDrift) {
+    Timeline song;
+    song.program(0.0, 0, 1);
+    song.cc(0.1, 0, 10, 64); // exactly at the first window's end
+    song.on(0.1234, 0, 60).cc(0.1236, 0, 11, 1).off(0.1239, 0, 60);
+    // A long run of events off the millisecond grid.
+    for (int i = 0; i < 300; ++i)
+        song.on(0.2 + i * 0.0107, 1, 40 + i % 40).off(0.2 + i * 0.0107 + 0.005, 1, 40 + i % 40);
+    ASSERT_TRUE(load(song.smf));
+    playToEnd(0.0);
+    std::vector<Message> all = sent();
+    // The event at 0.1 s goes out in the first buffer, before that buffer's filler.
+    ASSERT_GE(all.size(), 3u);
+    EXPECT_TRUE(same(all[1], 0xB0, 10, 64));
+    EXPECT_EQ(all[1].dueMs, 100.0);
+    EXPECT_EQ(all[2].status, 0xFE);
+    EXPECT_EQ(all[2].dueMs, 100.0);
+
+    std::vector<Message> m = songMessages();
+    ASSERT_EQ(m.size(), 2u + 3u + 600u);
+    EXPECT_EQ(m[2].dueMs, 123.0); // deltas 23, 0, 0 after the filler at 100
+    EXPECT_EQ(m[3].dueMs, 123.0);
+    EXPECT_EQ(m[4].dueMs, 123.0);
+    size_t k = 5;
+    for (KivEvent* e = kivData.firstEventAtOrAfter(0.2); e; e = kivData.next(e)) {
+        if (!e->isNote()) continue;
+        ASSERT_LT(k, m.size());
+        EXPECT_EQ(m[k].status, e->noteType | e->channel) << k;
+        EXPECT_EQ(m[k].data1, e->pitch) << k;
+        EXPECT_LE(m[k].dueMs, e->time * 1000.0 + 1e-6) << k;
+        EXPECT_GT(m[k].dueMs, e->time * 1000.0 - 1.0) << k;
+        ++k;
+    }
+}
+
+TEST_F(Playback, AWindowFullerThanABufferLosesNothing) {
+    Timeline song;
+    song.program(0.0, 0, 0);
+    for (int i = 0; i < 200; ++i) {
+        uint8_t ch = uint8_t(i / 60), key = uint8_t(30 + i % 60);
+        song.on(0.3 + i * 0.0002, ch, key).off(0.3 + i * 0.0002 + 0.0001, ch, key);
+    }
+    ASSERT_TRUE(load(song.smf));
+    playToEnd(0.0);
+    std::vector<Message> m = songMessages();
+    ASSERT_EQ(m.size(), 401u) << "every event once";
+    size_t k = 0;
+    for (KivEvent* e = kivData.first(); e; e = kivData.next(e)) {
+        if (e->kivType == KT_TEMPO || e->kivType == KT_SYSTEM) continue;
+        ASSERT_LT(k, m.size());
+        EXPECT_TRUE(same(m[k], e->noteType | e->channel, e->pitch, e->velocity)) << k;
+        EXPECT_NEAR(m[k].dueMs, e->time * 1000.0, 1.0) << k;
+        ++k;
+    }
+}
+
+TEST_F(Playback, ManyNotesSoundingAtTheStartAreAllStruck) {
+    Timeline song;
+    for (int ch = 0; ch < 3; ++ch)
+        for (int key = 20; key < 100; ++key)
+            song.on(0.1, uint8_t(ch), uint8_t(key));
+    for (int ch = 0; ch < 3; ++ch)
+        for (int key = 20; key < 100; ++key)
+            song.off(1.0, uint8_t(ch), uint8_t(key));
+    ASSERT_TRUE(load(song.smf));
+    playToEnd(0.5);
+    std::vector<Message> m = songMessages();
+    ASSERT_EQ(m.size(), 480u);
+    for (size_t i = 0; i < 240; ++i) {
+        EXPECT_EQ(m[i].status & 0xF0, 0x90) << i;
+        EXPECT_EQ(m[i].dueMs, 0.0) << i;
+    }
+}
+
+TEST_F(Playback, PlayingFromTheMiddleSendsTheSongsStateFirst) {
+    Timeline song;
+    song.program(0.0, 0, 5).cc(0.1, 0, 0, 1).cc(0.2, 0, 7, 100).cc(0.5, 0, 7, 50);
+    song.bend(0.6, 0, 0x11, 0x50).cc(0.7, 0, 121, 0); // reset-all is not state
+    song.program(0.0 + 0.7, 3, 33);
+    song.program(1.0, 0, 9); // between the start and the first note
+    song.on(1.2, 0, 60).cc(1.5, 0, 7, 90).off(2.0, 0, 60);
+    ASSERT_TRUE(load(song.smf));
+    playToEnd(0.9);
+    std::vector<Message> m = songMessages();
+    ASSERT_EQ(m.size(), 9u);
+    EXPECT_TRUE(same(m[0], 0xB0, 0, 1));
+    EXPECT_TRUE(same(m[1], 0xB0, 7, 50));
+    EXPECT_TRUE(same(m[2], 0xC0, 5, 0));
+    EXPECT_TRUE(same(m[3], 0xE0, 0x11, 0x50));
+    EXPECT_TRUE(same(m[4], 0xC3, 33, 0));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(m[i].dueMs, 0.0);
+    EXPECT_TRUE(same(m[5], 0xC0, 9, 0)) << "the program change before the first note is played";
+    EXPECT_NEAR(m[5].dueMs, 100.0, 1.0);
+    EXPECT_TRUE(same(m[6], 0x90, 60, 100));
+    EXPECT_TRUE(same(m[7], 0xB0, 7, 90));
+}
+
+TEST_F(Playback, OnlyValidMidiIsSent) {
+    Timeline song;
+    song.program(0.0, 0, 0).off(0.2, 0, 61); // a note-off without a note: dead
+    song.smf.tempo(ticksAt(0.3) - song.now, 400000);
+    song.now = ticksAt(0.3);
+    song.on(0.4, 0, 60).off(0.5, 0, 60);
+    ASSERT_TRUE(load(song.smf));
+    playToEnd(0.0);
+    for (const Message& m : sent())
+        EXPECT_GE(m.status, 0x80);
+    std::vector<Message> m = songMessages();
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m[0].status, 0xC0);
+    EXPECT_EQ(m[1].status, 0x90);
+}
+
+TEST_F(Playback, StoppingSilencesAndLateReturnsAreNotFed) {
+    Timeline song;
+    song.on(0.0, 0, 60);
+    for (int i = 1; i < 100; ++i)
+        song.cc(i * 0.1, 0, 1, uint8_t(i));
+    song.off(10.0, 0, 60);
+    ASSERT_TRUE(load(song.smf));
+    scopeManager.setMidTime(0.0);
+    modeManager.set(ModeManager::PLAY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // ~400 ms of song
+    modeManager.set(ModeManager::COMMAND);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::vector<Message> m = sent();
+    size_t afterStop = m.size();
+    ASSERT_GE(m.size(), 17u);
+    EXPECT_TRUE(same(m[m.size() - 17], 0x80, 60, 0)) << "what sounds is ended";
+    for (size_t i = m.size() - 16; i < m.size(); ++i)
+        EXPECT_EQ(m[i].data1, 123);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(sent().size(), afterStop) << "nothing is fed after the stop";
+}
+
+TEST_F(Playback, PlayToTheEndReturnsToCommandWithTheLastMomentInTheMiddle) {
+    Timeline song;
+    song.on(0.0, 0, 60).off(0.15, 0, 60);
+    ASSERT_TRUE(load(song.smf));
+    scopeManager.setMidTime(0.0);
+    modeManager.set(ModeManager::PLAY);
+    double end = clockSeconds() + 3.0;
+    while (modeManager.get() != ModeManager::COMMAND && clockSeconds() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        midiRun.update();
+        if (modeManager.get() == ModeManager::PLAY)
+            EXPECT_EQ(midiRun.currentTime(), scopeManager.scopeMidTime());
+    }
+    EXPECT_EQ(modeManager.get(), ModeManager::COMMAND);
+    EXPECT_DOUBLE_EQ(scopeManager.scopeMidTime(), kivData.getSongEnd());
+    EXPECT_GT(midiRun.getFrameInterval(), 0.0);
+}
+
+TEST_F(Playback, PlayViewRunsTheNowLineAcrossAStillPicture) {
+    Timeline song;
+    song.on(0.0, 0, 60).off(0.3, 0, 60);
+    ASSERT_TRUE(load(song.smf));
+    scopeManager.setScopeDuration(0.4);
+    scopeManager.setStaticScope(); // 0.2 s either side of the first note: starts before the song
+    double mid = scopeManager.scopeMidTime();
+    modeManager.set(ModeManager::PLAYVIEW);
+    EXPECT_EQ(midiRun.getSongTime(), kivData.getSongStart());
+    double end = clockSeconds() + 3.0;
+    while (modeManager.get() != ModeManager::COMMAND && clockSeconds() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        midiRun.update();
+        EXPECT_EQ(scopeManager.scopeMidTime(), mid);
+    }
+    EXPECT_EQ(modeManager.get(), ModeManager::COMMAND);
+    EXPECT_GT(midiRun.getSongTime(), scopeManager.scopeEndTime());
+}
+
+class PlaybackWithoutOutput : public MidiPlayTest {
+protected:
+    PlaybackWithoutOutput() : MidiPlayTest(1.0, {}) {}
+};
+
+TEST_F(PlaybackWithoutOutput, PlaysSilentlyToTheEnd) {
+    Timeline song;
+    song.on(0.0, 0, 60).off(0.05, 0, 60);
+    ASSERT_TRUE(load(song.smf));
+    modeManager.set(ModeManager::PLAY);
+    EXPECT_EQ(modeManager.get(), ModeManager::PLAY);
+    EXPECT_TRUE(logHas("ERROR: MidiPlayback::startMidiOutFeed() failed"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    midiRun.update();
+    EXPECT_EQ(modeManager.get(), ModeManager::COMMAND);
+    EXPECT_FALSE(kivApp.isFatalError());
+}
