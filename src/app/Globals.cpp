@@ -23,8 +23,8 @@ KivData kivData;
 #include "song/PartManager.h"
 PartManager partManager;
 
-// #include "song/NoteHistory.h"
-// NoteHistory noteHistory;
+#include "song/NoteHistory.h"
+NoteHistory noteHistory;
 
 #include "midi/MidiObject.h"
 MidiObject midiObject;

@@ -8,6 +8,7 @@
 #include "render/ScopeManager.h"
 #include "render/ViewManager.h"
 #include "song/KivData.h"
+#include "song/NoteHistory.h"
 
 #include <algorithm>
 
@@ -23,6 +24,7 @@ void MidiRun::begin(double start, double end) {
     // The first event fed is the store's first of any kind at or after the start, so
     // controllers and program changes before the first note are not skipped.
     midiPlayback.setNextMeToPlay(kivData.firstEventAtOrAfter(start));
+    noteHistory.reset(start);
     startClock = lastUpdateClock = clockSeconds();
     realTimeRenderingThread.startRendering();
     midiPlayback.startMidiOutFeed(start, end);
@@ -40,11 +42,13 @@ void MidiRun::startPlayView() {
 }
 
 void MidiRun::startLive() {
+    noteHistory.configure(DECAY_BAND_COUNT, decayTable);
     kivData.clear();
     viewManager.setColoringMode(1);
     startClock = lastUpdateClock = clockSeconds();
     startSongTime = songTime = 0.0;
     scopeManager.setDynamicScope(0.0);
+    noteHistory.reset(0.0);
     endSongTime = LIVE_END;
     frameInterval = 0.0;
     realTimeRenderingThread.startRendering();
@@ -54,6 +58,7 @@ void MidiRun::resumeLive() {
     startClock = lastUpdateClock = clockSeconds();
     startSongTime = songTime;
     viewManager.setColoringMode(1);
+    noteHistory.reset(startSongTime);
     endSongTime = LIVE_END;
     frameInterval = 0.0;
     realTimeRenderingThread.startRendering();

@@ -3,6 +3,7 @@
 #include "app/DiagnosticWindow.h"
 #include "app/Upcalls.h"
 #include "song/KivData.h"
+#include "song/NoteHistory.h"
 
 #include <algorithm>
 
@@ -31,6 +32,7 @@ void KivData::addRealTime(double time, uint8_t status, uint8_t pitch, uint8_t ve
         off->other = on;
         if (!insert(on)) return;
         pendingNoteOff.push_back(off);
+        noteHistory.event(on);
         // A recording with notes is a song the user may want to keep.
         upcall(upcalls.songEdited);
         return;
@@ -48,6 +50,7 @@ void KivData::addRealTime(double time, uint8_t status, uint8_t pitch, uint8_t ve
     KivEvent* off = *it;
     pendingNoteOff.erase(it);
     insert(off);
+    noteHistory.event(off);
 }
 
 void KivData::updatePendingNoteOffs(double time) {

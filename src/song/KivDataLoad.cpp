@@ -4,6 +4,7 @@
 #include "app/DiagnosticWindow.h"
 #include "app/Upcalls.h"
 #include "render/ScopeManager.h"
+#include "song/NoteHistory.h"
 #include "ui/FileStateManager.h"
 
 #include <cctype>
@@ -73,8 +74,8 @@ bool KivData::load(std::string name) {
             fileStateManager.setReadOnly();
         fileName = name;
     }
-    // The window title suffix (" -- " name, " [Read-only]" in file states 0 and 5)
-    // and the note history's set-up for the song belong here.
+    // The window title suffix (" -- " name, " [Read-only]" in file states 0 and 5).
+    noteHistory.configure(DECAY_BAND_COUNT, decayTable);
     upcall(upcalls.updateTitle);
     return ok;
 }

@@ -70,6 +70,7 @@ MidiPlayTest::MidiPlayTest(double timeScale, std::vector<std::string> outputs)
     : timeScale_(timeScale), outputs_(std::move(outputs)) {}
 
 void MidiPlayTest::SetUp() {
+    midi.reset();
     resetPlayer();
     midi = std::make_unique<ScopedMidiDevices>(std::vector<std::string>{"Keys"}, outputs_);
     midi->devices().setTimeScale(timeScale_);

@@ -1,0 +1,82 @@
+// Device selection: the stored names, the preferred synthesizer, refused devices and
+// the force-channel-1 setting.
+#include "midi/MidiManager.h"
+#include "app/Configuration.h"
+#include "midi/MidiObject.h"
+#include "support/MidiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+class DeviceSelection : public ::testing::Test {
+protected:
+    void TearDown() override {
+        midiManager.reset();
+        configuration.reset();
+    }
+    static std::string stored(const char* key) {
+        const char* v = configuration.getString(key);
+        return v ? v : "(none)";
+    }
+};
+} // namespace
+
+TEST_F(DeviceSelection, FirstRunOpensTheBuiltInSynthesizerAndTheFirstInput) {
+    ScopedMidiDevices midi({"Keys", "Pads"}, {"Port A", "Built-in Synthesizer"});
+    configuration.reset();
+    midiManager.init();
+    EXPECT_EQ(midiManager.getOutDevice(), 1u);
+    EXPECT_TRUE(midiManager.isOutOpen());
+    EXPECT_EQ(stored("midiManager.outDevice"), "Built-in Synthesizer");
+    EXPECT_EQ(midiManager.getInDevice(), 0u);
+    EXPECT_TRUE(midiManager.isInOpen());
+    EXPECT_EQ(stored("midiManager.inDevice"), "Keys");
+    bool force = true;
+    EXPECT_TRUE(configuration.getBool("midiManager.forceChannelOnePlayback", force));
+    EXPECT_FALSE(force);
+}
+
+TEST_F(DeviceSelection, AStoredNameThatIsGoneFallsBackToTheFirstDevice) {
+    ScopedMidiDevices midi({"Keys", "Pads"}, {"Port A", "Built-in Synthesizer"});
+    configuration.reset();
+    configuration.setString("midiManager.outDevice", "Unplugged Port");
+    configuration.setString("midiManager.inDevice", "Pads");
+    midiManager.init();
+    EXPECT_EQ(midiManager.getOutDevice(), 0u);
+    EXPECT_EQ(stored("midiManager.outDevice"), "Port A");
+    EXPECT_EQ(midiManager.getInDevice(), 1u);
+}
+
+TEST_F(DeviceSelection, YokeDevicesAreRefusedAndFailuresLogged) {
+    ScopedMidiDevices midi({"MIDI Yoke 1"}, {"Port A", "Out to MIDI Yoke 2"});
+    configuration.reset();
+    midiManager.init();
+    EXPECT_TRUE(logHas("Sorry, we do not open Yoke devices"));
+    EXPECT_FALSE(midiManager.isInOpen());
+    EXPECT_FALSE(midiObject.isInOpen());
+    midiManager.selectOut(1);
+    EXPECT_FALSE(midiManager.isOutOpen());
+    EXPECT_FALSE(midiObject.isOutOpen()) << "nothing stays open on that side";
+    EXPECT_EQ(midiManager.getOutDevice(), 0u);
+
+    midi.devices().setFailing({"Port A"});
+    midiManager.selectOut(0);
+    EXPECT_TRUE(logHas("unable to open MIDI Out device Port A (0)"));
+    midiManager.selectOut(7); // no such device: nothing opens, nothing is fatal
+    EXPECT_FALSE(midiManager.isOutOpen());
+}
+
+TEST_F(DeviceSelection, ForceChannelOneIsStoredAndAppliesToTheNextMessage) {
+    ScopedMidiDevices midi({}, {"Out"});
+    configuration.reset();
+    midiManager.init();
+    midiManager.setForceChannelOnePlayback(true);
+    bool force = false;
+    EXPECT_TRUE(configuration.getBool("midiManager.forceChannelOnePlayback", force));
+    EXPECT_TRUE(force);
+    ASSERT_TRUE(midiObject.queue(0, 0x99, 36, 100));
+    EXPECT_EQ(midiObject.getSegment(midiObject.currentSegmentIndex()).eventAt(0).event & 0xFF,
+              0x90u);
+}

@@ -1,0 +1,230 @@
+// The operating modes: every transition, the refused ones and their messages, the
+// routing of MIDI input by mode, and live recording through a scripted input device.
+#include "midi/ModeManager.h"
+#include "app/Clock.h"
+#include "app/DiagnosticWindow.h"
+#include "app/Upcalls.h"
+#include "midi/MidiManager.h"
+#include "midi/MidiObject.h"
+#include "midi/MidiRun.h"
+#include "render/ScopeManager.h"
+#include "render/ViewManager.h"
+#include "song/KivData.h"
+#include "song/NoteHistory.h"
+#include "support/MidiTestSupport.h"
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace {
+
+int menuRefreshes = 0;
+int lastCommand = -1;
+int edits = 0;
+bool answerBeforeClose = true;
+
+class Modes : public MidiPlayTest {
+protected:
+    void SetUp() override {
+        MidiPlayTest::SetUp();
+        menuRefreshes = edits = 0;
+        lastCommand = -1;
+        answerBeforeClose = true;
+        upcalls.updateChecks = [] { ++menuRefreshes; };
+        upcalls.midiKeyboardCommand = [](int pitchClass) { lastCommand = pitchClass; };
+        upcalls.songEdited = [] { ++edits; };
+        upcalls.checkBeforeClose = [] { return answerBeforeClose; };
+        ASSERT_TRUE(midiObject.setIn(0, &MidiManager::midiInHandler));
+    }
+    void loadSong() {
+        SmfBuilder smf(1, 96);
+        smf.track().noteOn(0, 0, 60, 100).noteOff(960, 0, 60); // 5 s
+        ASSERT_TRUE(load(smf));
+    }
+    // A message from the MIDI keyboard, handed to the UI loop as the device does.
+    void key(uint8_t status, uint8_t data1, uint8_t data2) {
+        ASSERT_TRUE(midi->devices().inject(status, data1, data2, clockSeconds()));
+        pumpUi();
+    }
+    static void wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+};
+
+} // namespace
+
+TEST_F(Modes, Names) {
+    const char* names[] = {"command", "playview", "play",     "playalong",     "freeplay", "record",
+                           "dub",     "tapper",   "liveplay", "liveplaypause", "unknown"};
+    for (int m = 0; m <= 10; ++m)
+        EXPECT_STREQ(ModeManager::name(m), names[m]);
+    EXPECT_STREQ(ModeManager::name(-1), "unknown");
+}
+
+TEST_F(Modes, RefusedTransitionsChangeNothing) {
+    struct Case {
+        std::function<void()> before;
+        int newMode;
+        int expected;
+        const char* message; // null: ignored without a message
+    };
+    auto none = [] {};
+    auto playing = [this] {
+        loadSong();
+        modeManager.set(ModeManager::PLAY);
+    };
+    auto live = [] { modeManager.set(ModeManager::LIVEPLAY); };
+    const Case cases[] = {
+        {none, 2, 0, "ERROR: ModeManager::set(play) nothing to play"},
+        {none, 1, 0, "ERROR: ModeManager::set(playview) nothing to play"},
+        {none, 5, 0, "ERROR: ModeManager::set(record) not supported"},
+        {none, 3, 0, "ERROR: ModeManager::set(playalong) not supported"},
+        {none, 12, 0, "ERROR: ModeManager::set(12) invalid mode"},
+        {none, 9, 0, nullptr},    // pause from command
+        {none, 0, 0, nullptr},    // command from command
+        {playing, 2, 2, nullptr}, // play while playing
+        {playing, 1, 2, nullptr},
+        {playing, 8, 2, nullptr}, // live play starts only from command or its pause
+        {playing, 9, 2, nullptr},
+        {live, 2, 8, nullptr},
+        {live, 8, 8, nullptr},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        c.before();
+        diagnosticWindow.reset();
+        int refreshes = menuRefreshes;
+        modeManager.set(c.newMode);
+        EXPECT_EQ(modeManager.get(), c.expected) << c.newMode;
+        EXPECT_EQ(menuRefreshes, refreshes) << "menus refresh only on a change";
+        if (c.message)
+            EXPECT_TRUE(logHas(c.message)) << c.message;
+        else
+            EXPECT_EQ(diagnosticWindow.lineCount(), 0u) << c.newMode;
+        TearDown();
+    }
+}
+
+TEST_F(Modes, AllowedTransitions) {
+    loadSong();
+    const int path[][2] = {{2, 0}, {1, 0}, {8, 9}, {9, 8}, {8, 0}, {8, 9}, {9, 0}};
+    int current = 0;
+    for (const auto& step : path) {
+        if (step[0] == 8 && current == 0) loadSong(); // live play cleared it last time
+        modeManager.set(step[0]);
+        EXPECT_EQ(modeManager.get(), step[0]);
+        int refreshes = menuRefreshes;
+        modeManager.set(step[1]);
+        EXPECT_EQ(modeManager.get(), step[1]);
+        EXPECT_EQ(menuRefreshes, refreshes + 1);
+        current = step[1];
+    }
+}
+
+TEST_F(Modes, LivePlayAsksBeforeItReplacesTheSong) {
+    loadSong();
+    answerBeforeClose = false;
+    modeManager.set(ModeManager::LIVEPLAY);
+    EXPECT_EQ(modeManager.get(), ModeManager::COMMAND);
+    EXPECT_GT(kivData.size(), 0u) << "cancelled: the song stays";
+    answerBeforeClose = true;
+    modeManager.set(ModeManager::LIVEPLAY);
+    EXPECT_EQ(modeManager.get(), ModeManager::LIVEPLAY);
+    EXPECT_EQ(kivData.size(), 0u);
+    EXPECT_EQ(viewManager.coloringMode(), 1);
+}
+
+TEST_F(Modes, MidiInputIsRoutedByMode) {
+    key(0x90, 74, 100); // D, any octave
+    EXPECT_EQ(lastCommand, 2);
+    lastCommand = -1;
+    key(0x80, 62, 0);
+    key(0x90, 62, 0); // a release
+    EXPECT_EQ(lastCommand, -1);
+
+    loadSong();
+    modeManager.set(ModeManager::PLAY);
+    key(0x80, 60, 0);
+    key(0x92, 60, 0);
+    EXPECT_EQ(modeManager.get(), ModeManager::PLAY) << "released keys do not stop playback";
+    key(0x92, 60, 1);
+    EXPECT_EQ(modeManager.get(), ModeManager::COMMAND);
+    EXPECT_EQ(lastCommand, -1);
+}
+
+TEST_F(Modes, LiveRecordingOfPressesAndReleases) {
+    modeManager.set(ModeManager::LIVEPLAY);
+    wait(5);
+    key(0x90, 60, 90); // press middle C
+    ASSERT_EQ(kivData.size(), 1u);
+    KivEvent* on = kivData.first();
+    EXPECT_NEAR(on->time, midiRun.getSongTime() + 0.005, 0.004);
+    EXPECT_EQ(on->velocity, 90);
+    ASSERT_NE(on->other, nullptr);
+    EXPECT_EQ(noteHistory.soundingCount(0), 1u);
+    EXPECT_EQ(edits, 1) << "a recording with notes is unsaved";
+
+    wait(5);
+    midiRun.update(); // a frame: the held note ends now
+    double frame = midiRun.getSongTime();
+    EXPECT_EQ(on->other->time, frame);
+    EXPECT_EQ(kivData.getSongEnd(), frame);
+
+    key(0x90, 62, 80); // D pressed twice before one release
+    key(0x90, 62, 70);
+    key(0x81, 62, 0); // released on another channel
+    EXPECT_TRUE(logHas("ERROR: KivData::addRealTime() unmatched NOTE_OFF"));
+    EXPECT_EQ(kivData.pendingNoteOff.size(), 3u);
+
+    wait(5);
+    key(0x80, 60, 0); // released after that frame: ends at the frame, not at the release
+    EXPECT_EQ(on->other->time, frame);
+    EXPECT_EQ(kivData.pendingNoteOff.size(), 2u);
+    EXPECT_EQ(noteHistory.soundingCount(0), 0u);
+
+    key(0x90, 62, 0); // a note-on of velocity 0 releases the first D
+    ASSERT_EQ(kivData.pendingNoteOff.size(), 1u);
+    KivEvent* secondD = kivData.pendingNoteOff[0]->other;
+    EXPECT_EQ(secondD->velocity, 70) << "first in, first out";
+    wait(5);
+    midiRun.update();
+    EXPECT_EQ(secondD->other->time, midiRun.getSongTime()) << "the second keeps stretching";
+
+    key(0x80, 62, 0);
+    key(0x80, 62, 0);
+    EXPECT_TRUE(logHas("ERROR: KivData::addRealTime() pendingNoteOff is empty"));
+    key(0xB0, 64, 127); // other messages are not recorded
+    EXPECT_EQ(kivData.size(), 6u);
+}
+
+TEST_F(Modes, ANoteReleasedBeforeAnyFrameEndsWhereItStarted) {
+    modeManager.set(ModeManager::LIVEPLAY);
+    key(0x90, 60, 90);
+    wait(3);
+    key(0x80, 60, 0);
+    KivEvent* on = kivData.first();
+    ASSERT_TRUE(on && on->other);
+    EXPECT_EQ(on->other->time, on->time);
+    EXPECT_EQ(on->other->other, on);
+}
+
+TEST_F(Modes, PausingLivePlaySkipsTheClockTimeOfThePause) {
+    modeManager.set(ModeManager::LIVEPLAY);
+    wait(20);
+    midiRun.update();
+    modeManager.set(ModeManager::LIVEPLAYPAUSE);
+    double paused = midiRun.getSongTime();
+    EXPECT_GE(paused, 0.02);
+    wait(60);
+    midiRun.update(); // a frame painted while paused moves nothing
+    EXPECT_EQ(midiRun.getSongTime(), paused);
+    key(0x90, 60, 90); // in the pause, keys are commands
+    EXPECT_EQ(kivData.size(), 0u);
+    EXPECT_EQ(lastCommand, 0);
+    modeManager.set(ModeManager::LIVEPLAY);
+    wait(10);
+    midiRun.update();
+    EXPECT_GE(midiRun.getSongTime(), paused + 0.009);
+    EXPECT_LT(midiRun.getSongTime(), paused + 0.05) << "the 60 ms of pause are skipped";
+    key(0x90, 64, 90);
+    EXPECT_NEAR(kivData.first()->time, midiRun.getSongTime(), 0.01);
+}
