@@ -56,11 +56,11 @@ ColorManager colorManager;
 #include "render/ViewManager.h"
 ViewManager viewManager;
 
-// #include "ui/MainWindow.h"
-// MainWindow mainWindow;
+#include "ui/MainWindow.h"
+MainWindow mainWindow;
 
-// #include "ui/MenuManager.h"
-// MenuManager menuManager;
+#include "ui/MenuManager.h"
+MenuManager menuManager;
 
 // #include "ui/CommandManager.h"
 // CommandManager commandManager;

@@ -1,7 +1,20 @@
 #include "app/KivApp.h"
 
+#include "app/Configuration.h"
 #include "app/DiagnosticWindow.h"
+#include "midi/MidiManager.h"
+#include "midi/MidiObject.h"
+#include "platform/Platform.h"
+#include "platform/ResourceIds.h"
+#include "render/ColorManager.h"
+#include "render/RealTimeRenderingThread.h"
+#include "render/ViewManager.h"
+#include "resources/Resources.h"
+#include "song/KivData.h"
+#include "ui/MainWindow.h"
+#include "ui/MenuManager.h"
 
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -11,6 +24,16 @@ std::string currentDirectory() {
     std::error_code error;
     std::filesystem::path path = std::filesystem::current_path(error);
     return error ? std::string() : path.string();
+}
+
+// The local time of day as "hh:mm:ss".
+std::string timeOfDay() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (!localtime_r(&now, &local)) return "??:??:??";
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+    return text;
 }
 
 } // namespace
@@ -30,4 +53,86 @@ void KivApp::reset() {
     requestExit = false;
     startingDirectory = currentDirectory();
     applicationMode = 0;
+}
+
+const char* KivApp::title() const {
+    switch (applicationMode) {
+    case 1:
+        return "Orvanel Player";
+    case 2:
+        return "Orvanel Editor";
+    default:
+        return "???";
+    }
+}
+
+void KivApp::init(void* instance, int showCommand, const char* commandLine) {
+    const char* appTitle = title();
+    if (applicationMode != 1 && applicationMode != 2)
+        fatal("invalid application mode %d", applicationMode);
+    dprintf("%s  %s starting (built %s %s)", appTitle, timeOfDay().c_str(), __DATE__, __TIME__);
+
+    configuration.load();
+    midiObject.init();
+    midiManager.init();
+    viewManager.load();
+
+    diagnosticWindow.create(instance, showCommand);
+    diagnosticWindow.showOrHide();
+    mainWindow.create(instance, appTitle, showCommand);
+
+    colorManager.loadHarmonicColors();
+
+    realTimeRenderingThread.start();
+    realTimeRenderingThread.stopRendering();
+
+    menuManager.updateChecks();
+    dprintf("Starting directory: %s", startingDirectory.c_str());
+
+    // The dumps of a load land beside kivlog.txt.
+    kivData.setDumpDirectory(startingDirectory);
+    if (commandLine && *commandLine) {
+        if (kivData.load(commandLine))
+            mainWindow.invalidateAll();
+        else
+            dprintf("ERROR: unable to load %s", commandLine);
+    }
+}
+
+int KivApp::run() {
+    Platform& p = platform();
+    const AcceleratorTable* accelerators = Resources::accelerators(IDR_ACCELERATORS);
+    Message message;
+    int exitCode = 0;
+    for (;;) {
+        if (!p.getMessage(message)) {
+            exitCode = static_cast<int>(message.wParam);
+            break;
+        }
+        if (!p.translateAccelerator(message.window, accelerators, message)) {
+            p.translateMessage(message);
+            p.dispatchMessage(message);
+        }
+        if (requestExit) p.postQuitMessage(0);
+        if (fatalError) break;
+    }
+    // A fatal error must reach the caller of the process as a failure.
+    return fatalError ? 1 : exitCode;
+}
+
+void KivApp::close() {
+    std::error_code error;
+    std::filesystem::current_path(startingDirectory, error);
+
+    // No frame requests after this point, and no thread of ours left for static
+    // destruction to run into.
+    realTimeRenderingThread.stop();
+    midiObject.stop();
+    midiObject.waitSegmentsDone();
+    midiObject.reset();
+
+    mainWindow.savePlacement();
+    dprintf("%s  Orvanel closing", timeOfDay().c_str());
+    diagnosticWindow.close();
+    configuration.write();
 }

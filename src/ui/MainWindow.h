@@ -60,16 +60,21 @@ public:
     void invalidateAll();      // any thread
     void invalidateKeyboard(); // any thread
     void setTitleSuffix(const char* suffix);
+    // The title for the song in the store: " -- " and its file name, " [Read-only]" when
+    // it may not be written; the bare title without a song.
+    void updateTitle();
+    // The close request (window close box, File > Exit): destroys the window, which ends
+    // the program.
+    void closeRequest();
     void setScrollPosition(double fraction);
     const DisplayExtents& getExtents() const { return displayExtents; }
     const std::string& getTitleText() const { return titleText; }
 
-    // The platform's file dialog (also for saving); null when the user cancels. The path
-    // stays valid until the next call.
-    const char* getFileName(bool mustExist, const char* filter, const char* dialogTitle,
-                            const char* initialName);
     void showAbout();
 
+    // Places the keyboard strip at the bottom centre of the client area: keyboardRect,
+    // the key rectangles and keyboardHeightFraction.
+    void layoutKeyboard(const Rect& client);
     // The keyboard strip's pitch class under a client point, or -1; black keys first,
     // since they lie over the white ones.
     int keyboardKeyAt(int32_t x, int32_t y) const;
@@ -108,10 +113,11 @@ public:
 
     double keyboardHeightFraction = 0.0;
     Rect keyboardRect;
-    Font font;
+    Font font{"Arial", fontHeight, 700, false}; // bold; the font system picks a likeness
     Rect whiteKeyRects[7];
     Rect blackKeyRects[5];
     int paintDepth = 0;
+    Rect paintClient; // the client rectangle of the frame being drawn
 
 private:
     void clearKeyRects();

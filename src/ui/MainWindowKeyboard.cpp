@@ -1,0 +1,70 @@
+// The on-screen MIDI keyboard menu: a strip of seven white and five black keys at the
+// bottom of the client area, centred, whatever the window's width.
+
+#include "ui/MainWindow.h"
+
+#include "render/GraphicsContext.h"
+#include "render/ViewManager.h"
+
+namespace {
+
+// Pitch classes of the keys, left to right.
+constexpr int whiteKeyClasses[7] = {0, 2, 4, 5, 7, 9, 11};
+constexpr int blackKeyClasses[5] = {1, 3, 6, 8, 10};
+
+} // namespace
+
+void MainWindow::clearKeyRects() {
+    for (Rect& r : whiteKeyRects)
+        r = Rect();
+    for (Rect& r : blackKeyRects)
+        r = Rect();
+}
+
+void MainWindow::layoutKeyboard(const Rect& client) {
+    int centre = (client.left + client.right) / 2;
+    int left = centre - keyboardWidth / 2;
+    int right = left + keyboardWidth;
+    int bottom = client.bottom;
+    int top = bottom - keyboardHeight;
+    keyboardRect = Rect{left, top, right, bottom};
+    keyboardHeightFraction = client.height() > 0 ? 2.0 * keyboardHeight / client.height() : 0.0;
+    for (int i = 0; i < 7; ++i) {
+        int x0 = left + keyGap + (whiteKeyWidth + keyGap) * i;
+        whiteKeyRects[i] = Rect{x0, top + keyGap, x0 + whiteKeyWidth, bottom};
+    }
+    for (int j = 0; j < 5; ++j) {
+        // No black key between the third and the fourth white key.
+        int k = j < 2 ? j : j + 1;
+        int x0 = left + (whiteKeyWidth + keyGap) * k + 53;
+        blackKeyRects[j] =
+            Rect{x0, top + keyGap, x0 + blackKeyWidth, top + keyGap + blackKeyHeight};
+    }
+}
+
+int MainWindow::keyboardKeyAt(int32_t x, int32_t y) const {
+    for (int j = 0; j < 5; ++j)
+        if (blackKeyRects[j].contains(x, y)) return blackKeyClasses[j];
+    for (int i = 0; i < 7; ++i)
+        if (whiteKeyRects[i].contains(x, y)) return whiteKeyClasses[i];
+    return -1;
+}
+
+void MainWindow::paintKeyboard() {
+    if (!viewManager.showMidiKeyboardMenu()) {
+        keyboardHeightFraction = 0.0;
+        clearKeyRects();
+        return;
+    }
+    // The key labels come from the command manager's current page, which is still to
+    // come; the keys are drawn blank until then.
+    layoutKeyboard(paintClient);
+    graphics.fillPixelRect(keyboardRect, colorGrey);
+    const int top = keyboardRect.top;
+    for (const Rect& key : whiteKeyRects) {
+        graphics.fillPixelRect(Rect{key.left, top + keyGap, key.right, top + 35}, colorWhite);
+        graphics.fillPixelRect(Rect{key.left, top + 35, key.right, key.bottom}, colorWhite);
+    }
+    for (const Rect& key : blackKeyRects)
+        graphics.fillPixelRect(key, colorBlack);
+}

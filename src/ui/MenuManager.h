@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/Messages.h"
+
+#include <cstdint>
+#include <vector>
+
+// The main window's menu bar: fills the MIDI In and MIDI Out submenus with the devices
+// found at start-up, keeps the check marks and enabled states in step with the settings,
+// the mode and the file state, and carries out the menu commands. It holds no settings
+// of its own. UI thread.
+class MenuManager {
+public:
+    // Positions in the menu bar and in its MIDI popup.
+    static constexpr int midiMenuPosition = 3;
+    static constexpr int midiInPosition = 0;
+    static constexpr int midiOutPosition = 1;
+
+    // Takes the window's menu bar and builds the device submenus.
+    void attach(WindowHandle window);
+    // Every WM_COMMAND of the main window, with the pointer as fractions of the client
+    // area (for the commands about the note under the pointer).
+    LResult procWM_COMMAND(WindowHandle window, WParam wParam, LParam lParam, double pointerX,
+                           double pointerY);
+    void updateChecks();
+    void updateEnables();
+
+    // The "Display type ..." item of a display type, and the other way round; 0 / -1 when
+    // there is none.
+    static uint32_t displayTypeCommand(int type);
+    static int displayTypeOf(uint32_t command);
+
+    MenuHandle getMenu() const { return menu; }
+    const std::vector<uint32_t>& getInIds() const { return inIds; }
+    const std::vector<uint32_t>& getOutIds() const { return outIds; }
+
+    void reset();
+
+private:
+    MenuHandle deviceMenu(int position) const;
+    void check(uint32_t id, bool on);
+    void enable(uint32_t id, bool on);
+
+    MenuHandle menu = nullptr;
+    std::vector<uint32_t> inIds;
+    std::vector<uint32_t> outIds;
+};
+
+extern MenuManager menuManager;

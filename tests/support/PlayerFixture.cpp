@@ -1,0 +1,96 @@
+#include "support/PlayerFixture.h"
+
+#include "app/Configuration.h"
+#include "app/DiagnosticWindow.h"
+#include "app/KivApp.h"
+#include "midi/ModeManager.h"
+#include "render/ColorManager.h"
+#include "render/RealTimeRenderingThread.h"
+#include "render/ScopeManager.h"
+#include "render/ViewManager.h"
+#include "song/KivData.h"
+#include "song/PartManager.h"
+#include "support/SmfBuilder.h"
+#include "ui/FileStateManager.h"
+#include "ui/MainWindow.h"
+#include "ui/MenuManager.h"
+#include "ui/WindowRegistry.h"
+
+#include <filesystem>
+
+ScriptedPlatform& PlayerFixture::scripted() {
+    return static_cast<ScriptedPlatform&>(platform());
+}
+
+void PlayerFixture::resetEverything() {
+    realTimeRenderingThread.reset();
+    scripted().reset();
+    windowRegistry.reset();
+    mainWindow.reset();
+    menuManager.reset();
+    modeManager.reset();
+    viewManager.reset();
+    scopeManager.reset();
+    kivData.reset();
+    partManager.reset();
+    colorManager.reset();
+    fileStateManager.reset();
+    configuration.reset();
+    diagnosticWindow.reset();
+    kivApp.reset();
+}
+
+void PlayerFixture::SetUp() {
+    resetEverything();
+}
+
+void PlayerFixture::TearDown() {
+    resetEverything();
+}
+
+void PlayerFixture::createMainWindow() {
+    kivApp.setMode(1);
+    mainWindow.create(nullptr, kivApp.title(), SW_SHOW);
+    ASSERT_NE(window(), nullptr);
+}
+
+std::string PlayerFixture::songPath() {
+    return (std::filesystem::temp_directory_path() / "orvanel-ui-test-song.mid").string();
+}
+
+void PlayerFixture::loadSong() {
+    // 96 ticks per quarter at the default 120 bpm: 192 ticks a second.
+    SmfBuilder smf(1, 96);
+    smf.track().tempo(0, 500000);
+    smf.track().text(0, 0x03, "Melody");
+    for (int i = 0; i < 40; ++i) {
+        uint8_t pitch = static_cast<uint8_t>(60 + i % 12);
+        smf.noteOn(i == 0 ? 0 : 24, 0, pitch, 100).noteOff(24, 0, pitch);
+    }
+    ASSERT_TRUE(smf.write(songPath()));
+    ASSERT_TRUE(kivData.load(songPath()));
+}
+
+WindowHandle PlayerFixture::window() const {
+    return mainWindow.hwnd;
+}
+
+LResult PlayerFixture::send(uint32_t message, WParam wParam, LParam lParam) {
+    return platform().sendMessage(window(), message, wParam, lParam);
+}
+
+void PlayerFixture::pressKey(int virtualKey, uint8_t keys, uint16_t repeat) {
+    scripted().pressKey(window(), virtualKey, keys, -1, repeat);
+    scripted().pump();
+}
+
+void PlayerFixture::command(uint32_t id) {
+    send(WM_COMMAND, makeWParam(static_cast<uint16_t>(id), 0), 0);
+}
+
+int PlayerFixture::logged(const std::string& text) {
+    int count = 0;
+    for (const std::string& line : diagnosticWindow.copyLines())
+        if (line.find(text) != std::string::npos) ++count;
+    return count;
+}

@@ -1,0 +1,141 @@
+#include "support/PlayerFixture.h"
+#include "support/TempDir.h"
+
+#include "app/DiagnosticWindow.h"
+#include "app/KivApp.h"
+#include "platform/ResourceIds.h"
+#include "render/RealTimeRenderingThread.h"
+#include "render/ViewManager.h"
+#include "ui/MainWindow.h"
+#include "ui/WindowRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> readLines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs the program's start-up, loop and shut-down inside a fresh starting directory.
+class KivAppLifecycleTest : public PlayerFixture {
+protected:
+    void SetUp() override {
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(dir.path());
+        PlayerFixture::SetUp(); // takes the starting directory again
+        kivApp.setMode(1);
+    }
+    void TearDown() override {
+        PlayerFixture::TearDown();
+        std::filesystem::current_path(previous);
+    }
+    void writeConfig(const std::string& text) { std::ofstream(dir.file("kivcfg.txt")) << text; }
+
+    TempDir dir;
+    std::filesystem::path previous;
+};
+
+TEST_F(KivAppLifecycleTest, StartsWithoutASongAndClosesWritingBothFiles) {
+    kivApp.init(nullptr, SW_SHOW, "");
+    EXPECT_EQ(logged("ERROR: unable to load"), 0);
+    EXPECT_EQ(logged("Starting directory: " + dir.path()), 1);
+    EXPECT_TRUE(realTimeRenderingThread.isRunning());
+    EXPECT_FALSE(realTimeRenderingThread.running);
+    // The log window first, then the main window.
+    ASSERT_EQ(windowRegistry.windows().size(), 2u);
+    EXPECT_EQ(windowRegistry.windows()[1], &mainWindow);
+    EXPECT_EQ(platform().windowText(mainWindow.hwnd), "Orvanel Player");
+
+    platform().postMessage(mainWindow.hwnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(kivApp.run(), 0);
+    EXPECT_TRUE(kivApp.isRequestExit());
+    kivApp.close();
+    EXPECT_FALSE(realTimeRenderingThread.isRunning());
+
+    std::vector<std::string> log = readLines(dir.file("kivlog.txt"));
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_TRUE(std::regex_match(
+        log.front(),
+        std::regex(
+            R"(Orvanel Player  \d\d:\d\d:\d\d starting \(built \w{3} [ \d]\d \d{4} \d\d:\d\d:\d\d\))")))
+        << log.front();
+    EXPECT_TRUE(std::regex_match(log.back(), std::regex(R"(\d\d:\d\d:\d\d  Orvanel closing)")))
+        << log.back();
+
+    std::string config = readAll(dir.file("kivcfg.txt"));
+    for (const char* key : {"viewManager.showNowLine tBool 1", "viewManager.displayType tInt 0",
+                            "mainWindow.top tInt", "mainWindow.right tInt",
+                            "diagnosticWindow.left tInt", "diagnosticWindow.bottom tInt"})
+        EXPECT_NE(config.find(key), std::string::npos) << key;
+}
+
+TEST_F(KivAppLifecycleTest, ReopensTheMainWindowWhereItWas) {
+    writeConfig("mainWindow.top tInt 40\nmainWindow.left tInt 30\n"
+                "mainWindow.bottom tInt 440\nmainWindow.right tInt 630\n");
+    kivApp.init(nullptr, SW_SHOW, "");
+    WindowPlacement placement;
+    ASSERT_TRUE(platform().getWindowPlacement(mainWindow.hwnd, placement));
+    EXPECT_EQ(placement.normal, (Rect{30, 40, 630, 440}));
+    kivApp.close();
+    EXPECT_NE(readAll(dir.file("kivcfg.txt")).find("mainWindow.right tInt 630"), std::string::npos);
+}
+
+TEST_F(KivAppLifecycleTest, LoadsTheCommandLineSongOrSaysWhyNot) {
+    loadSong();
+    kivApp.init(nullptr, SW_SHOW, songPath().c_str());
+    EXPECT_EQ(logged("ERROR: unable to load"), 0);
+    EXPECT_EQ(platform().windowText(mainWindow.hwnd), "Orvanel Player -- " + songPath());
+    kivApp.close();
+
+    resetEverything();
+    kivApp.setMode(1);
+    std::string missing = dir.file("no such song.mid");
+    kivApp.init(nullptr, SW_SHOW, missing.c_str());
+    EXPECT_EQ(logged("ERROR: unable to load " + missing), 1);
+    EXPECT_TRUE(platform().isWindow(mainWindow.hwnd));
+    kivApp.close();
+}
+
+TEST_F(KivAppLifecycleTest, FatalErrorAtStartEndsTheLoopWithFailureAndStillWritesFiles) {
+    kivApp.init(nullptr, SW_SHOW, "");
+    fatal("raised during start-up");
+    EXPECT_TRUE(platform().isWindow(mainWindow.hwnd));
+    // The first message is handled, then the loop ends without waiting for a quit.
+    platform().postMessage(mainWindow.hwnd, WM_COMMAND, IDM_NOW_LINE, 0);
+    platform().postMessage(mainWindow.hwnd, WM_COMMAND, IDM_NOW_LINE, 0);
+    EXPECT_NE(kivApp.run(), 0);
+    EXPECT_FALSE(viewManager.showNowLine());
+
+    // Even after a file dialog moved elsewhere, the files land in the starting directory.
+    TempDir elsewhere;
+    std::filesystem::current_path(elsewhere.path());
+    kivApp.close();
+    EXPECT_FALSE(std::filesystem::exists(elsewhere.file("kivlog.txt")));
+    std::vector<std::string> log = readLines(dir.file("kivlog.txt"));
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_NE(std::find(log.begin(), log.end(), "*** FATAL ERROR ***"), log.end());
+    EXPECT_NE(log.back().find("Orvanel closing"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("kivcfg.txt")));
+}
+
+} // namespace
