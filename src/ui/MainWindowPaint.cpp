@@ -3,6 +3,7 @@
 
 #include "ui/MainWindow.h"
 
+#include "app/Clock.h"
 #include "app/DiagnosticWindow.h"
 #include "midi/MidiRun.h"
 #include "midi/ModeManager.h"
@@ -13,6 +14,7 @@
 #include "render/RealTimeRenderingThread.h"
 #include "render/ScopeManager.h"
 #include "render/ViewManager.h"
+#include "song/NoteHistory.h"
 
 #include <charconv>
 
@@ -74,8 +76,10 @@ bool MainWindow::paint() {
 
 void MainWindow::paintDisplay() {
     int mode = modeManager.get();
-    // The note history (sounding notes for the harmonic displays) is brought up to the
-    // frame's time here once it exists.
+    if (isLive(mode))
+        noteHistory.decay(clockSeconds());
+    else
+        noteHistory.advance();
 
     int type = viewManager.displayType();
     switch (type) {
