@@ -5,6 +5,7 @@
 
 #include "app/DiagnosticWindow.h"
 #include "app/Upcalls.h"
+#include "midi/ModeManager.h"
 #include "render/ViewManager.h"
 #include "song/KivData.h"
 #include "song/KivEvent.h"
@@ -24,6 +25,15 @@ void ScopeManager::reset() {
     queued_.clear();
     forgetEdges();
 }
+
+namespace {
+
+bool isLivePlay() {
+    const int32_t mode = modeManager.get();
+    return mode == ModeManager::LIVEPLAY || mode == ModeManager::LIVEPLAYPAUSE;
+}
+
+} // namespace
 
 // ---- the list ----
 
@@ -409,6 +419,13 @@ void ScopeManager::gotoPreviousNote() {
 }
 
 void ScopeManager::zoomIn() {
+    if (isLivePlay()) {
+        // The next setDynamicScope applies it. Never narrower than the smallest static
+        // scope, so the span stays above zero.
+        const double newDuration = std::max(scopeDuration_ / ZOOM_FACTOR, MIN_HALF_WIDTH);
+        if (newDuration < scopeDuration_) scopeDuration_ = newDuration;
+        return;
+    }
     if (size() < ZOOM_IN_MIN_NOTES) return;
     const double half = scopeMidTime_ - scopeStartTime_;
     const double newHalf = std::max(half / ZOOM_FACTOR, MIN_HALF_WIDTH);
@@ -419,6 +436,10 @@ void ScopeManager::zoomIn() {
 }
 
 void ScopeManager::zoomOut() {
+    if (isLivePlay()) {
+        scopeDuration_ *= ZOOM_FACTOR;
+        return;
+    }
     const double newHalf = (scopeMidTime_ - scopeStartTime_) * ZOOM_FACTOR;
     extendStart(scopeMidTime_ - newHalf);
     extendEnd(scopeMidTime_ + newHalf);

@@ -2,9 +2,11 @@
 
 #include "app/DiagnosticWindow.h"
 #include "app/Upcalls.h"
+#include "midi/ModeManager.h"
 #include "render/ViewManager.h"
 #include "song/KivData.h"
 #include "song/KivEvent.h"
+#include "support/MidiTestSupport.h"
 #include "support/SmfBuilder.h"
 #include "support/TempDir.h"
 
@@ -62,12 +64,6 @@ std::vector<KivEvent*> scopeList() {
     return {scopeManager.notes().begin(), scopeManager.notes().end()};
 }
 
-bool logHas(const std::string& text) {
-    for (const std::string& line : diagnosticWindow.copyLines())
-        if (line.find(text) != std::string::npos) return true;
-    return false;
-}
-
 // The static scope against a recount over the whole store: exactly the note-ons that
 // overlap the scope (both edges inclusive), in ascending time, each once, and
 // firstInScope/nextInScope walking the same list.
@@ -109,6 +105,7 @@ protected:
         kivData.reset();
         scopeManager.reset();
         viewManager.reset();
+        modeManager.reset();
         diagnosticWindow.reset();
         upcalls = Upcalls();
         Calls::scrolls = Calls::repaints = 0;
@@ -612,6 +609,31 @@ TEST_F(ScopeManagerTest, DuplicateInsertIsLoggedAndRefused) {
     scopeManager.setDynamicScope(0.5); // starts appending from the first note-on again
     EXPECT_TRUE(logHas("ERROR: ScopeManager::insert() duplicate"));
     EXPECT_EQ(scopeList(), std::vector<KivEvent*>{a});
+}
+
+// In live play zooming changes only the half-width that the next frame applies.
+class ScopeLiveZoomTest : public MidiPlayTest {};
+
+TEST_F(ScopeLiveZoomTest, ZoomChangesOnlyTheDurationUntilTheNextFrame) {
+    modeManager.set(ModeManager::LIVEPLAY);
+    ASSERT_EQ(modeManager.get(), ModeManager::LIVEPLAY);
+    ASSERT_EQ(scopeManager.scopeDuration(), 5.0);
+    const double span = scopeManager.scopeSpan();
+    scopeManager.zoomIn();
+    EXPECT_DOUBLE_EQ(scopeManager.scopeDuration(), 5.0 / 1.2);
+    EXPECT_EQ(scopeManager.scopeSpan(), span);
+    scopeManager.setDynamicScope(1.0);
+    EXPECT_DOUBLE_EQ(scopeManager.scopeSpan(), 2 * 5.0 / 1.2);
+
+    modeManager.set(ModeManager::LIVEPLAYPAUSE);
+    scopeManager.zoomOut();
+    scopeManager.zoomOut();
+    EXPECT_DOUBLE_EQ(scopeManager.scopeDuration(), 5.0 * 1.2);
+    EXPECT_DOUBLE_EQ(scopeManager.scopeSpan(), 2 * 5.0 / 1.2);
+
+    for (int i = 0; i < 5000; ++i)
+        scopeManager.zoomIn();
+    EXPECT_DOUBLE_EQ(scopeManager.scopeDuration(), 0.1);
 }
 
 } // namespace
