@@ -1,6 +1,8 @@
 #include "support/PlayerFixture.h"
 
 #include "app/KivApp.h"
+#include "midi/ModeManager.h"
+#include "render/RealTimeRenderingThread.h"
 #include "render/ScopeManager.h"
 #include "render/ViewManager.h"
 #include "song/KivData.h"
@@ -267,6 +269,36 @@ TEST_F(MainWindowTest, SystemKeysAndStrayMessagesAreLogged) {
     EXPECT_EQ(logged("MainWindow::proc(message"), 0);
     send(WM_USER + 1);
     EXPECT_EQ(logged("MainWindow::proc(message:0x0401)"), 1);
+}
+
+} // namespace
+
+namespace {
+
+class MainWindowPaintTest : public PlayerFixture {
+protected:
+    void SetUp() override {
+        PlayerFixture::SetUp();
+        createMainWindow();
+    }
+};
+
+TEST_F(MainWindowPaintTest, PacedModesDrawOnlyRequestedFramesAndAPausedViewDrawsOnDemand) {
+    EXPECT_TRUE(mainWindow.paint()); // command mode: every request draws
+
+    modeManager.set(ModeManager::LIVEPLAY);
+    ASSERT_TRUE(realTimeRenderingThread.running);
+    realTimeRenderingThread.frameRequested = false;
+    EXPECT_FALSE(mainWindow.paint());
+    realTimeRenderingThread.frameRequested = true;
+    EXPECT_TRUE(mainWindow.paint());
+    EXPECT_FALSE(realTimeRenderingThread.frameRequested);
+
+    // Pausing idles the pacing thread; a resize or an uncovering must still redraw.
+    modeManager.set(ModeManager::LIVEPLAYPAUSE);
+    ASSERT_FALSE(realTimeRenderingThread.running);
+    EXPECT_TRUE(mainWindow.paint());
+    EXPECT_EQ(logged("ERROR: MainWindow::paint()"), 0);
 }
 
 } // namespace

@@ -1,0 +1,94 @@
+#include "drawing/OffscreenFrame.h"
+#include "support/PlayerFixture.h"
+
+#include "app/Configuration.h"
+#include "platform/gl/OffscreenSurface.h"
+#include "render/ColorManager.h"
+#include "render/GraphicsContext.h"
+#include "render/ScopeManager.h"
+#include "render/ViewManager.h"
+#include "ui/MainWindow.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Whole frames through the main window's paint path, drawn into an offscreen surface
+// that stands in for the window's OpenGL client area.
+class MainWindowFrameTest : public PlayerFixture {
+protected:
+    static constexpr int width = 640;
+    static constexpr int height = 240;
+
+    void SetUp() override {
+        PlayerFixture::SetUp();
+        OffscreenSurface::ensureGuiApplication();
+        graphics.reset();
+        ASSERT_TRUE(surface.create(width, height));
+        createMainWindow();
+        scripted().resize(window(), width, height);
+        scripted().setGlSurface(window(), &surface);
+        viewManager.setDisplayType(1); // background only: nothing but the overlays
+    }
+    void TearDown() override {
+        graphics.reset();
+        PlayerFixture::TearDown();
+    }
+
+    OffscreenSurface::Image frame() {
+        EXPECT_TRUE(mainWindow.paint());
+        return surface.read();
+    }
+    // Pixels of the grey overlays within a box.
+    int greyPixels(const OffscreenSurface::Image& image, int x0, int y0, int x1, int y1) {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (nearColor(image.at(x, y), MainWindow::colorGrey)) ++count;
+        return count;
+    }
+
+    OffscreenSurface surface;
+};
+
+// The strip is 530 pixels wide, centred: from x 55, its top at y 160.
+TEST_F(MainWindowFrameTest, KeyboardStripSitsAtTheBottomCentre) {
+    viewManager.setShowMidiKeyboardMenu(true);
+    OffscreenSurface::Image image = frame();
+    ASSERT_EQ(image.width, width);
+    uint32_t background = colorManager.backgroundColor();
+    EXPECT_TRUE(nearColor(image.at(20, 100), background));
+    EXPECT_TRUE(nearColor(image.at(57, 200), MainWindow::colorGrey));   // frame of the strip
+    EXPECT_TRUE(nearColor(image.at(100, 220), MainWindow::colorWhite)); // C
+    EXPECT_TRUE(nearColor(image.at(130, 180), MainWindow::colorBlack)); // C sharp
+    EXPECT_TRUE(nearColor(image.at(630, 220), background));             // right of the strip
+    EXPECT_DOUBLE_EQ(mainWindow.keyboardHeightFraction, 2.0 * 80 / height);
+
+    viewManager.setShowMidiKeyboardMenu(false);
+    image = frame();
+    EXPECT_TRUE(nearColor(image.at(100, 220), background));
+    EXPECT_EQ(mainWindow.keyboardHeightFraction, 0.0);
+    EXPECT_EQ(mainWindow.keyboardKeyAt(100, 220), -1);
+}
+
+TEST_F(MainWindowFrameTest, SongTimeOverlayAtTheTopLeft) {
+    loadSong();
+    EXPECT_EQ(greyPixels(frame(), 0, 0, 80, 18), 0);
+    viewManager.setShowSongTime(true);
+    scopeManager.gotoEnd();
+    OffscreenSurface::Image image = frame();
+    EXPECT_GT(greyPixels(image, 0, 0, 80, 18), 10);
+    EXPECT_EQ(greyPixels(image, 80, 0, width, height), 0);
+}
+
+TEST_F(MainWindowFrameTest, UnknownDisplayTypeDrawsTheBackgroundAndSaysSoEachFrame) {
+    configuration.setInt("viewManager.displayType", 12);
+    viewManager.load();
+    frame();
+    OffscreenSurface::Image image = frame();
+    EXPECT_EQ(logged("ERROR: display type 12 unsupported"), 2);
+    PixelBox bg = findColor(image, colorManager.backgroundColor());
+    EXPECT_EQ(bg.count, width * height);
+}
+
+} // namespace
