@@ -415,16 +415,20 @@ LResult Platform::sendMessage(WindowHandle window, uint32_t message, WParam wPar
 
 bool Platform::postMessage(WindowHandle window, uint32_t message, WParam wParam, LParam lParam,
                            uint8_t keys) {
-    if (window && !record(window)) return false;
+    Message m;
+    m.window = window;
+    m.message = message;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    m.keys = keys;
+    return post(m);
+}
+
+bool Platform::post(const Message& message) {
+    if (message.window && !record(message.window)) return false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        Message m;
-        m.window = window;
-        m.message = message;
-        m.wParam = wParam;
-        m.lParam = lParam;
-        m.keys = keys;
-        queue_.push_back(m);
+        queue_.push_back(message);
     }
     wake();
     return true;

@@ -142,6 +142,7 @@ public:
     LResult sendMessage(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
     bool postMessage(WindowHandle window, uint32_t message, WParam wParam, LParam lParam,
                      uint8_t keys = 0); // any thread
+    bool post(const Message& message);  // any thread; with its keys and character
     void postQuitMessage(int exitCode);
     // Runs f on the UI thread from the message loop (or a modal loop); any thread.
     void runOnUiThread(std::function<void()> f);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QMainWindow>
+
+class QtPlatform;
+struct WindowRecord;
+
+// A top-level window: its menu bar, client area and scroll bar. Closing it asks the
+// window procedure (WM_CLOSE) instead of closing; moves and state changes are reported.
+class QtTopWindow : public QMainWindow {
+public:
+    QtTopWindow(QtPlatform* platform, WindowRecord* record);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QtPlatform* platform_;
+    WindowRecord* record_;
+};

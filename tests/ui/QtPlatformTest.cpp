@@ -1,0 +1,257 @@
+// The real platform on Qt, driven by synthetic Qt events on Qt's offscreen platform (no
+// display needed). Windows without an OpenGL client only: offscreen cannot host one.
+#include "platform/qt/QtPlatform.h"
+#include "platform/ResourceIds.h"
+#include "platform/gl/OffscreenSurface.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::vector<Message> got;
+int painted = 0;
+
+LResult testProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
+    Platform& p = platform();
+    if (message == WM_PAINT) {
+        ++painted;
+        if (PaintContext* pc = p.beginPaint(window)) {
+            pc->textOut(0, 0, "hello", 5);
+            p.endPaint(window, pc);
+        }
+        return 0;
+    }
+    if (message != WM_NULL) {
+        Message m;
+        m.window = window;
+        m.message = message;
+        m.wParam = wParam;
+        m.lParam = lParam;
+        m.keys =
+            (p.keyHeld(VK_SHIFT) ? KEYS_SHIFT : 0) | (p.keyHeld(VK_CONTROL) ? KEYS_CONTROL : 0);
+        got.push_back(m);
+    }
+    if (message == WM_CLOSE) return 0; // kept open
+    return p.defWindowProc(window, message, wParam, lParam);
+}
+
+class QtPlatformTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(OffscreenSurface::ensureGuiApplication());
+        static int argc = 1;
+        static char name[] = "orvanel-tests";
+        static char* argv[] = {name, nullptr};
+        ASSERT_TRUE(qt.init(argc, argv));
+        setPlatform(&qt);
+        got.clear();
+        painted = 0;
+        WindowClass c;
+        c.name = "QTTEST";
+        c.procedure = testProc;
+        c.menuId = IDR_MAIN_MENU;
+        c.iconId = IDI_MAIN_ICON;
+        c.background = true;
+        qt.registerClass(c);
+        WindowCreation w;
+        w.className = "QTTEST";
+        w.title = "Orvanel Player";
+        w.style = WS_OVERLAPPEDWINDOW | WS_HSCROLL;
+        w.x = 40;
+        w.y = 50;
+        w.width = 500;
+        w.height = 300;
+        window = qt.createWindow(w);
+        ASSERT_NE(window, nullptr);
+        qt.showWindow(window, SW_SHOW);
+        settle();
+        got.clear();
+    }
+    void TearDown() override {
+        setPlatform(nullptr);
+        qt.reset();
+    }
+
+    // Lets Qt deliver what it has, then hands out our queue like the program's loop.
+    void settle() {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        Message m;
+        while (takeOne(m)) {
+            qt.translateMessage(m);
+            qt.dispatchMessage(m);
+        }
+    }
+    bool takeOne(Message& m) {
+        // getMessage would wait; only take what is queued.
+        qt.postMessage(nullptr, WM_USER + 1, 0, 0);
+        for (;;) {
+            if (!qt.getMessage(m)) return false;
+            if (m.message == WM_USER + 1) return false;
+            if (m.window) return true;
+        }
+    }
+    std::vector<uint32_t> messages() const {
+        std::vector<uint32_t> out;
+        for (const Message& m : got)
+            if (m.message != WM_MOVE && m.message != WM_SIZE && m.message != WM_NCHITTEST &&
+                m.message != WM_MOUSEMOVE)
+                out.push_back(m.message);
+        return out;
+    }
+    QWidget* top() const { return qt.widget(window); }
+    QWidget* client() const { return top()->focusProxy(); }
+
+    QtPlatform qt;
+    WindowHandle window = nullptr;
+};
+
+TEST_F(QtPlatformTest, WindowKeepsItsTitleGeometryAndClientArea) {
+    EXPECT_EQ(top()->windowTitle(), "Orvanel Player");
+    qt.setWindowText(window, "Orvanel Player -- /tmp/a.mid");
+    EXPECT_EQ(top()->windowTitle(), "Orvanel Player -- /tmp/a.mid");
+    WindowPlacement wp;
+    ASSERT_TRUE(qt.getWindowPlacement(window, wp));
+    EXPECT_EQ(wp.normal, (Rect{40, 50, 540, 350}));
+    Rect client;
+    ASSERT_TRUE(qt.getClientRect(window, client));
+    // Below the menu bar and above the scroll bar.
+    EXPECT_EQ(client.width(), 500);
+    EXPECT_LT(client.height(), 300);
+    EXPECT_GT(client.height(), 200);
+    Point p{0, 0};
+    ASSERT_TRUE(qt.clientToScreen(window, p));
+    EXPECT_EQ(qt.defWindowProc(window, WM_NCHITTEST, 0, makeLParam(p.x + 3, p.y + 3)), HTCLIENT);
+}
+
+TEST_F(QtPlatformTest, KeysBecomeKeyDownAndCharacterMessages) {
+    QKeyEvent ctrlO(QEvent::KeyPress, Qt::Key_O, Qt::ControlModifier, QString(QChar(15)));
+    QCoreApplication::sendEvent(client(), &ctrlO);
+    QKeyEvent shiftLeft(QEvent::KeyPress, Qt::Key_Left, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(client(), &shiftLeft);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+    QCoreApplication::sendEvent(client(), &space);
+    settle();
+    ASSERT_EQ(messages(),
+              (std::vector<uint32_t>{WM_KEYDOWN, WM_CHAR, WM_KEYDOWN, WM_KEYDOWN, WM_CHAR}));
+    EXPECT_EQ(got[0].wParam, static_cast<WParam>('O'));
+    EXPECT_EQ(got[0].keys, KEYS_CONTROL);
+    EXPECT_EQ(loWord(got[0].lParam), 1);
+    EXPECT_EQ(got[1].wParam, 15u);
+    EXPECT_EQ(got[2].wParam, static_cast<WParam>(VK_LEFT));
+    EXPECT_EQ(got[2].keys, KEYS_SHIFT);
+    EXPECT_EQ(got[4].wParam, static_cast<WParam>(' '));
+}
+
+TEST_F(QtPlatformTest, MenuBarMirrorsTheModelAndPostsTheChosenId) {
+    QMenuBar* bar = top()->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    QStringList titles;
+    for (QAction* a : bar->actions())
+        titles << a->text();
+    EXPECT_EQ(titles, (QStringList{"&File", "Edit", "View", "MIDI", "&Help"}));
+
+    MenuHandle menu = qt.getMenu(window);
+    qt.checkMenuItem(menu, IDM_DIAGNOSTIC_WINDOW, MF_BYCOMMAND | MF_CHECKED);
+    qt.enableMenuItem(menu, IDM_SAVE, MF_BYCOMMAND | MF_GRAYED);
+    QMenu* view = bar->actions()[2]->menu();
+    QMenu* file = bar->actions()[0]->menu();
+    emit view->aboutToShow();
+    emit file->aboutToShow();
+    QAction* diagnostic = nullptr;
+    for (QAction* a : view->actions())
+        if (a->text() == "Diagnostic window") diagnostic = a;
+    ASSERT_NE(diagnostic, nullptr);
+    EXPECT_TRUE(diagnostic->isChecked());
+    QAction* save = nullptr;
+    for (QAction* a : file->actions())
+        if (a->text() == "&Save") save = a;
+    ASSERT_NE(save, nullptr);
+    EXPECT_FALSE(save->isEnabled());
+
+    diagnostic->trigger();
+    settle();
+    ASSERT_EQ(messages(), (std::vector<uint32_t>{WM_COMMAND}));
+    EXPECT_EQ(loWord(got[0].wParam), IDM_DIAGNOSTIC_WINDOW);
+}
+
+TEST_F(QtPlatformTest, PaintRequestsFromOtherThreadsArriveAsPaints) {
+    settle();
+    painted = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([this] {
+            for (int i = 0; i < 100; ++i)
+                qt.invalidateRect(window, nullptr, false);
+        });
+    for (std::thread& t : threads)
+        t.join();
+    settle();
+    EXPECT_GE(painted, 1);
+    EXPECT_LE(painted, 4); // merged, not one per request
+}
+
+TEST_F(QtPlatformTest, CloseBoxAsksTheProcedure) {
+    top()->close();
+    settle();
+    EXPECT_EQ(messages(), (std::vector<uint32_t>{WM_CLOSE}));
+    EXPECT_TRUE(qt.isWindow(window)); // the procedure kept it
+    EXPECT_TRUE(top()->isVisible());
+}
+
+TEST_F(QtPlatformTest, ScrollBarReportsCodesAndOnlyTheWindowMovesTheThumb) {
+    QScrollBar* bar = top()->findChild<QScrollBar*>();
+    ASSERT_NE(bar, nullptr);
+    qt.setScrollRange(window, SB_HORZ, 0, 65535, true);
+    qt.setScrollPos(window, SB_HORZ, 1000, true);
+    EXPECT_EQ(bar->maximum(), 65535);
+    EXPECT_EQ(bar->value(), 1000);
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(bar->value(), 1000);
+    bar->setSliderDown(true);
+    bar->setSliderPosition(32768);
+    bar->setSliderDown(false);
+    settle();
+    std::vector<std::pair<int, int>> codes;
+    for (const Message& m : got)
+        if (m.message == WM_HSCROLL) codes.push_back({loWord(m.wParam), hiWord(m.wParam)});
+    ASSERT_GE(codes.size(), 3u);
+    EXPECT_EQ(codes[0], (std::pair<int, int>{SB_PAGERIGHT, 0}));
+    EXPECT_EQ(codes[1], (std::pair<int, int>{SB_THUMBTRACK, 32768}));
+    EXPECT_EQ(codes.back(), (std::pair<int, int>{SB_ENDSCROLL, 0}));
+}
+
+TEST_F(QtPlatformTest, DialogButtonsEndTheDialogWithTheirIds) {
+    // The user presses "Discard" once the dialog is up.
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible()) continue;
+            for (QPushButton* b : w->findChildren<QPushButton*>())
+                if (b->text() == "Discard") b->click();
+        }
+    });
+    EXPECT_EQ(qt.dialogBox(IDD_SAVE_CHANGES, window, buttonDialogProc, 0), IDC_DISCARD);
+    // Escape is Cancel.
+    QTimer::singleShot(0, [] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(w, &escape);
+        }
+    });
+    EXPECT_EQ(qt.dialogBox(IDD_SAVE_CHANGES, window, buttonDialogProc, 0), IDCANCEL);
+}
+
+} // namespace
