@@ -84,7 +84,8 @@ void MainWindow::paintDisplay() {
     int type = viewManager.displayType();
     switch (type) {
     case 0:
-        // The piano roll painter (render/displays/) is called here once it is in.
+        paintPianoRoll();
+        break;
     case 1:
     case 2:
     case 3:

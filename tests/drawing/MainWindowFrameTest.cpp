@@ -81,6 +81,17 @@ TEST_F(MainWindowFrameTest, SongTimeOverlayAtTheTopLeft) {
     EXPECT_EQ(greyPixels(image, 80, 0, width, height), 0);
 }
 
+TEST_F(MainWindowFrameTest, PianoRollIsTheDefaultDisplay) {
+    loadSong();
+    viewManager.setDisplayType(0);
+    OffscreenSurface::Image image = frame();
+    PixelBox bg = findColor(image, colorManager.backgroundColor());
+    EXPECT_LT(bg.count, width * height);
+    // The painter published its rows for the pointer's hit test.
+    EXPECT_EQ(mainWindow.displayExtents.pitchTop, 72.0);
+    EXPECT_EQ(mainWindow.displayExtents.pitchBottom, 59.0);
+}
+
 TEST_F(MainWindowFrameTest, UnknownDisplayTypeDrawsTheBackgroundAndSaysSoEachFrame) {
     configuration.setInt("viewManager.displayType", 12);
     viewManager.load();
