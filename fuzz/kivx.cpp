@@ -1,5 +1,4 @@
 // Reads the input as a .kivx song through the real reader.
-#include "app/Configuration.h"
 #include "app/DiagnosticWindow.h"
 #include "render/ColorManager.h"
 #include "render/ScopeManager.h"
@@ -22,7 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     colorManager.reset();
     viewManager.reset();
     scopeManager.reset();
-    configuration.reset();
     diagnosticWindow.reset();
     return 0;
 }

@@ -11,12 +11,15 @@
 #include "song/PartManager.h"
 #include "ui/FileStateManager.h"
 
+#include "support/SmfBuilder.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -46,35 +49,6 @@ std::string readText(const fs::path& path) {
 void writeText(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
-}
-
-// The song engineer's tests build MIDI files the same way: raw track bytes.
-std::string smf(const std::vector<std::string>& tracks, int division = 96) {
-    auto be32 = [](std::string& s, uint32_t v) {
-        for (int i = 3; i >= 0; --i)
-            s += char(v >> (8 * i) & 0xFF);
-    };
-    std::string out = "MThd";
-    be32(out, 6);
-    out += std::string("\0\1", 2);
-    out += char(tracks.size() >> 8);
-    out += char(tracks.size() & 0xFF);
-    out += char(division >> 8);
-    out += char(division & 0xFF);
-    for (const std::string& t : tracks) {
-        out += "MTrk";
-        std::string body = t + std::string("\0\xFF\x2F\0", 4);
-        be32(out, uint32_t(body.size()));
-        out += body;
-    }
-    return out;
-}
-
-std::string bytes(std::initializer_list<int> b) {
-    std::string s;
-    for (int v : b)
-        s += char(v);
-    return s;
 }
 
 class KivxTest : public ::testing::Test {
@@ -162,7 +136,7 @@ TEST_F(KivxTest, ExampleSongLoadsAndSavesLineForLine) {
     EXPECT_EQ(kivData.fileName, out.string());
 }
 
-TEST_F(KivxTest, WriterKeepsCLocaleAndTruncatesAgainstRunningTotal) {
+TEST_F(KivxTest, WriterTruncatesAgainstRunningTotal) {
     partManager.registerEvent(0, 0, true);
     colorManager.setPartHsl(0, Hsl(0.123456789, 0.5, 0.5), Hsl(0.25, 1, 1));
     for (double t : {0.00015, 0.00025, 0.00035, 0.00045}) {
@@ -189,12 +163,7 @@ TEST_F(KivxTest, WriterKeepsCLocaleAndTruncatesAgainstRunningTotal) {
     tempo->channel = 15;
     kivData.insert(tempo);
 
-    // A locale with a decimal comma must not reach the file.
-    const char* old = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = old ? old : "C";
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
     const std::string text = KivxWriter::text();
-    std::setlocale(LC_NUMERIC, saved.c_str());
 
     EXPECT_NE(text.find("COLOR 7 0 0.123457 0.5 0.5 0.25 1 1\nPART 3 0 0 0\n"), std::string::npos);
     EXPECT_NE(text.find("EVENTS 5\n1 4 0 b3 07 64\n1 4 0 b3 07 64\n1 4 0 b3 07 64\n"
@@ -216,17 +185,27 @@ TEST_F(KivxTest, SaveNamesFollowTheExtension) {
 
 TEST_F(KivxTest, MidiSongRoundTripsThroughKivx) {
     // Track 0: a name and a tempo change; track 1: notes on two channels (two parts of
-    // one track), a name with spaces and a lyric; track 2: one channel.
+    // one track), overlapping notes of one pitch, a name with spaces and a lyric;
+    // track 2: a 200-character name and a pitch bend.
     const std::string name200(200, 'n');
-    std::string track0 = bytes({0, 0xFF, 0x03, 9}) + "Conductor" +
-                         bytes({0x60, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20}); // 0.5 s/qn -> 0.5 s
-    std::string track1 =
-        bytes({0, 0xFF, 0x03, 11}) + "Lead  voice" + bytes({0, 0xFF, 0x05, 3}) + "la!" +
-        bytes({0,    0xC1, 5, 0, 0x91, 64, 90,  7,    0x90, 60,   80, 50, 0x81, 64,   0,  13,
-               0x80, 60,   0, 0, 0xB1, 7,  100, 0x81, 0x00, 0x91, 67, 1,  0x30, 0x91, 67, 0});
-    std::string track2 = bytes({0, 0xFF, 0x01, 0x81, 0x48}) + name200 +
-                         bytes({0, 0x92, 40, 70, 0x83, 0x60, 0x82, 40, 0, 0, 0xE2, 0, 0x40});
-    writeText(dir / "song.mid", smf({track0, track1, track2}));
+    SmfBuilder smf(1, 96);
+    smf.track().text(0, 0x03, "Conductor").tempo(96, 1000000);
+    smf.track()
+        .text(0, 0x03, "Lead  voice")
+        .text(0, 0x05, "la!")
+        .program(0, 1, 5)
+        .noteOn(0, 1, 64, 90)
+        .noteOn(7, 0, 60, 80)
+        .noteOn(3, 0, 60, 81)
+        .noteOff(47, 1, 64)
+        .noteOff(13, 0, 60)
+        .noteOff(1, 0, 60)
+        .controller(0, 1, 7, 100)
+        .noteOn(128, 1, 67, 1)
+        .noteOn(48, 1, 67, 0);
+    smf.track().text(0, 0x01, name200).noteOn(0, 2, 40, 70).noteOff(480, 2, 40);
+    smf.raw({0, 0xE2, 0, 0x40});
+    ASSERT_TRUE(smf.write((dir / "song.mid").string()));
 
     ASSERT_TRUE(kivData.load((dir / "song.mid").string()));
     EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateImported);
@@ -471,4 +450,37 @@ TEST_F(KivxTest, LongSongTimesDoNotOverflow) {
     EXPECT_GT(kivData.first()->usecs, 0);
     const std::string text = KivxWriter::text();
     EXPECT_NE(text.find("108000000 4 0 90 3c 64\n10 4 0 80 3c 00\n"), std::string::npos);
+}
+
+namespace {
+
+// Builds a locale that writes decimal commas (as a German user's would).
+bool useCommaLocale(const fs::path& dir) {
+    const std::string command =
+        "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return false;
+    ::setenv("LOCPATH", dir.c_str(), 1);
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) return false;
+    char text[16];
+    std::snprintf(text, sizeof text, "%g", 0.5);
+    return std::string(text) == "0,5";
+}
+
+} // namespace
+
+TEST_F(KivxTest, NumbersIgnoreTheUserLocale) {
+    fs::create_directories(dir / "locale");
+    const bool active = useCommaLocale(dir / "locale");
+    std::string text;
+    if (active) {
+        EXPECT_TRUE(loadKivx("BACKGROUNDHSL 3 0.5 0.25 1\nHEIGHT 1 2.5\n"));
+        text = KivxWriter::text();
+    }
+    std::setlocale(LC_ALL, "C");
+    ::unsetenv("LOCPATH");
+    if (!active) GTEST_SKIP() << "no de_DE locale can be built here";
+    EXPECT_DOUBLE_EQ(viewManager.noteHeight(), 2.5);
+    EXPECT_EQ(colorManager.backgroundHsl(), Hsl(0.5, 0.25, 1));
+    EXPECT_NE(text.find("BACKGROUNDHSL 3 0.5 0.25 1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("HEIGHT 1 2.5\n"), std::string::npos) << text;
 }
