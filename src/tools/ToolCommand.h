@@ -19,3 +19,5 @@ struct ToolCommand {
 int runInfo(QCommandLineParser& parser, const QStringList& arguments);
 int runNotes(QCommandLineParser& parser, const QStringList& arguments);
 int runConvert(QCommandLineParser& parser, const QStringList& arguments);
+void addPlayOptions(QCommandLineParser& parser);
+int runPlay(QCommandLineParser& parser, const QStringList& arguments);

@@ -17,6 +17,8 @@ const ToolCommand commands[] = {
      nullptr, runNotes},
     {"convert", "IN OUT.kivx", "Load IN (any song) and save it as a .kivx file.", nullptr,
      runConvert},
+    {"play", "FILE", "Play FILE in real time (--from, --to) to --record, --wav or --device.",
+     addPlayOptions, runPlay},
 };
 
 const ToolCommand* findCommand(const QString& name) {

@@ -1,6 +1,31 @@
 #include "platform/midi/MidiStream.h"
 
+#include "app/DiagnosticWindow.h"
+
+#include <atomic>
 #include <cstring>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/prctl.h>
+
+namespace {
+
+// Deadlines a millisecond apart need the thread to wake on time even on a busy
+// machine: ask for a real-time priority (granted to root or through rtkit limits) and
+// the finest timer slack. Without them the stream still plays, a little later.
+void raiseTimingPriority() { // stream thread
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    sched_param param{};
+    param.sched_priority = 10;
+    int error = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+    static std::atomic<bool> logged{false};
+    if (error != 0 && !logged.exchange(true)) {
+        dprintf("MidiStream: no real-time priority for the stream thread (%s)",
+                std::strerror(error));
+    }
+}
+
+} // namespace
 
 MidiStream::MidiStream(std::unique_ptr<MidiOutputSink> sink, DoneCallback done, void* context)
     : sink_(std::move(sink)), done_(done), context_(context) {
@@ -123,6 +148,7 @@ void MidiStream::silence(double atSeconds) { // stream thread
 }
 
 void MidiStream::run() { // stream thread
+    raiseTimingPriority();
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [&] { return closing_ || silencePending_ || (running_ && queueCount_); });

@@ -1,0 +1,32 @@
+#!/bin/bash
+# orvanel-tool play: the demo song's first seconds to the recorder and into a WAV file.
+set -euo pipefail
+build=$1
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+"$build/orvanel-tool" play "$build/demo.mid" --from 1 --to 4 --record "$out/r.txt" 2>"$out/err.txt"
+grep -q "played 3.000 s from 1.000 s" "$out/err.txt"
+# "due sent status data1 data2": due within the stretch, every line well formed.
+awk 'NF != 5 || $1 !~ /^[0-9]+\.[0-9][0-9][0-9]$/ || $3 !~ /^[0-9a-f][0-9a-f]$/ { print "bad line " NR ": " $0; bad = 1 }
+     $1 > 3000.001 { print "beyond --to: " $0; bad = 1 }
+     END { exit bad }' "$out/r.txt"
+# The song's notes of that stretch, each struck once (notes held at 1 s are struck at 0).
+expected=$("$build/orvanel-tool" notes "$build/demo.mid" |
+    awk '$1 <= 4.0 && $2 > 1.0' | wc -l)
+struck=$(awk '$3 ~ /^9/ && $5 != "00"' "$out/r.txt" | wc -l)
+[ "$expected" -eq "$struck" ] || { echo "struck $struck notes, expected $expected"; exit 1; }
+
+"$build/orvanel-tool" play "$build/demo.mid" --to 2 --wav "$out/a.wav" 2>"$out/err.txt"
+rms=$(sed -n 's/.*RMS \([0-9.]*\).*/\1/p' "$out/err.txt")
+awk -v r="$rms" 'BEGIN { exit !(r > 0.001) }' || { echo "silent WAV (RMS $rms)"; exit 1; }
+[ "$(head -c 4 "$out/a.wav")" = RIFF ]
+
+# Bad arguments are refused without playing.
+if "$build/orvanel-tool" play "$build/demo.mid" --record "$out/x" --wav "$out/y" 2>/dev/null; then
+    echo "two outputs accepted"; exit 1
+fi
+if "$build/orvanel-tool" play "$build/demo.mid" --device "No Such Port" 2>/dev/null; then
+    echo "unknown device accepted"; exit 1
+fi
+echo "play: ok"
