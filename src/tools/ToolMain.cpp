@@ -4,9 +4,11 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -19,6 +21,9 @@ const ToolCommand commands[] = {
      runConvert},
     {"play", "FILE", "Play FILE in real time (--from, --to) to --record, --wav or --device.",
      addPlayOptions, runPlay},
+    {"render", "FILE --out FILE.png",
+     "Load FILE and draw one frame of a display offscreen (--display N, --time T, --size WxH).",
+     addRenderOptions, runRender},
 };
 
 const ToolCommand* findCommand(const QString& name) {
@@ -38,7 +43,17 @@ QString commandList() {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // Drawing needs Qt's fonts and so a GUI application, on the offscreen platform (no
+    // display server); the other commands start faster without one.
+    bool drawing = false;
+    for (int i = 1; i < argc; ++i)
+        drawing |= std::strcmp(argv[i], "render") == 0;
+    if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> application =
+        drawing ? std::make_unique<QGuiApplication>(argc, argv)
+                : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication& app = *application;
     QCoreApplication::setApplicationName("orvanel-tool");
     // Qt takes the locale from the environment; numbers we print or parse must not.
     std::setlocale(LC_NUMERIC, "C");

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/gl/OffscreenSurface.h"
+
+// Draws frames of the main window's displays into memory, with the same frame steps and
+// painters as the window in command mode: the background, then the selected display and
+// its overlays. Used by `orvanel-tool render`, the drawing tests and the benchmarks.
+class OffscreenRenderer {
+public:
+    // Prepares a frame of this size and fills the background; false when no offscreen
+    // context can be had.
+    bool begin(int width, int height);
+    // begin, then the display selected in the view settings; the frame is finished and
+    // ready to read.
+    bool drawFrame(int width, int height);
+    OffscreenSurface::Image read() { return surface_.read(); }
+    OffscreenSurface& surface() { return surface_; }
+
+private:
+    OffscreenSurface surface_;
+};

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "midi/MidiRun.h"
+#include "midi/ModeManager.h"
+#include "render/ColorManager.h"
+#include "render/GraphicsContext.h"
+#include "render/Hsl.h"
+#include "render/ScopeManager.h"
+#include "render/ViewManager.h"
+#include "song/KivData.h"
+#include "song/KivEvent.h"
+#include "song/PartManager.h"
+#include "ui/MainWindow.h"
+
+#include <algorithm>
+
+// A song put straight into the store, note by note, with colours that are easy to tell
+// apart: every part is red while silent and green while sounding.
+class TestSong {
+public:
+    static constexpr COLORREF OFF = 0x0000FF;
+    static constexpr COLORREF ON = 0x00FF00;
+
+    TestSong() { resetAll(); }
+    ~TestSong() { resetAll(); }
+
+    static void resetAll() {
+        // A test that played leaves command mode through the transition, which stops
+        // the stream before the store goes.
+        if (modeManager.get() != ModeManager::COMMAND) modeManager.set(ModeManager::COMMAND);
+        kivData.reset();
+        partManager.reset();
+        scopeManager.reset();
+        colorManager.reset();
+        viewManager.reset();
+        modeManager.reset();
+        midiRun.reset();
+        mainWindow.reset();
+        graphics.reset();
+    }
+
+    KivEvent* note(int part, int pitch, double start, double end) {
+        KivEvent* on = kivData.newEvent();
+        KivEvent* off = kivData.newEvent();
+        for (KivEvent* e : {on, off}) {
+            e->kivType = KT_NOTE;
+            e->part = part;
+            e->pitch = static_cast<uint8_t>(pitch);
+            e->channel = static_cast<uint8_t>(part & 15);
+        }
+        on->noteType = NOTE_ON;
+        on->velocity = 100;
+        on->time = start;
+        off->noteType = NOTE_OFF;
+        off->time = end;
+        on->other = off;
+        off->other = on;
+        kivData.insert(on);
+        kivData.insert(off);
+        parts_ = std::max(parts_, part + 1);
+        high_ = std::max(high_, pitch);
+        low_ = std::min(low_, pitch);
+        first_ = std::min(first_, start);
+        last_ = std::max(last_, end);
+        return on;
+    }
+
+    // The song values a load sets, the parts and their colours, the static scope.
+    void finish() {
+        kivData.songStart = first_;
+        kivData.songEnd = last_;
+        kivData.highestPitch = static_cast<uint8_t>(high_);
+        kivData.lowestPitch = static_cast<uint8_t>(low_);
+        for (int p = 0; p < parts_; ++p) {
+            partManager.addPart(static_cast<uint32_t>(p), static_cast<uint32_t>(p & 15), 0);
+            colorManager.setPartHsl(p, Hsl(0.0, 1.0, 1.0), Hsl(1.0 / 3.0, 1.0, 1.0));
+        }
+        colorManager.defaultBackground(); // black, lines and text white
+        scopeManager.setStaticScope();
+    }
+
+private:
+    int parts_ = 0;
+    int high_ = 0;
+    int low_ = 127;
+    double first_ = 1e300;
+    double last_ = -1e300;
+};
