@@ -10,6 +10,15 @@
 #include "song/KivData.h"
 #include "song/KivEvent.h"
 
+namespace {
+
+bool isLivePlay() {
+    const int32_t mode = modeManager.get();
+    return mode == ModeManager::LIVEPLAY || mode == ModeManager::LIVEPLAYPAUSE;
+}
+
+} // namespace
+
 void ScopeManager::reset() {
     maxPitch_ = 127;
     minPitch_ = 0;
@@ -26,24 +35,21 @@ void ScopeManager::reset() {
     forgetEdges();
 }
 
-namespace {
-
-bool isLivePlay() {
-    const int32_t mode = modeManager.get();
-    return mode == ModeManager::LIVEPLAY || mode == ModeManager::LIVEPLAYPAUSE;
-}
-
-} // namespace
-
 // ---- the list ----
 
-void ScopeManager::insert(KivEvent* noteOn) {
-    if (!noteOn || !noteOn->isNoteOn()) return;
+// Only note-ons enter the list, each once.
+bool ScopeManager::admits(const KivEvent* noteOn) const {
+    if (!noteOn || !noteOn->isNoteOn()) return false;
     if (index_.count(noteOn)) {
         dprintf("ERROR: ScopeManager::insert() duplicate (%p, size %d)",
                 static_cast<const void*>(noteOn), size() + static_cast<int>(queued_.size()));
-        return;
+        return false;
     }
+    return true;
+}
+
+void ScopeManager::insert(KivEvent* noteOn) {
+    if (!admits(noteOn)) return;
     // Notes arrive in time order at the end (forward walks, live play), so the place is
     // searched from the back; ties go after the notes already there.
     auto pos = list_.end();
@@ -56,12 +62,7 @@ void ScopeManager::insert(KivEvent* noteOn) {
 // they are gathered and merged in one pass when the walk ends. The result is the order
 // inserting them one by one would give.
 void ScopeManager::queue(KivEvent* noteOn) {
-    if (!noteOn || !noteOn->isNoteOn()) return;
-    if (index_.count(noteOn)) {
-        dprintf("ERROR: ScopeManager::insert() duplicate (%p, size %d)",
-                static_cast<const void*>(noteOn), size() + static_cast<int>(queued_.size()));
-        return;
-    }
+    if (!admits(noteOn)) return;
     index_.emplace(noteOn, list_.end()); // placeholder until the merge
     queued_.push_back(noteOn);
 }
@@ -275,7 +276,7 @@ void ScopeManager::setMidTime(double t) {
 }
 
 void ScopeManager::setDynamicScope(double t) {
-    if (std::isnan(t)) return;
+    if (!std::isfinite(t)) return;
     forgetEdges(); // the store grows under the dynamic scope
     // 0 stands for the default; it is taken before the edges are set, so the first frame
     // of live play already has a span.

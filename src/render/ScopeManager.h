@@ -88,6 +88,7 @@ public:
     double scopeSpan() const { return scopeEndTime_ - scopeStartTime_; }
 
 private:
+    bool admits(const KivEvent* noteOn) const;
     void insert(KivEvent* noteOn);
     void extract(KivEvent* noteOn);
     void queue(KivEvent* noteOn);
