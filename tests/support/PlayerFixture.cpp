@@ -17,6 +17,8 @@
 #include "ui/WindowRegistry.h"
 
 #include <filesystem>
+#include <string>
+#include <unistd.h>
 
 ScriptedPlatform& PlayerFixture::scripted() {
     return static_cast<ScriptedPlatform&>(platform());
@@ -55,7 +57,10 @@ void PlayerFixture::createMainWindow() {
 }
 
 std::string PlayerFixture::songPath() {
-    return (std::filesystem::temp_directory_path() / "orvanel-ui-test-song.mid").string();
+    // One file per test process: tests run in parallel, also from other checkouts.
+    return (std::filesystem::temp_directory_path() /
+            ("orvanel-ui-test-song-" + std::to_string(getpid()) + ".mid"))
+        .string();
 }
 
 void PlayerFixture::loadSong() {
