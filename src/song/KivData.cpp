@@ -18,14 +18,14 @@ bool KivData::insert(KivEvent* event) {
     // Appending in time order keeps list_ ordered; anything else is merged in at the
     // next read, so a reader that stores events out of order costs n log n, not n^2.
     bool inOrder =
-        sortedCount_ == list_.size() && (list_.empty() || !(event->time < list_.back().time));
-    list_.push_back(Entry{event->time, event});
+        sortedCount_ == list_.size() && (list_.empty() || !(event->time < list_.back()->time));
+    list_.push_back(event);
     if (inOrder) sortedCount_ = list_.size();
     return true;
 }
 
 void KivData::sortUnsorted() {
-    auto byTime = [](const Entry& a, const Entry& b) { return a.time < b.time; };
+    auto byTime = [](const KivEvent* a, const KivEvent* b) { return a->time < b->time; };
     auto middle = list_.begin() + std::ptrdiff_t(sortedCount_);
     // Both steps are stable: equal times stay in insertion order.
     std::stable_sort(middle, list_.end(), byTime);
@@ -35,13 +35,13 @@ void KivData::sortUnsorted() {
 
 size_t KivData::lowerBound(double t) const {
     auto it = std::lower_bound(list_.begin(), list_.end(), t,
-                               [](const Entry& e, double value) { return e.time < value; });
+                               [](const KivEvent* e, double value) { return e->time < value; });
     return size_t(it - list_.begin());
 }
 
 size_t KivData::upperBound(double t) const {
     auto it = std::upper_bound(list_.begin(), list_.end(), t,
-                               [](double value, const Entry& e) { return value < e.time; });
+                               [](double value, const KivEvent* e) { return value < e->time; });
     return size_t(it - list_.begin());
 }
 
@@ -49,26 +49,26 @@ size_t KivData::locate(const KivEvent* me, bool& keyFound) {
     ensureSorted();
     size_t n = list_.size();
     size_t hint = hint_.load(std::memory_order_relaxed);
-    if (hint < n && list_[hint].event == me) {
+    if (hint < n && list_[hint] == me) {
         keyFound = true;
         return hint;
     }
     size_t i = lowerBound(me->time);
-    keyFound = i < n && list_[i].time == me->time;
+    keyFound = i < n && list_[i]->time == me->time;
     if (!keyFound) return NOT_FOUND;
-    for (; i < n && list_[i].time == me->time; ++i)
-        if (list_[i].event == me) return i;
+    for (; i < n && list_[i]->time == me->time; ++i)
+        if (list_[i] == me) return i;
     return NOT_FOUND;
 }
 
 KivEvent* KivData::first() {
     ensureSorted();
-    return list_.empty() ? nullptr : list_.front().event;
+    return list_.empty() ? nullptr : list_.front();
 }
 
 KivEvent* KivData::last() {
     ensureSorted();
-    return list_.empty() ? nullptr : list_.back().event;
+    return list_.empty() ? nullptr : list_.back();
 }
 
 KivEvent* KivData::next(const KivEvent* me) {
@@ -80,7 +80,7 @@ KivEvent* KivData::next(const KivEvent* me) {
         return nullptr;
     }
     if (i == NOT_FOUND || i + 1 >= list_.size()) return nullptr;
-    KivEvent* result = list_[i + 1].event;
+    KivEvent* result = list_[i + 1];
     if (result == me) {
         dprintf("ERROR: duplicate me in KivData");
         return nullptr;
@@ -99,7 +99,7 @@ KivEvent* KivData::prev(const KivEvent* me) {
     }
     if (i == 0) return nullptr;
     hint_.store(i - 1, std::memory_order_relaxed);
-    return list_[i - 1].event;
+    return list_[i - 1];
 }
 
 KivEvent* KivData::nextNoteOn(const KivEvent* me) {
@@ -135,7 +135,7 @@ KivEvent* KivData::firstEventInRange(double t1, double t2) {
     ensureSorted();
     size_t i = lowerBound(t1);
     KivEvent* result = nullptr;
-    if (i < list_.size() && !(list_[i].time > t2)) result = list_[i].event;
+    if (i < list_.size() && !(list_[i]->time > t2)) result = list_[i];
     rangeCursor = result;
     return result;
 }
@@ -143,14 +143,14 @@ KivEvent* KivData::firstEventInRange(double t1, double t2) {
 KivEvent* KivData::firstEventAtOrAfter(double t) {
     ensureSorted();
     if (list_.empty()) return nullptr;
-    if (list_.front().time > t) return list_.front().event;
-    if (list_.back().time < t) return nullptr;
+    if (list_.front()->time > t) return list_.front();
+    if (list_.back()->time < t) return nullptr;
     size_t i = lowerBound(t);
     if (i >= list_.size()) {
         dprintf("KivData::firstEventAtOrAfter() ERROR!!!");
         return nullptr;
     }
-    return list_[i].event;
+    return list_[i];
 }
 
 KivEvent* KivData::lastEventInRange(double t1, double t2) {
@@ -160,7 +160,7 @@ KivEvent* KivData::lastEventInRange(double t1, double t2) {
     size_t from = lowerBound(t1);
     if (from >= list_.size()) return nullptr;
     // With nothing in [t1, t2], the first event after t1 is the answer.
-    KivEvent* result = from < end ? list_[end - 1].event : list_[from].event;
+    KivEvent* result = from < end ? list_[end - 1] : list_[from];
     lastRangeCursor = result;
     return result;
 }
@@ -182,11 +182,11 @@ KivEvent* KivData::nearestNoteOn(double t) {
         while (j > 0 && !isNoteOnAt(j - 1))
             --j;
         if (j > 0) {
-            before = list_[j - 1].event;
+            before = list_[j - 1];
         } else {
             for (size_t k = 0; k < ci; ++k)
                 if (isNoteOnAt(k)) {
-                    before = list_[k].event;
+                    before = list_[k];
                     break;
                 }
         }
@@ -195,11 +195,11 @@ KivEvent* KivData::nearestNoteOn(double t) {
         while (j < list_.size() && !isNoteOnAt(j))
             ++j;
         if (j < list_.size()) {
-            after = list_[j].event;
+            after = list_[j];
         } else {
             for (size_t k = list_.size(); k > ci + 1; --k)
                 if (isNoteOnAt(k - 1)) {
-                    after = list_[k - 1].event;
+                    after = list_[k - 1];
                     break;
                 }
         }

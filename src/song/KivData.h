@@ -24,12 +24,6 @@ public:
     // File kinds of fileTypeOf.
     enum FileType { FT_NONE = 0, FT_OTHER = 1, FT_MIDI = 2, FT_KIVDAT = 3, FT_KIVX = 4 };
 
-    // One entry of list_: the event's time at insertion (the key) and the event.
-    struct Entry {
-        double time;
-        KivEvent* event;
-    };
-
     KivData() = default;
     KivData(const KivData&) = delete;
     KivData& operator=(const KivData&) = delete;
@@ -68,7 +62,7 @@ public:
     // The event at a position in store order; index must be below size().
     KivEvent* at(size_t index) {
         ensureSorted();
-        return list_[index].event;
+        return list_[index];
     }
 
     KivEvent* first();
@@ -157,9 +151,11 @@ private:
         if (sortedCount_ != list_.size()) sortUnsorted();
     }
     void sortUnsorted();
-    bool isNoteOnAt(size_t index) const { return list_[index].event->isNoteOn(); }
+    bool isNoteOnAt(size_t index) const { return list_[index]->isNoteOn(); }
 
-    std::vector<Entry> list_;
+    // The events in ascending time, equal times in insertion order. The key is the
+    // event's time, which no code changes while the event is stored.
+    std::vector<KivEvent*> list_;
     size_t sortedCount_ = 0;              // list_ is ordered up to here; the rest is not merged yet
     KivEventPool pool_;                   // records made by newEvent
     std::vector<KivEventPool> songPools_; // records taken over by buildSong

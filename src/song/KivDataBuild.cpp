@@ -6,7 +6,8 @@
 #include "song/PartManager.h"
 
 #include <algorithm>
-#include <queue>
+#include <cmath>
+#include <memory>
 
 namespace {
 
@@ -58,49 +59,123 @@ private:
 
 constexpr uint32_t NONE = UINT32_MAX;
 
+// Scratch space for one value per event, not initialised.
+template <typename T> std::unique_ptr<T[]> largeArray(size_t n) {
+    std::unique_ptr<T[]> array = std::make_unique_for_overwrite<T[]>(n);
+    KivEventPool::adviseHugePages(array.get(), n * sizeof(T));
+    return array;
+}
+
+} // namespace
+
+namespace {
+
+// The head of one ascending run of the reader's events in the tick merge.
+struct RunHead {
+    uint32_t ticks;
+    uint32_t run;
+    bool before(const RunHead& other) const {
+        return ticks != other.ticks ? ticks < other.ticks : run < other.run;
+    }
+};
+
+// A binary min-heap of run heads whose top is replaced in place: one sift per event.
+class RunHeap {
+public:
+    void push(RunHead head) {
+        heads_.push_back(head);
+        for (size_t i = heads_.size() - 1; i > 0;) {
+            size_t parent = (i - 1) / 2;
+            if (!heads_[i].before(heads_[parent])) break;
+            std::swap(heads_[i], heads_[parent]);
+            i = parent;
+        }
+    }
+    bool empty() const { return heads_.empty(); }
+    const RunHead& top() const { return heads_.front(); }
+    void replaceTop(RunHead head) {
+        heads_.front() = head;
+        siftDown();
+    }
+    void popTop() {
+        heads_.front() = heads_.back();
+        heads_.pop_back();
+        if (!heads_.empty()) siftDown();
+    }
+
+private:
+    void siftDown() {
+        size_t n = heads_.size();
+        for (size_t i = 0;;) {
+            size_t child = 2 * i + 1;
+            if (child >= n) break;
+            if (child + 1 < n && heads_[child + 1].before(heads_[child])) ++child;
+            if (!heads_[child].before(heads_[i])) break;
+            std::swap(heads_[i], heads_[child]);
+            i = child;
+        }
+    }
+    std::vector<RunHead> heads_;
+};
+
 } // namespace
 
 void KivData::buildSong(KivEventPool&& events) {
     size_t n = events.size();
 
     // Each track's events come in ascending ticks (unless its tick count wrapped), so
-    // the vector is a few ascending runs: merge them, ties going to the earlier run,
-    // which is what a multimap by ticks filled in vector order gives.
-    std::vector<KivEvent*> tickOrder(n);
+    // the reader's vector is a few ascending runs: merge them, ties going to the
+    // earlier run, which is the order of a multimap by ticks filled in vector order.
+    std::vector<KivEvent*> tickOrder;
+    tickOrder.reserve(n);
+    KivEventPool::adviseHugePages(tickOrder.data(), n * sizeof(KivEvent*));
     {
+        // The merge reads the ticks from a compact copy, not from the records.
+        std::vector<uint32_t> ticks(n);
         struct Run {
             size_t next, end;
         };
         std::vector<Run> runs;
         size_t start = 0;
-        for (size_t i = 1; i < n; ++i) {
-            if (events.at(i)->ticks < events.at(i - 1)->ticks) {
+        for (size_t i = 0; i < n; ++i) {
+            ticks[i] = events.at(i)->ticks;
+            if (i > 0 && ticks[i] < ticks[i - 1]) {
                 runs.push_back(Run{start, i});
                 start = i;
             }
         }
         if (n > 0) runs.push_back(Run{start, n});
+        uint32_t low = UINT32_MAX, high = 0;
+        for (size_t r = 0; r < runs.size(); ++r) {
+            low = std::min(low, ticks[runs[r].next]);
+            high = std::max(high, ticks[runs[r].end - 1]);
+        }
         if (runs.size() <= 1) {
             for (size_t i = 0; i < n; ++i)
-                tickOrder[i] = events.at(i);
+                tickOrder.push_back(events.at(i));
+        } else if (size_t(high - low) < n) {
+            // Many events over few ticks (a dense song): a counting sort, stable in
+            // vector order, is cheaper than merging event by event.
+            std::vector<uint32_t> slot(size_t(high - low) + 2, 0);
+            for (size_t i = 0; i < n; ++i)
+                ++slot[ticks[i] - low + 1];
+            for (size_t t = 1; t < slot.size(); ++t)
+                slot[t] += slot[t - 1];
+            tickOrder.resize(n);
+            for (size_t i = 0; i < n; ++i)
+                tickOrder[slot[ticks[i] - low]++] = events.at(i);
         } else {
-            struct Head {
-                uint32_t ticks;
-                uint32_t run;
-            };
-            auto later = [](const Head& a, const Head& b) {
-                return a.ticks != b.ticks ? a.ticks > b.ticks : a.run > b.run;
-            };
-            std::priority_queue<Head, std::vector<Head>, decltype(later)> heads(later);
+            RunHeap heap;
             for (size_t r = 0; r < runs.size(); ++r)
-                heads.push(Head{events.at(runs[r].next)->ticks, uint32_t(r)});
-            size_t out = 0;
-            while (!heads.empty()) {
-                Head head = heads.top();
-                heads.pop();
-                Run& run = runs[head.run];
-                tickOrder[out++] = events.at(run.next++);
-                if (run.next < run.end) heads.push(Head{events.at(run.next)->ticks, head.run});
+                heap.push(RunHead{ticks[runs[r].next], uint32_t(r)});
+            while (!heap.empty()) {
+                uint32_t r = heap.top().run;
+                Run& run = runs[r];
+                tickOrder.push_back(events.at(run.next++));
+                if (run.next < run.end)
+                    heap.replaceTop(RunHead{ticks[run.next], r});
+                else
+                    heap.popTop();
             }
         }
     }
@@ -108,10 +183,30 @@ void KivData::buildSong(KivEventPool&& events) {
     deriveTrueTimings(tickOrder);
     dumpTickMap(tickOrder);
 
-    list_.reserve(list_.size() + n);
-    for (KivEvent* event : tickOrder)
-        insert(event);
-    std::vector<KivEvent*>().swap(tickOrder);
+    // Times rise with ticks unless a tempo was negative; a time that is not a number
+    // cannot be ordered and is left out.
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (std::isnan(tickOrder[i]->time)) continue;
+        tickOrder[kept++] = tickOrder[i];
+    }
+    if (kept < n) {
+        dprintf("ERROR: KivData::buildSong() %u events have no time", unsigned(n - kept));
+        tickOrder.resize(kept);
+    }
+    size_t ordered = list_.size();
+    if (list_.empty()) {
+        list_ = std::move(tickOrder);
+    } else {
+        list_.insert(list_.end(), tickOrder.begin(), tickOrder.end());
+        std::vector<KivEvent*>().swap(tickOrder);
+    }
+    if (ordered == sortedCount_) {
+        while (ordered < list_.size() &&
+               (ordered == 0 || !(list_[ordered]->time < list_[ordered - 1]->time)))
+            ++ordered;
+        sortedCount_ = ordered;
+    }
     ensureSorted();
     dumpList();
 
@@ -143,73 +238,112 @@ void KivData::deriveTrueTimings(const std::vector<KivEvent*>& tickOrder) {
 void KivData::findNoteEnds() {
     ensureSorted();
     size_t n = list_.size();
+    size_t partCount = partManager.size();
 
     // Pairing, first in first out per part and pitch, in one pass: each note-off takes
     // the oldest waiting note-on of its part and pitch. This is the pairing that
     // scanning forward from every note-on to the first free note-off gives, in time
     // proportional to the song.
-    std::vector<uint32_t> nextOn(n, NONE); // next note-on of the same part and pitch
-    std::vector<uint32_t> match(n, NONE);  // position of a note-on's note-off
+    //
+    // nextOn and match are written for every note-on as it is met, and read for
+    // note-ons only.
+    auto nextOn = largeArray<uint32_t>(n); // next note-on of the same part and pitch
+    auto match = largeArray<uint32_t>(n);  // position of the note-off
+    auto report = largeArray<uint8_t>(n);  // what each event has to say
+    std::fill_n(report.get(), n, uint8_t(0));
+    enum : uint8_t { BAD_PART = 1, REPEAT = 2, UNPAIRED_OFF = 4, OTHER_STATUS = 8 };
+    bool anyReport = false;
+    size_t unpaired = 0; // note-ons still waiting, notes of another status
     {
-        KeyTable keys;
+        // The usual parts and pitches by index; anything else by hash.
+        std::vector<KeyState> dense(partCount <= 4096 ? partCount * 256 : 0);
+        KeyTable sparse;
         for (size_t i = 0; i < n; ++i) {
-            KivEvent* event = list_[i].event;
+            KivEvent* event = list_[i];
+            bool badPart = uint32_t(event->part) >= partCount;
+            if (badPart) {
+                report[i] |= BAD_PART;
+                anyReport = true;
+            }
             if (!event->isNote() || event->other) continue; // paired before: kept
             bool on = event->noteType == NOTE_ON;
-            if (!on && event->noteType != NOTE_OFF) continue;
-            KeyState& state = keys.find(uint64_t(uint32_t(event->part)) << 8 | event->pitch);
+            if (!on && event->noteType != NOTE_OFF) {
+                report[i] |= OTHER_STATUS;
+                anyReport = true;
+                ++unpaired;
+                continue;
+            }
+            size_t slot = size_t(uint32_t(event->part)) * 256 + event->pitch;
+            KeyState& state =
+                !badPart && slot < dense.size()
+                    ? dense[slot]
+                    : sparse.find(uint64_t(uint32_t(event->part)) << 8 | event->pitch);
             if (on) {
+                nextOn[i] = NONE;
+                match[i] = NONE;
                 if (state.lastOn != NONE) nextOn[state.lastOn] = uint32_t(i);
+                if (state.pending++ > 0) {
+                    // The waiting note-ons end with the previous one, and each meets
+                    // this one before its note-off. Each was marked when the note-on
+                    // after it came, so marking the last one marks them all.
+                    report[state.lastOn] |= REPEAT;
+                    anyReport = true;
+                } else {
+                    state.head = uint32_t(i);
+                }
                 state.lastOn = uint32_t(i);
-                if (state.pending++ == 0) state.head = uint32_t(i);
+                ++unpaired;
             } else if (state.pending > 0) {
-                KivEvent* start = list_[state.head].event;
+                KivEvent* start = list_[state.head];
                 start->other = event;
                 event->other = start;
                 match[state.head] = uint32_t(i);
                 // The waiting note-ons are consecutive in the chain.
                 state.head = --state.pending > 0 ? nextOn[state.head] : NONE;
+                --unpaired;
+            } else {
+                report[i] |= UNPAIRED_OFF;
+                anyReport = true;
             }
         }
     }
+    if (!anyReport && unpaired == 0) return;
 
     // The messages, in the order a scan from every event in store order gives them.
     // A note-on meets every later note-on of its part and pitch before its note-off;
     // those lines grow with the square of a run of overlapping notes, and the log
     // keeps no more than a pool's worth between two refills anyway.
     int repeatedLines = DiagnosticWindow::POOL_SIZE;
-    size_t partCount = partManager.size();
-    for (size_t i = 0; i < n; ++i) {
-        KivEvent* start = list_[i].event;
-        if (uint32_t(start->part) >= partCount) {
+    for (size_t i = 0; anyReport && i < n; ++i) {
+        uint8_t what = report[i];
+        if (!what) continue;
+        KivEvent* start = list_[i];
+        if (what & BAD_PART) {
             dprintf("ERROR: KivData::findNoteEnds start->part %d, partManager.size %d", start->part,
                     int(partCount));
             dprintf("start:%p ->time:%f ->type:%d", static_cast<void*>(start), start->time,
                     start->kivType);
         }
-        if (!start->isNote()) continue;
-        if (start->noteType == NOTE_ON) {
+        if (what & REPEAT) {
             uint32_t end = match[i] == NONE ? uint32_t(n) : match[i];
             for (uint32_t j = nextOn[i]; j != NONE && j < end && repeatedLines > 0;
                  j = nextOn[j], --repeatedLines) {
-                const KivEvent* e = list_[j].event;
-                dprintf(
-                    "ERROR: two NOTE_ONs in a row, channel %d, part %d, pitch %d, ticks %d:%d)!!!",
-                    e->channel, e->part, e->pitch, int(start->ticks), int(e->ticks));
+                const KivEvent* e = list_[j];
+                dprintf("ERROR: two NOTE_ONs in a row, channel %d, part %d, pitch %d, ticks "
+                        "%d:%d)!!!",
+                        e->channel, e->part, e->pitch, int(start->ticks), int(e->ticks));
             }
-        } else if (start->noteType == NOTE_OFF) {
-            if (!start->other) {
-                dprintf("ERROR: KivData::findNoteEnds() unpaired note off");
-                start->kivType = KT_DEAD;
-                start->noteType = 0;
-            }
-        } else {
-            dprintf("ERROR: Song::findNoteEnds() LOGIC ERROR 2\n");
         }
+        if (what & UNPAIRED_OFF) {
+            dprintf("ERROR: KivData::findNoteEnds() unpaired note off");
+            start->kivType = KT_DEAD;
+            start->noteType = 0;
+        }
+        if (what & OTHER_STATUS) dprintf("ERROR: Song::findNoteEnds() LOGIC ERROR 2\n");
     }
 
-    for (size_t i = 0; i < n; ++i) {
-        KivEvent* event = list_[i].event;
+    for (size_t i = 0; unpaired > 0 && i < n; ++i) {
+        KivEvent* event = list_[i];
         if (event->isNote() && !event->other) {
             dprintf("NUKING one-ended note");
             event->kivType = KT_DEAD;
@@ -222,5 +356,5 @@ void KivData::finishSong() {
     findNoteEnds();
     colorManager.assignPartColors();
     ensureSorted();
-    current = list_.empty() ? nullptr : list_.front().event;
+    current = list_.empty() ? nullptr : list_.front();
 }

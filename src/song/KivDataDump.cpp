@@ -74,7 +74,7 @@ void KivData::dumpList() {
     DumpWriter out;
     if (!openDump(out, dumpDirectory_, "dump.list.txt")) return;
     out.text("usecs   ticks    time part kivType noteType channel pitch velocity    other\n");
-    for (const Entry& entry : list_)
-        writeEvent(out, *entry.event, Columns{5, 7, 7});
+    for (const KivEvent* event : list_)
+        writeEvent(out, *event, Columns{5, 7, 7});
     closeDump(out, "dump.list.txt");
 }

@@ -65,8 +65,8 @@ bool KivData::load(std::string name) {
 
     ensureSorted();
     if (!list_.empty()) {
-        songStart = list_.front().time;
-        songEnd = list_.back().time;
+        songStart = list_.front()->time;
+        songEnd = list_.back()->time;
     }
     scopeManager.setStaticScope();
     if (ok) {

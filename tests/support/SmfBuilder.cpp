@@ -150,8 +150,7 @@ std::vector<uint8_t> SmfBuilder::bytes() const {
     return out;
 }
 
-bool SmfBuilder::write(const std::string& path) const {
-    std::vector<uint8_t> data = bytes();
+bool SmfBuilder::write(const std::string& path, const std::vector<uint8_t>& data) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
     bool ok = std::fwrite(data.data(), 1, data.size(), file) == data.size();

@@ -36,7 +36,8 @@ public:
     SmfBuilder& division(uint16_t division);
 
     std::vector<uint8_t> bytes() const;
-    bool write(const std::string& path) const;
+    bool write(const std::string& path) const { return write(path, bytes()); }
+    static bool write(const std::string& path, const std::vector<uint8_t>& data);
 
     static void varLen(std::vector<uint8_t>& out, uint32_t value);
     static void put32(std::vector<uint8_t>& out, uint32_t value);
