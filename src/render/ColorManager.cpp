@@ -16,6 +16,7 @@ ColorManager::ColorManager() {
 }
 
 void ColorManager::reset() {
+    missingLogged_.clear();
     offPartHsl_.clear();
     onPartHsl_.clear();
     offPartColor_.clear();
@@ -58,7 +59,8 @@ std::uint32_t ColorManager::colorRef(const KivEvent* event, bool on) const {
         const int n = partColorCount();
         const int k = event->part;
         if (k >= 0 && k < n) return on ? onPartColor_[k] : offPartColor_[k];
-        dprintf("ERROR: ColorManager::colorRef(%d) ... only have %d colors", k, n);
+        if (missingLogged_.insert(k).second)
+            dprintf("ERROR: ColorManager::colorRef(%d) ... only have %d colors", k, n);
         return on ? onDefaultColor_ : offDefaultColor_;
     }
     case 1: {
@@ -124,6 +126,7 @@ bool ColorManager::setPartHsl(int i, const Hsl& off, const Hsl& on) {
     }
     const auto k = static_cast<std::size_t>(i);
     if (k >= offPartHsl_.size()) {
+        missingLogged_.clear();
         offPartHsl_.resize(k + 1, off);
         onPartHsl_.resize(k + 1, on);
         offPartColor_.resize(k + 1, off.toColorRef());
@@ -214,6 +217,7 @@ void ColorManager::assignPartColors() {
 }
 
 void ColorManager::loadHarmonicColors() {
+    missingLogged_.clear();
     offPartHsl_.clear();
     onPartHsl_.clear();
     offPartColor_.clear();

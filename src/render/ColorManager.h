@@ -3,6 +3,7 @@
 #include "render/Hsl.h"
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 struct KivEvent;
@@ -85,6 +86,9 @@ private:
     std::uint32_t offDefaultColor_ = 0x646464;
     std::uint32_t onDefaultColor_ = 0xFFFFFF;
     std::uint32_t tonic_ = 0;
+    // Parts whose missing colour was logged since the part colours last changed: the
+    // displays ask every frame, and the log keeps every line for the whole run.
+    mutable std::unordered_set<int> missingLogged_;
 };
 
 extern ColorManager colorManager;

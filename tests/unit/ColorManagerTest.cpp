@@ -95,6 +95,14 @@ TEST_F(ColorManagerTest, ColorRefFollowsColoringMode) {
     note.part = 5;
     EXPECT_EQ(colorManager.colorRef(&note, true), 0xFFFFFFu);
     EXPECT_TRUE(logHas("ERROR: ColorManager::colorRef(5) ... only have 3 colors"));
+    // Asked again every frame, it is logged once until the part colours change.
+    const size_t lines = diagnosticWindow.lineCount();
+    for (int frame = 0; frame < 100; ++frame)
+        colorManager.colorRef(&note, frame % 2);
+    EXPECT_EQ(diagnosticWindow.lineCount(), lines);
+    colorManager.setPartHsl(3, Hsl(), Hsl());
+    colorManager.colorRef(&note, true);
+    EXPECT_TRUE(logHas("ERROR: ColorManager::colorRef(5) ... only have 4 colors"));
     note.part = -1;
     EXPECT_EQ(colorManager.colorRef(&note, false), 0x646464u);
 
