@@ -26,6 +26,12 @@ paste -d' ' "$work/mid.txt" "$work/kivx.txt" | awk '
         if (bad || max > 0.0001000001) exit 1
     }'
 
+# The part colours come back from the file as the MIDI song was given them.
+colors() { "$tool" info "$1" | sed -n 's/.*"partColors":\(\[[^]]*\]\).*/\1/p'; }
+mid_colors=$(colors "$build/demo.mid")
+[ -n "$mid_colors" ] && [ "$mid_colors" != "[]" ] || { echo "no part colours: $mid_colors"; exit 1; }
+[ "$mid_colors" = "$(colors "$work/demo.kivx")" ] || { echo "part colours differ"; exit 1; }
+
 # A song that cannot be loaded or saved gives a failure status.
 if "$tool" convert "$work/missing.mid" "$work/x.kivx" 2>/dev/null; then echo "missing input accepted"; exit 1; fi
 if "$tool" convert "$build/demo.mid" "$work/no/such/dir/x.kivx" 2>/dev/null; then echo "unwritable output accepted"; exit 1; fi
