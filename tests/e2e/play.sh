@@ -7,9 +7,10 @@ trap 'rm -rf "$out"' EXIT
 
 "$build/orvanel-tool" play "$build/demo.mid" --from 1 --to 4 --record "$out/r.txt" 2>"$out/err.txt"
 grep -q "played 3.000 s from 1.000 s" "$out/err.txt"
-# "due sent status data1 data2": due within the stretch, every line well formed.
+# "due sent status data1 data2": due within the stretch (but for the stop's note-offs and
+# all-notes-off), every line well formed.
 awk 'NF != 5 || $1 !~ /^[0-9]+\.[0-9][0-9][0-9]$/ || $3 !~ /^[0-9a-f][0-9a-f]$/ { print "bad line " NR ": " $0; bad = 1 }
-     $1 > 3000.001 { print "beyond --to: " $0; bad = 1 }
+     $1 > 3000.001 && $3 !~ /^8/ && !($3 ~ /^b/ && $4 == "7b") { print "beyond --to: " $0; bad = 1 }
      END { exit bad }' "$out/r.txt"
 # The song's notes of that stretch, each struck once (notes held at 1 s are struck at 0).
 expected=$("$build/orvanel-tool" notes "$build/demo.mid" |

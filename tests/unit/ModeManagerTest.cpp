@@ -43,9 +43,11 @@ protected:
         ASSERT_TRUE(load(smf));
     }
     // A message from the MIDI keyboard, handed to the UI loop as the device does.
-    void key(uint8_t status, uint8_t data1, uint8_t data2) {
-        ASSERT_TRUE(midi->devices().inject(status, data1, data2, clockSeconds()));
+    double key(uint8_t status, uint8_t data1, uint8_t data2) {
+        double arrival = clockSeconds();
+        EXPECT_TRUE(midi->devices().inject(status, data1, data2, arrival));
         pumpUi();
+        return arrival;
     }
     static void wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 };
@@ -152,12 +154,16 @@ TEST_F(Modes, MidiInputIsRoutedByMode) {
 }
 
 TEST_F(Modes, LiveRecordingOfPressesAndReleases) {
+    double before = clockSeconds();
     modeManager.set(ModeManager::LIVEPLAY);
+    double after = clockSeconds();
     wait(5);
-    key(0x90, 60, 90); // press middle C
+    double pressed = key(0x90, 60, 90); // press middle C
     ASSERT_EQ(kivData.size(), 1u);
     KivEvent* on = kivData.first();
-    EXPECT_NEAR(on->time, midiRun.getSongTime() + 0.005, 0.004);
+    // Stamped with its arrival on the run clock, not with when the UI got to it.
+    EXPECT_GE(on->time, pressed - after);
+    EXPECT_LE(on->time, pressed - before);
     EXPECT_EQ(on->velocity, 90);
     ASSERT_NE(on->other, nullptr);
     EXPECT_EQ(noteHistory.soundingCount(0), 1u);
@@ -220,11 +226,14 @@ TEST_F(Modes, PausingLivePlaySkipsTheClockTimeOfThePause) {
     key(0x90, 60, 90); // in the pause, keys are commands
     EXPECT_EQ(kivData.size(), 0u);
     EXPECT_EQ(lastCommand, 0);
+    double resumed = clockSeconds();
     modeManager.set(ModeManager::LIVEPLAY);
     wait(10);
     midiRun.update();
+    double since = clockSeconds() - resumed;
     EXPECT_GE(midiRun.getSongTime(), paused + 0.009);
-    EXPECT_LT(midiRun.getSongTime(), paused + 0.05) << "the 60 ms of pause are skipped";
-    key(0x90, 64, 90);
-    EXPECT_NEAR(kivData.first()->time, midiRun.getSongTime(), 0.01);
+    EXPECT_LE(midiRun.getSongTime(), paused + since) << "the 60 ms of pause are skipped";
+    double pressed = key(0x90, 64, 90);
+    EXPECT_GT(kivData.first()->time, paused);
+    EXPECT_LE(kivData.first()->time, paused + (pressed - resumed));
 }
