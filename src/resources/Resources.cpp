@@ -95,9 +95,9 @@ const MenuTemplateEntry contextMenu[] = {
 };
 
 const DialogControl aboutControls[] = {
-    {DialogControl::Static, -1, "Orvanel Player, Version 1.0", 42, 14, 140, 8},
-    {DialogControl::Static, -1, "A MIDI player that draws the music as it plays.", 42, 26, 180, 8},
-    {DialogControl::DefaultButton, IDOK, "OK", 173, 41, 50, 14},
+    {DialogControl::Static, -1, "Orvanel Player, Version 1.0", 14, 12, 200, 9},
+    {DialogControl::Static, -1, "A MIDI player that draws the music as it plays.", 14, 24, 210, 9},
+    {DialogControl::DefaultButton, IDOK, "OK", 176, 41, 50, 14},
 };
 
 const DialogControl saveChangesControls[] = {
@@ -113,7 +113,7 @@ const DialogControl colorAdjusterControls[] = {
 };
 
 const DialogTemplate dialogs[] = {
-    {IDD_ABOUT, "About Orvanel Player", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 230, 62,
+    {IDD_ABOUT, "About Orvanel Player", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 240, 62,
      "MS Shell Dlg", 8, aboutControls, static_cast<int>(std::size(aboutControls))},
     {IDD_SAVE_CHANGES, "Dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 190, 60,
      "MS Shell Dlg", 8, saveChangesControls, static_cast<int>(std::size(saveChangesControls))},

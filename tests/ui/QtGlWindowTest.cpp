@@ -1,0 +1,107 @@
+// The OpenGL client of a real window. Needs a display: tests/e2e/qt-window.sh runs it
+// under Xvfb on the xcb platform; elsewhere (Qt's offscreen platform cannot host an
+// OpenGL widget) it is skipped.
+#include "platform/gl/GlSurface.h"
+#include "platform/gl/OffscreenSurface.h"
+#include "platform/qt/QtPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QOpenGLWidget>
+
+#include <GL/gl.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::atomic<int> paints{0};
+uint64_t contextSeen = 0;
+int widthSeen = 0;
+
+LResult glProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
+    Platform& p = platform();
+    if (message == WM_PAINT) {
+        PaintContext* pc = p.beginPaint(window);
+        GlSurface* surface = pc ? pc->glSurface() : nullptr;
+        if (surface && surface->makeCurrent()) {
+            contextSeen = surface->contextId();
+            widthSeen = surface->pixelWidth();
+            glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            surface->swapBuffers();
+            ++paints;
+        }
+        p.endPaint(window, pc);
+        return 0;
+    }
+    return p.defWindowProc(window, message, wParam, lParam);
+}
+
+void runFor(int milliseconds, const std::function<bool()>& done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds && !done())
+        QCoreApplication::processEvents();
+}
+
+TEST(QtGlWindow, PaintDrawsIntoTheWindowsOwnContext) {
+    ASSERT_TRUE(OffscreenSurface::ensureGuiApplication());
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs a display";
+    static int argc = 1;
+    static char name[] = "orvanel-tests";
+    static char* argv[] = {name, nullptr};
+    QtPlatform qt;
+    ASSERT_TRUE(qt.init(argc, argv));
+    setPlatform(&qt);
+    WindowClass c;
+    c.name = "GLTEST";
+    c.procedure = glProc;
+    qt.registerClass(c);
+    WindowCreation w;
+    w.className = "GLTEST";
+    w.title = "GL";
+    w.style = WS_OVERLAPPEDWINDOW | WS_HSCROLL;
+    w.x = 10;
+    w.y = 10;
+    w.width = 320;
+    w.height = 240;
+    w.openGl = true;
+    WindowHandle window = qt.createWindow(w);
+    ASSERT_NE(window, nullptr);
+    qt.showWindow(window, SW_SHOW);
+    runFor(3000, [] { return paints > 0; });
+    ASSERT_GT(paints.load(), 0);
+    EXPECT_NE(contextSeen, 0u);
+    Rect client;
+    ASSERT_TRUE(qt.getClientRect(window, client));
+    EXPECT_EQ(widthSeen, client.width());
+
+    auto* gl = qt.widget(window)->findChild<QOpenGLWidget*>();
+    ASSERT_NE(gl, nullptr);
+    QImage frame = gl->grabFramebuffer();
+    ASSERT_FALSE(frame.isNull());
+    QRgb centre = frame.pixel(frame.width() / 2, frame.height() / 2);
+    EXPECT_EQ(qRed(centre), 255);
+    EXPECT_EQ(qGreen(centre), 0);
+
+    // The pacing thread's requests, from another thread, come as few paints.
+    int before = paints;
+    std::thread pacer([&] {
+        for (int i = 0; i < 200; ++i)
+            qt.invalidateRect(window, nullptr, false);
+    });
+    pacer.join();
+    runFor(1000, [&] { return paints > before; });
+    runFor(200, [] { return false; });
+    EXPECT_GE(paints - before, 1);
+    EXPECT_LE(paints - before, 5);
+
+    setPlatform(nullptr);
+}
+
+} // namespace
