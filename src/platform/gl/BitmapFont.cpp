@@ -28,8 +28,9 @@ bool isControl(int code) {
 
 } // namespace
 
+// Only plain data is kept: the font lives in a global, which may outlive Qt's
+// application and its font caches.
 struct BitmapFont::Glyphs {
-    QFont font;
     int height = 0;
     std::array<int, kCodes> advances{};
     std::array<Glyph, kCodes> glyphs;
@@ -45,22 +46,23 @@ bool BitmapFont::load() {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
 
     auto g = std::make_unique<Glyphs>();
+    QFont font;
     // Arial is rarely installed on Linux; fall back to the metric-compatible and the common
     // sans faces so the glyph sizes stay close to what the layout was made for.
-    g->font.setFamilies({QString::fromStdString(family_), QStringLiteral("Liberation Sans"),
-                         QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans")});
-    g->font.setWeight(weight_ >= 600 ? QFont::Bold : QFont::Normal);
+    font.setFamilies({QString::fromStdString(family_), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans")});
+    font.setWeight(weight_ >= 600 ? QFont::Bold : QFont::Normal);
     // One-bit glyphs: antialiased edges would only be thresholded away.
-    g->font.setStyleStrategy(QFont::NoAntialias);
+    font.setStyleStrategy(QFont::NoAntialias);
     // The requested height is the cell height, as for a Windows font; take the largest
     // pixel size whose ascent plus descent fits in it.
     int pixelSize = height_ > 0 ? height_ : 1;
     for (; pixelSize > 1; --pixelSize) {
-        g->font.setPixelSize(pixelSize);
-        if (QFontMetrics(g->font).height() <= height_) break;
+        font.setPixelSize(pixelSize);
+        if (QFontMetrics(font).height() <= height_) break;
     }
-    g->font.setPixelSize(pixelSize);
-    QFontMetrics fm(g->font);
+    font.setPixelSize(pixelSize);
+    QFontMetrics fm(font);
     g->height = fm.height();
 
     for (int code = 0; code < kCodes; ++code) {
@@ -76,7 +78,7 @@ bool BitmapFont::load() {
         image.fill(0);
         {
             QPainter painter(&image);
-            painter.setFont(g->font);
+            painter.setFont(font);
             painter.setPen(Qt::white);
             painter.drawText(QPoint(1 - box.x(), 1 - box.y()), QString(ch));
         }
