@@ -82,12 +82,12 @@ ConfigurationType Configuration::identifyTypeName(std::string_view name) {
 
 ConfigurationItem* Configuration::find(const char* key, ConfigurationType type) {
     if (!key) return nullptr;
-    for (auto& item : items) {
-        if (item->key != key) continue;
-        if (item->type == type) return item.get();
-        dprintf("ConfigurationItem '%s' was %s, now trying to find it as %s", key,
-                typeName(item->type), typeName(type));
-    }
+    auto found = index.find(std::string_view(key));
+    if (found == index.end()) return nullptr;
+    ConfigurationItem* item = found->second;
+    if (item->type == type) return item;
+    dprintf("ConfigurationItem '%s' was %s, now trying to find it as %s", key, typeName(item->type),
+            typeName(type));
     return nullptr;
 }
 
@@ -96,16 +96,17 @@ ConfigurationItem* Configuration::itemToSet(const char* key, ConfigurationType t
         dprintf("ERROR: Configuration, key '%s' can't be stored", key ? key : "(null)");
         return nullptr;
     }
-    for (auto& item : items) {
-        if (item->key != key) continue;
+    auto found = index.find(std::string_view(key));
+    if (found != index.end()) {
         // A key the program now uses with another type takes the new type in its
         // old place, so the file never holds the key twice.
-        item->type = type;
-        return item.get();
+        found->second->type = type;
+        return found->second;
     }
     auto item = std::make_unique<ConfigurationItem>();
     item->type = type;
     item->key = key;
+    index.emplace(item->key, item.get());
     items.push_back(std::move(item));
     return items.back().get();
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // The four item types; the number is the type's identity, the name is what the file
@@ -54,7 +55,10 @@ public:
     static ConfigurationType identifyTypeName(std::string_view name);
 
     size_t size() const { return items.size(); }
-    void reset() { items.clear(); }
+    void reset() {
+        index.clear();
+        items.clear();
+    }
 
 private:
     // The item of key and type; null if none. An item of that key with another type
@@ -65,7 +69,15 @@ private:
     ConfigurationItem* itemToSet(const char* key, ConfigurationType type);
     bool readItem(std::string_view line, int lineNumber, ConfigurationItem& item);
 
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+    };
+
     std::vector<std::unique_ptr<ConfigurationItem>> items;
+    // Every key once (a key never holds two types), so modules that look up many keys
+    // on every song load do not walk the list.
+    std::unordered_map<std::string, ConfigurationItem*, KeyHash, std::equal_to<>> index;
 };
 
 extern Configuration configuration;
