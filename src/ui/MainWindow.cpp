@@ -36,6 +36,9 @@ void upForgetHover() {
     mainWindow.hover.note = nullptr;
 }
 
+// A live recording with notes is a song that has not been saved.
+void upSongEdited() { fileStateManager.setEdited(); }
+
 } // namespace
 
 MainWindow::MainWindow() = default;
@@ -61,6 +64,7 @@ void MainWindow::reset() {
     upcalls.updateEnables = nullptr;
     upcalls.invalidateKeyboard = nullptr;
     upcalls.forgetHover = nullptr;
+    upcalls.songEdited = nullptr;
 }
 
 void MainWindow::create(InstanceHandle instance, const char* windowTitle, int showCommand) {
@@ -73,6 +77,7 @@ void MainWindow::create(InstanceHandle instance, const char* windowTitle, int sh
     upcalls.updateEnables = upUpdateEnables;
     upcalls.invalidateKeyboard = upInvalidateKeyboard;
     upcalls.forgetHover = upForgetHover;
+    upcalls.songEdited = upSongEdited;
     menuManager.attach(hwnd);
 }
 

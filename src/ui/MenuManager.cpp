@@ -1,6 +1,7 @@
 #include "ui/MenuManager.h"
 
 #include "app/DiagnosticWindow.h"
+#include "midi/MidiManager.h"
 #include "midi/MidiObject.h"
 #include "midi/ModeManager.h"
 #include "platform/Platform.h"
@@ -131,9 +132,25 @@ LResult MenuManager::procWM_COMMAND(WindowHandle window, WParam wParam, LParam l
         updateChecks();
         return 0;
 
-        // The file commands (Open, Save, Save As, Close), the colour commands (Adjust color,
-        // Invert light/dark, Set as tonic, Set tonic ...), Force Channel 1, Play/Pause and
-        // Live Play join this table with the parts that carry them out.
+    case IDM_FORCE_CHANNEL_1:
+        midiManager.setForceChannelOnePlayback(!midiManager.getForceChannelOnePlayback());
+        updateChecks();
+        return 0;
+    case IDM_PLAY_PAUSE: // the mode manager refreshes the menus itself
+        if (modeManager.get() == ModeManager::COMMAND)
+            modeManager.set(ModeManager::PLAY);
+        else if (modeManager.get() == ModeManager::LIVEPLAY)
+            modeManager.set(ModeManager::LIVEPLAYPAUSE);
+        else
+            modeManager.set(ModeManager::COMMAND);
+        return 0;
+    case IDM_LIVE_PLAY:
+        if (modeManager.isFree()) modeManager.set(ModeManager::LIVEPLAY);
+        return 0;
+
+        // The file commands (Open, Save, Save As, Close) and the colour commands (Adjust
+        // color, Invert light/dark, Set as tonic, Set tonic ...) join this table with the
+        // parts that carry them out.
 
     case IDM_UNUSED_144:
     case IDM_SELECT_ALL:
@@ -146,7 +163,18 @@ LResult MenuManager::procWM_COMMAND(WindowHandle window, WParam wParam, LParam l
     }
 
     if (id >= IDM_FIRST_DEVICE) {
-        // Device selection joins here with the device manager.
+        for (size_t i = 0; i < inIds.size(); ++i)
+            if (inIds[i] == id) {
+                midiManager.selectIn(static_cast<uint32_t>(i));
+                updateChecks();
+                return 0;
+            }
+        for (size_t i = 0; i < outIds.size(); ++i)
+            if (outIds[i] == id) {
+                midiManager.selectOut(static_cast<uint32_t>(i));
+                updateChecks();
+                return 0;
+            }
         dprintf("MenuManager::procWM_COMMAND(%u) ???", id);
         return p.defWindowProc(window, WM_COMMAND, wParam, lParam);
     }
@@ -170,8 +198,12 @@ void MenuManager::updateChecks() {
         check(IDM_START_LINES_NONE + lines, viewManager.startLines() == lines);
     for (int type = 0; type < ViewManager::DISPLAY_TYPES; ++type)
         check(displayTypeCommand(type), viewManager.displayType() == type);
-    // The device items, Force Channel 1 and the tonic items are checked here too once
-    // their commands join.
+    for (size_t i = 0; i < inIds.size(); ++i)
+        check(inIds[i], i == midiManager.getInDevice());
+    for (size_t i = 0; i < outIds.size(); ++i)
+        check(outIds[i], i == midiManager.getOutDevice());
+    check(IDM_FORCE_CHANNEL_1, midiManager.getForceChannelOnePlayback());
+    // The tonic items are checked here too once their commands join.
 }
 
 void MenuManager::updateEnables() {

@@ -1,0 +1,104 @@
+// The MIDI menu: device items, Force Channel 1, Play/Pause and Live Play, with their
+// check marks and enabled states, on scripted MIDI devices.
+#include "support/MidiTestSupport.h"
+#include "support/PlayerFixture.h"
+
+#include "app/Clock.h"
+#include "midi/MidiManager.h"
+#include "midi/MidiObject.h"
+#include "midi/ModeManager.h"
+#include "platform/ResourceIds.h"
+#include "song/KivData.h"
+#include "ui/FileStateManager.h"
+#include "ui/MenuManager.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class MidiMenuTest : public PlayerFixture {
+protected:
+    void SetUp() override {
+        PlayerFixture::SetUp();
+        midi = std::make_unique<ScopedMidiDevices>(
+            std::vector<std::string>{"Keys"},
+            std::vector<std::string>{"Port A", "Built-in Synthesizer"});
+        midiManager.init();
+        createMainWindow();
+    }
+    void TearDown() override {
+        modeManager.set(ModeManager::COMMAND);
+        midiManager.reset();
+        midi.reset();
+        PlayerFixture::TearDown();
+    }
+    static bool checked(uint32_t id) { return menuManager.getMenu()->isChecked(id); }
+    static bool enabled(uint32_t id) { return menuManager.getMenu()->isEnabled(id); }
+    static uint32_t outItem(int i) { return menuManager.getOutIds().at(i); }
+
+    std::unique_ptr<ScopedMidiDevices> midi;
+};
+
+} // namespace
+
+TEST_F(MidiMenuTest, OutputsAreListedWithTheBuiltInSynthesizerChecked) {
+    ASSERT_EQ(menuManager.getOutIds().size(), 2u);
+    EXPECT_FALSE(checked(outItem(0)));
+    EXPECT_TRUE(checked(outItem(1)));
+    EXPECT_TRUE(checked(menuManager.getInIds().at(0)));
+    command(outItem(0));
+    EXPECT_EQ(midiManager.getOutDevice(), 0u);
+    EXPECT_TRUE(midiObject.isOutOpen());
+    EXPECT_TRUE(checked(outItem(0)));
+    EXPECT_FALSE(checked(outItem(1)));
+}
+
+TEST_F(MidiMenuTest, ForceChannelOneToggles) {
+    EXPECT_FALSE(checked(IDM_FORCE_CHANNEL_1));
+    command(IDM_FORCE_CHANNEL_1);
+    EXPECT_TRUE(midiManager.getForceChannelOnePlayback());
+    EXPECT_TRUE(midiObject.getForceChannelOne());
+    EXPECT_TRUE(checked(IDM_FORCE_CHANNEL_1));
+    command(IDM_FORCE_CHANNEL_1);
+    EXPECT_FALSE(checked(IDM_FORCE_CHANNEL_1));
+}
+
+TEST_F(MidiMenuTest, PlayPauseAndLivePlayFollowTheMode) {
+    loadSong();
+    command(IDM_PLAY_PAUSE);
+    EXPECT_EQ(modeManager.get(), ModeManager::PLAY);
+    for (uint32_t id : {outItem(0), outItem(1), uint32_t(IDM_FORCE_CHANNEL_1),
+                        uint32_t(IDM_LIVE_PLAY), uint32_t(IDM_OPEN)})
+        EXPECT_FALSE(enabled(id)) << id << " is greyed while playing";
+    command(IDM_LIVE_PLAY);
+    EXPECT_EQ(modeManager.get(), ModeManager::PLAY) << "Live Play during play does nothing";
+    command(IDM_PLAY_PAUSE);
+    EXPECT_EQ(modeManager.get(), ModeManager::COMMAND);
+    EXPECT_TRUE(enabled(IDM_LIVE_PLAY));
+
+    command(IDM_LIVE_PLAY);
+    EXPECT_EQ(modeManager.get(), ModeManager::LIVEPLAY);
+    EXPECT_TRUE(checked(IDM_LIVE_PLAY));
+    EXPECT_FALSE(enabled(outItem(0)));
+    command(IDM_PLAY_PAUSE);
+    EXPECT_EQ(modeManager.get(), ModeManager::LIVEPLAYPAUSE);
+    EXPECT_FALSE(checked(IDM_LIVE_PLAY));
+    EXPECT_TRUE(enabled(outItem(0))) << "devices may change in the pause";
+    command(IDM_LIVE_PLAY);
+    EXPECT_EQ(modeManager.get(), ModeManager::LIVEPLAY);
+    command(IDM_PLAY_PAUSE);
+    command(IDM_PLAY_PAUSE);
+    EXPECT_EQ(modeManager.get(), ModeManager::COMMAND) << "from the pause to command";
+}
+
+TEST_F(MidiMenuTest, ALiveRecordingWithNotesIsAnUnsavedSong) {
+    command(IDM_LIVE_PLAY);
+    EXPECT_FALSE(fileStateManager.isEdited());
+    ASSERT_TRUE(midi->devices().inject(0x90, 60, 100, clockSeconds()));
+    pumpUi();
+    ASSERT_EQ(kivData.size(), 1u);
+    EXPECT_TRUE(fileStateManager.isEdited()) << "Exit asks before losing it";
+    command(IDM_PLAY_PAUSE);
+    EXPECT_TRUE(enabled(IDM_SAVE_AS));
+}
