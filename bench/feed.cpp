@@ -1,0 +1,122 @@
+// One feed of the playback stream: what runs on the stream thread each time the device
+// hands a buffer back (MOM_DONE). It must allocate nothing and return in well under a
+// millisecond.
+//
+//   build/bench-feed
+//
+// BM_Feed/N: one 100 ms window of a song with N events a second on 16 channels (above
+// 1700 a second a window holds more than one 170-event buffer, so a feed fills one
+// buffer and the next feed continues). "allocs" counts heap allocations per feed on
+// the feeding thread.
+#include "midi/MidiObject.h"
+#include "midi/MidiPlayback.h"
+#include "midi/ModeManager.h"
+#include "platform/midi/MidiPlatform.h"
+#include "platform/midi/ScriptedMidiPlatform.h"
+#include "render/ScopeManager.h"
+#include "song/KivData.h"
+#include "song/KivEvent.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+namespace {
+thread_local bool counting = false;
+thread_local int64_t allocations = 0;
+} // namespace
+
+void* operator new(std::size_t size) {
+    if (counting) ++allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+constexpr double SONG_SECONDS = 60.0;
+
+void buildSong(int64_t eventsPerSecond) {
+    kivData.reset();
+    scopeManager.reset();
+    const int64_t notes = static_cast<int64_t>(SONG_SECONDS * eventsPerSecond / 2);
+    const double spacing = 2.0 / static_cast<double>(eventsPerSecond);
+    for (int64_t i = 0; i < notes; ++i) {
+        const double on = static_cast<double>(i) * spacing;
+        const auto pitch = static_cast<uint8_t>(36 + (i * 7) % 48);
+        KivEvent* pair[2];
+        for (int k = 0; k < 2; ++k) {
+            KivEvent* e = pair[k] = kivData.newEvent();
+            e->time = k == 0 ? on : on + 0.25;
+            e->kivType = KT_NOTE;
+            e->noteType = k == 0 ? NOTE_ON : NOTE_OFF;
+            e->channel = static_cast<uint8_t>(i % 16);
+            e->part = static_cast<int32_t>(i % 16);
+            e->pitch = pitch;
+            e->velocity = 80;
+            kivData.insert(e);
+        }
+        pair[0]->other = pair[1];
+        pair[1]->other = pair[0];
+    }
+    kivData.finishSong();
+    kivData.songStart = kivData.first()->time;
+    kivData.songEnd = kivData.last()->time;
+    scopeManager.setStaticScope();
+}
+
+void BM_Feed(benchmark::State& state) {
+    auto devices = std::make_unique<ScriptedMidiPlatform>();
+    devices->setDevices({}, {"Recorder"});
+    installMidiPlatform(std::move(devices));
+    midiObject.reset();
+    midiObject.init();
+    midiObject.setOut(0, true);
+    buildSong(state.range(0));
+
+    auto restart = [] {
+        modeManager.set(ModeManager::COMMAND);
+        scopeManager.setMidTime(kivData.getSongStart());
+        modeManager.set(ModeManager::PLAY); // the first two feeds
+    };
+    restart();
+    int64_t feeds = 0;
+    allocations = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Hands both buffers back at once, as the device does when it has played them.
+        midiObject.stop();
+        if (midiPlayback.getFeedTime() >= midiPlayback.getFeedEndTime() - 0.2) restart();
+        state.ResumeTiming();
+        counting = true;
+        bool fed = midiPlayback.feedMidiOut(false);
+        counting = false;
+        benchmark::DoNotOptimize(fed);
+        ++feeds;
+    }
+    modeManager.set(ModeManager::COMMAND);
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(feeds));
+    state.counters["events"] =
+        benchmark::Counter(static_cast<double>(midiPlayback.getFeedEvents()));
+    midiObject.reset();
+    installMidiPlatform(nullptr);
+    kivData.reset();
+    scopeManager.reset();
+}
+
+} // namespace
+
+BENCHMARK(BM_Feed)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
