@@ -5,6 +5,8 @@
 #include "render/OffscreenRenderer.h"
 #include "support/MidiTestSupport.h"
 
+#include <GL/gl.h>
+
 namespace {
 
 constexpr COLORREF kBlack = 0x000000;
@@ -141,6 +143,24 @@ TEST(PianoRollEmpty, NowLineInTheMiddleOfAnEmptyStore) {
     EXPECT_NEAR(line.left, 50, 1);
     EXPECT_EQ(line.top, 0);
     EXPECT_EQ(line.bottom, 39);
+}
+
+TEST(PianoRollEmpty, ScopeWithoutWidthDrawsOnlyTheNowLine) {
+    // Notes in the store while the scope is still unset (0..0): there is no time axis,
+    // so nothing may be divided by its width.
+    TestSong song;
+    song.note(0, 60, 5.0, 6.0);
+    song.finish();
+    scopeManager.reset();
+    viewManager.setStartLines(2);
+    OffscreenRenderer renderer;
+    ASSERT_TRUE(renderer.drawFrame(101, 40));
+    const auto image = renderer.read();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    const PixelBox line = findColor(image, kGrey);
+    EXPECT_NEAR(line.left, 50, 1);
+    EXPECT_LE(line.right - line.left, 1);
+    EXPECT_EQ(findColor(image, kBlack).count + line.count, 101 * 40);
 }
 
 TEST_F(PianoRoll, GlobalStartLinesMarkNoteStartsInsideTheScope) {
