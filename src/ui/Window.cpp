@@ -126,6 +126,9 @@ void Window::updatePlacement() {
 }
 
 void Window::savePlacement() {
+    // The window may have moved since it last took in its placement (the log window
+    // only does so when it paints), so the rectangle is read once more.
+    updatePlacement();
     for (int side = 0; side < 4; ++side) {
         char name[160];
         key(name, configPrefix, side);

@@ -100,6 +100,17 @@ TEST_F(KivAppLifecycleTest, ReopensTheMainWindowWhereItWas) {
     EXPECT_NE(readAll(dir.file("kivcfg.txt")).find("mainWindow.right tInt 630"), std::string::npos);
 }
 
+TEST_F(KivAppLifecycleTest, RemembersWhereTheLogWindowWasMovedTo) {
+    viewManager.setShowDiagnosticWindow(true);
+    kivApp.init(nullptr, SW_SHOW, "");
+    // A move alone does not repaint the log window.
+    scripted().move(diagnosticWindow.hwnd, 300, 200);
+    kivApp.close();
+    std::string config = readAll(dir.file("kivcfg.txt"));
+    EXPECT_NE(config.find("diagnosticWindow.left tInt 300"), std::string::npos) << config;
+    EXPECT_NE(config.find("diagnosticWindow.top tInt 200"), std::string::npos);
+}
+
 TEST_F(KivAppLifecycleTest, LoadsTheCommandLineSongOrSaysWhyNot) {
     loadSong();
     kivApp.init(nullptr, SW_SHOW, songPath().c_str());

@@ -1,0 +1,202 @@
+#!/usr/bin/env bash
+# The real player under Xvfb on the demo song, driven as a user would: it opens with
+# the song's title and its piano roll, the navigation keys, the wheel and the scroll bar
+# move the picture, View > "Diagnostic window" shows the log, File > Exit closes it and
+# writes kivlog.txt and kivcfg.txt into the start-up directory, and the next start
+# reopens both windows where they were left. A settings file that cannot be written (a
+# fatal error at shut-down) makes the exit status non-zero.
+#
+# Usage: player.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+
+BUILD=$(cd "$1" && pwd)
+PLAYER="$BUILD/orvanel"
+SONG="$BUILD/demo.mid"
+
+if [ -z "${ORVANEL_E2E_UNDER_X:-}" ]; then
+    for tool in xvfb-run xdotool import compare convert; do
+        command -v "$tool" > /dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
+    done
+    ORVANEL_E2E_UNDER_X=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+cd "$WORK"
+PID=""
+
+fail() {
+    echo "FAIL: $*"
+    [ -n "$PID" ] && kill "$PID" 2> /dev/null
+    if [ -f out.txt ]; then
+        echo "--- player output"
+        tail -20 out.txt
+    fi
+    if [ -f kivlog.txt ]; then
+        echo "--- kivlog.txt"
+        tail -20 kivlog.txt
+    fi
+    exit 1
+}
+
+# Waits (up to 10 s) for a visible window whose name matches; prints its id.
+waitWindow() {
+    local id=""
+    for _ in $(seq 1 50); do
+        id=$(xdotool search --onlyvisible --name "$1" 2> /dev/null | head -1 || true)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.2
+    done
+    return 1
+}
+
+start() {
+    "$PLAYER" "$SONG" > out.txt 2>&1 &
+    PID=$!
+    MAIN=$(waitWindow "^Orvanel Player -- ") || fail "the main window did not open"
+    sleep 1
+    xdotool windowfocus --sync "$MAIN" 2> /dev/null || true
+}
+
+# Waits (up to 20 s) for the player to end and checks its exit status.
+finish() {
+    local expected=$1 status=0
+    for _ in $(seq 1 100); do
+        kill -0 "$PID" 2> /dev/null || break
+        sleep 0.2
+    done
+    kill -0 "$PID" 2> /dev/null && fail "the player did not end"
+    wait "$PID" || status=$?
+    PID=""
+    [ "$status" -eq "$expected" ] || fail "exit status $status, expected $expected"
+}
+
+shot() {
+    sleep 0.5
+    import -window "$MAIN" "$1.png"
+}
+
+# Number of pixels in which two screenshots differ.
+differ() {
+    compare -metric AE "$1.png" "$2.png" null: 2>&1 || true
+}
+
+expectChange() {
+    local n
+    n=$(differ "$1" "$2")
+    [ "${n%%.*}" -gt 0 ] || fail "$3 did not change the picture"
+}
+
+geometry() {
+    xdotool getwindowgeometry "$1" | tr -d '\n' | sed -E 's/.*Position: ([0-9-]+),([0-9-]+).*Geometry: ([0-9]+)x([0-9]+).*/\1 \2 \3 \4/'
+}
+
+config() {
+    grep -E "^$1 " kivcfg.txt | head -1 | cut -d' ' -f2-
+}
+
+menuExit() {
+    xdotool key alt+f
+    sleep 0.3
+    xdotool key x
+}
+
+# --- first start: a fresh directory without settings
+start
+title=$(xdotool getwindowname "$MAIN")
+[ "$title" = "Orvanel Player -- $SONG" ] || fail "title is '$title'"
+
+shot start
+colours=$(convert start.png -format %k info:)
+[ "$colours" -ge 4 ] || fail "the picture has only $colours colours"
+
+xdotool key End
+shot end
+expectChange start end "End"
+xdotool key Home
+shot home
+[ "$(differ start home)" = "0" ] || fail "Home did not bring back the first picture"
+xdotool key Right
+shot right
+expectChange home right "Right"
+xdotool key shift+Left
+shot pageBack
+expectChange right pageBack "Shift+Left"
+xdotool key Up
+shot zoomOut
+expectChange pageBack zoomOut "Up"
+xdotool key Down
+shot zoomIn
+expectChange zoomOut zoomIn "Down"
+
+read -r _ _ width height <<< "$(geometry "$MAIN")"
+xdotool mousemove --window "$MAIN" $((width / 4)) $((height / 2))
+sleep 0.3
+shot beforeWheel
+xdotool click 4
+shot wheel
+expectChange beforeWheel wheel "the wheel"
+# The right arrow of the horizontal scroll bar at the bottom right.
+xdotool mousemove --window "$MAIN" $((width - 5)) $((height - 5))
+sleep 0.3
+shot beforeScroll
+xdotool click 1
+shot scroll
+expectChange beforeScroll scroll "the scroll bar's arrow"
+
+# View is the third menu and "Diagnostic window" its last item.
+[ -z "$(xdotool search --onlyvisible --name "^Diagnostics$" 2> /dev/null || true)" ] ||
+    fail "the log window is shown before it was asked for"
+xdotool key alt+f
+sleep 0.3
+for key in Right Right Up Return; do
+    xdotool key "$key"
+    sleep 0.3
+done
+LOG=$(waitWindow "^Diagnostics$") || fail "View > Diagnostic window did not show the log"
+
+xdotool windowmove "$MAIN" 100 80
+xdotool windowsize "$MAIN" 700 500
+xdotool windowmove "$LOG" 820 40
+sleep 0.5
+read -r logX logY logWidth logHeight <<< "$(geometry "$LOG")"
+menuExit
+finish 0
+
+[ -f kivlog.txt ] || fail "no kivlog.txt in the start-up directory"
+[ -f kivcfg.txt ] || fail "no kivcfg.txt in the start-up directory"
+head -1 kivlog.txt | grep -qE '^Orvanel Player  [0-9]{2}:[0-9]{2}:[0-9]{2} starting \(built ' ||
+    fail "kivlog.txt does not begin with the starting line"
+tail -1 kivlog.txt | grep -qE '^[0-9]{2}:[0-9]{2}:[0-9]{2}  Orvanel closing$' ||
+    fail "kivlog.txt does not end with the closing line"
+for key in viewManager.showNowLine viewManager.noteHeight viewManager.showDiagnosticWindow \
+    viewManager.showSongTime viewManager.showMidiKeyboardMenu viewManager.coloringMode \
+    viewManager.displayType viewManager.startLines midiManager.outDevice \
+    midiManager.forceChannelOnePlayback colorManager.OffHarmonicColor.0.H \
+    colorManager.OnHarmonicColor.11.L mainWindow.top mainWindow.left mainWindow.bottom \
+    mainWindow.right diagnosticWindow.top diagnosticWindow.left diagnosticWindow.bottom \
+    diagnosticWindow.right; do
+    grep -qE "^$key t(Bool|Int|Double|String) " kivcfg.txt || fail "kivcfg.txt lacks $key"
+done
+[ "$(config viewManager.showDiagnosticWindow)" = "tBool 1" ] || fail "the log window's setting was not kept"
+[ "$(config mainWindow.left) $(config mainWindow.top)" = "tInt 100 tInt 80" ] ||
+    fail "main window placement not saved: $(grep mainWindow kivcfg.txt | tr '\n' ' ')"
+
+# --- second start: both windows come back where they were
+start
+LOG=$(waitWindow "^Diagnostics$") || fail "the log window did not reopen"
+[ "$(geometry "$MAIN")" = "100 80 700 500" ] || fail "main window reopened at $(geometry "$MAIN")"
+[ "$(geometry "$LOG")" = "$logX $logY $logWidth $logHeight" ] ||
+    fail "log window reopened at $(geometry "$LOG"), expected $logX $logY $logWidth $logHeight"
+menuExit
+finish 0
+
+# --- a fatal error at shut-down (kivcfg.txt cannot be written) is a failure exit
+rm kivcfg.txt
+mkdir kivcfg.txt
+start
+menuExit
+finish 1
+tail -1 kivlog.txt | grep -q "Orvanel closing" || fail "the log was not written before the failure"
+
+echo "PASS"
