@@ -9,11 +9,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <thread>
@@ -252,6 +255,55 @@ TEST_F(QtPlatformTest, DialogButtonsEndTheDialogWithTheirIds) {
         }
     });
     EXPECT_EQ(qt.dialogBox(IDD_SAVE_CHANGES, window, buttonDialogProc, 0), IDCANCEL);
+}
+
+TEST_F(QtPlatformTest, SaveDialogAsksBeforeReplacingAFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString existing = dir.filePath("song.kivx");
+    {
+        QFile f(existing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    FileDialogRequest request;
+    request.owner = window;
+    request.save = true;
+    request.filterDescription = "KIV File (*.kivx)";
+    request.patterns = "*.kivx";
+    request.title = "Save KIV file (*.kivx)";
+    request.initialName = existing.toStdString();
+
+    // The user accepts the offered name, refuses to replace the file, then agrees.
+    int questions = 0;
+    auto answer = [&questions](QMessageBox::StandardButton button) {
+        QTimer::singleShot(0, [&questions, button] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ++questions;
+                box->button(button)->click();
+            }
+        });
+    };
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), "Save KIV file (*.kivx)");
+        answer(QMessageBox::No);
+        static_cast<QDialog*>(dialog)->accept();
+        EXPECT_TRUE(dialog->isVisible()); // still asking for a name
+        answer(QMessageBox::Yes);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    std::string path;
+    ASSERT_TRUE(qt.getFileName(request, path));
+    EXPECT_EQ(path, existing.toStdString());
+    EXPECT_EQ(questions, 2);
+
+    // Cancelled: no path.
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    EXPECT_FALSE(qt.getFileName(request, path));
 }
 
 } // namespace
