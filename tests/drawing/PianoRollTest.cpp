@@ -163,6 +163,28 @@ TEST(PianoRollEmpty, ScopeWithoutWidthDrawsOnlyTheNowLine) {
     EXPECT_EQ(findColor(image, kBlack).count + line.count, 101 * 40);
 }
 
+TEST(PianoRollEmpty, SongWithoutNotesShowsOnlyTheNowLine) {
+    // Controller events only: the song's pitch range is empty (highest 0, lowest 127).
+    TestSong song;
+    for (double t : {0.0, 8.0}) {
+        KivEvent* e = kivData.newEvent();
+        e->kivType = KT_CHANNEL;
+        e->noteType = 0xB0;
+        e->time = t;
+        kivData.insert(e);
+    }
+    kivData.songStart = 0.0;
+    kivData.songEnd = 8.0;
+    scopeManager.setStaticScope();
+    ASSERT_LT(scopeManager.maxPitch(), scopeManager.minPitch());
+    OffscreenRenderer renderer;
+    ASSERT_TRUE(renderer.drawFrame(101, 40));
+    const auto image = renderer.read();
+    const PixelBox line = findColor(image, kGrey);
+    ASSERT_FALSE(line.empty());
+    EXPECT_EQ(findColor(image, kBlack).count + line.count, 101 * 40);
+}
+
 TEST_F(PianoRoll, GlobalStartLinesMarkNoteStartsInsideTheScope) {
     viewManager.setShowNowLine(false);
     song.note(1, 70, 5.0, 5.5); // starts exactly at the scope start: no line

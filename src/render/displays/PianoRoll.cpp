@@ -25,7 +25,10 @@ void MainWindow::paintPianoRoll() {
     const double E = scopeManager.scopeEndTime();
     const double now = midiRun.currentTime();
 
-    // One empty row above and one below the pitch range.
+    if (viewManager.showNowLine()) drawNowLine(now, kh);
+
+    // One empty row above and one below the pitch range. A song without notes has an
+    // empty range (highest below lowest): no rows, nothing to draw in them.
     const double A = 2.0 - kh;
     const double pitchTop = scopeManager.maxPitch() + 1.0;
     const double pitchBottom = scopeManager.minPitch() - 1.0;
@@ -45,8 +48,7 @@ void MainWindow::paintPianoRoll() {
     double extra = (viewManager.noteHeight() - 1.0) * rowH * 0.5;
     if (!(extra > 0)) extra = 0;
 
-    if (viewManager.showNowLine()) drawNowLine(now, kh);
-    // A scope without width (a song whose only note-on is its last event) has no time
+    // A scope without width (notes in the store before the scope was set) has no time
     // axis to place anything on.
     if (!(span > 0)) return;
     const double xScale = 2.0 / span;
@@ -87,8 +89,8 @@ void MainWindow::drawNowLine(double now, double kh) {
     graphics.line(GlPoint{x, bottom}, GlPoint{x, 1.0});
 }
 
-void MainWindow::drawStartLines(double now, double S, double mid, double xScale,
-                                double pitchTop, double rowH) {
+void MainWindow::drawStartLines(double now, double S, double mid, double xScale, double pitchTop,
+                                double rowH) {
     const int lines = viewManager.startLines();
     if (lines == 0) return;
     graphics.setSmoothLines(1.5);
