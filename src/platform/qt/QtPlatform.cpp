@@ -65,6 +65,10 @@ bool QtPlatform::init(int& argc, char** argv) {
         format.setVersion(2, 1);
         format.setSwapInterval(0);
         QSurfaceFormat::setDefaultFormat(format);
+        // Client pixels are device pixels, as the window code and the OpenGL viewport
+        // take them; a user who wants scaling can still ask for it.
+        if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
+            qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
         ownedApp_ = std::make_unique<QApplication>(argc, argv);
     }
     QApplication::setQuitOnLastWindowClosed(false); // the program's loop decides
