@@ -11,6 +11,7 @@
 #include "song/SongFile.h"
 #include "song/TextScanner.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 
