@@ -306,4 +306,96 @@ TEST_F(QtPlatformTest, SaveDialogAsksBeforeReplacingAFile) {
     EXPECT_FALSE(qt.getFileName(request, path));
 }
 
+// A dialog like the colour dialog: its own scroll bar, a painted gradient square, the
+// mouse, a caption set at run time, and a place it is moved to.
+struct SwatchSeen {
+    std::vector<uint32_t> messages;
+    Point click;
+    Point hit;
+    WindowHandle dialog = nullptr;
+} swatch;
+
+std::intptr_t swatchProc(WindowHandle dialog, uint32_t message, WParam wParam, LParam lParam) {
+    Platform& p = platform();
+    if (message != WM_NULL) swatch.messages.push_back(message);
+    switch (message) {
+    case WM_INITDIALOG:
+        swatch.dialog = dialog;
+        p.setWindowText(dialog, "Adjust background color");
+        p.setScrollRange(dialog, SB_HORZ, 0, 65535, true);
+        p.moveWindow(dialog, 120, 90, 10, 10, true);
+        return 1;
+    case WM_PAINT: {
+        PaintContext* pc = p.beginPaint(dialog);
+        if (!pc) return 1;
+        GradientVertex v[4] = {{30, 30, 0xFF00, 0xFF00, 0xFF00, 0},
+                               {286, 30, 0xFF00, 0, 0, 0},
+                               {286, 286, 0, 0, 0, 0},
+                               {30, 286, 0, 0, 0, 0}};
+        GradientTriangle t[2] = {{1, 2, 3}, {3, 0, 1}};
+        pc->gradientFill(v, 4, t, 2);
+        pc->fillRect({316, 30, 436, 158}, 0x00FF00);
+        pc->frameRect({50, 50, 70, 70}, 0x7F7F7F);
+        p.endPaint(dialog, pc);
+        return 1;
+    }
+    case WM_LBUTTONDOWN:
+        swatch.click = {xFromLParam(lParam), yFromLParam(lParam)};
+        return 1;
+    case WM_NCHITTEST:
+        swatch.hit = {xFromLParam(lParam), yFromLParam(lParam)};
+        return 0;
+    case WM_COMMAND:
+        if (loWord(wParam) == IDOK || loWord(wParam) == IDCANCEL)
+            p.endDialog(dialog, loWord(wParam));
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+TEST_F(QtPlatformTest, ColourDialogPaintsTakesTheMouseAndKeepsItsPlace) {
+    swatch = SwatchSeen();
+    QImage shot;
+    WindowPlacement placed;
+    QPoint screen;
+    QTimer::singleShot(0, [&] {
+        QWidget* d = QApplication::activeModalWidget();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle(), "Adjust background color");
+        ASSERT_NE(d->findChild<QScrollBar*>(), nullptr);
+        qt.getWindowPlacement(swatch.dialog, placed);
+        shot = d->grab().toImage();
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(100, 120),
+                          d->mapToGlobal(QPointF(100, 120)), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(d, &press);
+        QMouseEvent move(QEvent::MouseMove, QPointF(140, 150), d->mapToGlobal(QPointF(140, 150)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(d, &move);
+        screen = d->mapToGlobal(QPoint(140, 150));
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->text() == "OK") b->click();
+    });
+    EXPECT_EQ(qt.dialogBox(IDD_COLOR_ADJUSTER, window, swatchProc, 0), IDOK);
+
+    EXPECT_EQ(placed.normal.left, 120);
+    EXPECT_EQ(placed.normal.top, 90);
+    EXPECT_EQ(placed.normal.width(), 309 * 3 / 2); // the template's size, not the move's
+    EXPECT_EQ(swatch.click, (Point{100, 120}));
+    // Pointer movement arrives as a hit test at the screen point.
+    EXPECT_EQ(swatch.hit, (Point{screen.x(), screen.y()}));
+    ASSERT_FALSE(shot.isNull());
+    auto near = [](QRgb c, int r, int g, int b) {
+        return std::abs(qRed(c) - r) <= 8 && std::abs(qGreen(c) - g) <= 8 &&
+               std::abs(qBlue(c) - b) <= 8;
+    };
+    EXPECT_TRUE(near(shot.pixel(31, 31), 255, 255, 255));  // white corner
+    EXPECT_TRUE(near(shot.pixel(284, 31), 255, 0, 0));     // the pure hue
+    EXPECT_TRUE(near(shot.pixel(100, 284), 0, 0, 0));      // black along the bottom
+    EXPECT_TRUE(near(shot.pixel(350, 100), 0, 255, 0));    // the swatch
+    EXPECT_TRUE(near(shot.pixel(50, 60), 127, 127, 127));  // the marker's frame
+    EXPECT_FALSE(near(shot.pixel(55, 60), 127, 127, 127)); // ...only its edge
+}
+
 } // namespace
