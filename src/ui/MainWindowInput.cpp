@@ -4,6 +4,7 @@
 
 #include "app/DiagnosticWindow.h"
 #include "app/KivApp.h"
+#include "app/Upcalls.h"
 #include "midi/ModeManager.h"
 #include "platform/Platform.h"
 #include "render/ScopeManager.h"
@@ -291,8 +292,10 @@ void MainWindow::onLeftButton(LParam lParam) {
         modeManager.set(modeCommand);
         return;
     }
-    if (keyboardKeyAt(x, y) >= 0) {
-        // A key of the on-screen keyboard menu: the command manager's, when it comes.
+    int pitchClass = keyboardKeyAt(x, y);
+    if (pitchClass >= 0) {
+        // The same command as that key pressed on a MIDI keyboard.
+        upcall(upcalls.midiKeyboardCommand, pitchClass);
         return;
     }
     Rect client;

@@ -144,6 +144,24 @@ xdotool click 1
 shot scroll
 expectChange beforeScroll scroll "the scroll bar's arrow"
 
+# MIDI > Play/Pause (the menu left of Help, second item from its end) animates the
+# picture; any character typed during playback stops it.
+xdotool key alt+h
+sleep 0.3
+for key in Left Up Up Return; do
+    xdotool key "$key"
+    sleep 0.3
+done
+shot playing1
+shot playing2
+expectChange playing1 playing2 "playing"
+xdotool key Escape # the menu bar keeps its highlight after a keyboard choice
+sleep 0.3
+xdotool key q
+shot stopped1
+shot stopped2
+[ "$(differ stopped1 stopped2)" = "0" ] || fail "a typed character did not stop playback"
+
 # View is the third menu and "Diagnostic window" its last item.
 [ -z "$(xdotool search --onlyvisible --name "^Diagnostics$" 2> /dev/null || true)" ] ||
     fail "the log window is shown before it was asked for"

@@ -1,6 +1,7 @@
 #include "support/PlayerFixture.h"
 
 #include "app/KivApp.h"
+#include "app/Upcalls.h"
 #include "midi/ModeManager.h"
 #include "render/RealTimeRenderingThread.h"
 #include "render/ScopeManager.h"
@@ -229,13 +230,30 @@ TEST_F(MainWindowTest, LeftClickMovesTimeUnlessOnAKey) {
     send(WM_LBUTTONDOWN, 0, makeLParam(x, y));
     EXPECT_NEAR(scopeManager.scopeMidTime(), expected, 1e-9);
 
-    // Shown: a key takes the click.
+    // Shown: a key takes the click, as the same key of a MIDI keyboard would.
+    static std::vector<int> commands;
+    commands.clear();
+    upcalls.midiKeyboardCommand = [](int pitchClass) { commands.push_back(pitchClass); };
     scopeManager.gotoStart();
     viewManager.setShowMidiKeyboardMenu(true);
     mainWindow.layoutKeyboard(client);
-    Rect key = mainWindow.whiteKeyRects[6];
-    send(WM_LBUTTONDOWN, 0, makeLParam(key.left + 2, key.bottom - 2));
+    Rect white = mainWindow.whiteKeyRects[6];
+    Rect black = mainWindow.blackKeyRects[2];
+    send(WM_LBUTTONDOWN, 0, makeLParam(white.left + 2, white.bottom - 2));
+    send(WM_LBUTTONDOWN, 0, makeLParam(black.left + 2, black.bottom - 2));
     EXPECT_EQ(scopeManager.scopeMidTime(), 0.0);
+    EXPECT_EQ(commands, (std::vector<int>{11, 6}));
+
+    // While paused in live play the click does nothing; while playing it stops.
+    modeManager.set(ModeManager::LIVEPLAY);
+    modeManager.set(ModeManager::LIVEPLAYPAUSE);
+    send(WM_LBUTTONDOWN, 0, makeLParam(white.left + 2, white.bottom - 2));
+    EXPECT_EQ(commands.size(), 2u);
+    EXPECT_EQ(modeManager.get(), ModeManager::LIVEPLAYPAUSE);
+    modeManager.set(ModeManager::LIVEPLAY);
+    send(WM_LBUTTONDOWN, 0, makeLParam(x, y));
+    EXPECT_EQ(modeManager.get(), ModeManager::COMMAND);
+    upcalls.midiKeyboardCommand = nullptr;
 }
 
 TEST_F(MainWindowTest, MinimisedWindowDrawsNothing) {
@@ -299,6 +317,34 @@ TEST_F(MainWindowPaintTest, PacedModesDrawOnlyRequestedFramesAndAPausedViewDraws
     ASSERT_FALSE(realTimeRenderingThread.running);
     EXPECT_TRUE(mainWindow.paint());
     EXPECT_EQ(logged("ERROR: MainWindow::paint()"), 0);
+}
+
+} // namespace
+
+namespace {
+
+// In playback the keyboard's characters, the mouse and the scroll bar give the user
+// control back: they stop playing instead of acting.
+TEST_F(MainWindowTest, InputDuringPlaybackStopsIt) {
+    struct Case {
+        const char* name;
+        uint32_t message;
+        WParam wParam;
+    };
+    const Case cases[] = {
+        {"a typed character", WM_CHAR, 'x'},
+        {"the scroll bar", WM_HSCROLL, makeWParam(SB_THUMBTRACK, 65535)},
+        {"a left click", WM_LBUTTONDOWN, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        modeManager.set(ModeManager::PLAY);
+        ASSERT_EQ(modeManager.get(), ModeManager::PLAY);
+        double mid = scopeManager.scopeMidTime();
+        send(c.message, c.wParam, makeLParam(10, 10));
+        EXPECT_EQ(modeManager.get(), ModeManager::COMMAND);
+        EXPECT_EQ(scopeManager.scopeMidTime(), mid);
+    }
 }
 
 } // namespace
