@@ -126,6 +126,11 @@ void Window::updatePlacement() {
 }
 
 void Window::savePlacement() {
+    // A window that was never created has no keys and no rectangle to keep.
+    if (!configPrefix) {
+        hwnd = nullptr;
+        return;
+    }
     // The window may have moved since it last took in its placement (the log window
     // only does so when it paints), so the rectangle is read once more.
     updatePlacement();

@@ -98,6 +98,11 @@ TEST_F(WindowTest, FirstStartLetsThePlatformPlaceAndExitWritesAllFourKeys) {
                                "first.right tInt " + std::to_string(placed.right) + "\n");
 }
 
+TEST_F(WindowTest, WindowNeverCreatedSavesNothing) {
+    first.savePlacement();
+    EXPECT_EQ(savedKeys(), "");
+}
+
 TEST_F(WindowTest, StoredRectangleIsUsedAsStoredEvenOffScreen) {
     configuration.setInt("first.top", -500);
     configuration.setInt("first.left", 5000);
