@@ -73,6 +73,8 @@ uint32_t MidiStream::restart() {
 
 uint32_t MidiStream::stop() {
     std::lock_guard lock(mutex_);
+    // A stream that is not playing has nothing to hand back and was silenced already.
+    if (!running_ && queueCount_ == 0) return MMSYSERR_NOERROR;
     Clock::time_point now = Clock::now();
     stopSeconds_ = running_ ? secondsSince(t0_) * scale_ : 0.0;
     stopT0_ = t0_;
