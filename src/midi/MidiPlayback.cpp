@@ -74,6 +74,11 @@ void MidiPlayback::midiOutCallback(uint32_t tag) { // stream thread
     self.feedLocked(false);
 }
 
+bool MidiPlayback::fedToEnd() {
+    std::lock_guard lock(feedLock_);
+    return feedTime_ >= feedEndTime_ && !overflowed_;
+}
+
 void MidiPlayback::stop() {
     {
         // Waits for a feed under way; later returns carry an old run number.

@@ -30,6 +30,9 @@ public:
     void stop();
     void reset();
 
+    // True once the song has been fed to the end of the run; any thread.
+    bool fedToEnd();
+
     double getFeedStartTime() const { return feedStartTime_; }
     double getFeedTime() const { return feedTime_; }
     double getFeedEndTime() const { return feedEndTime_; }

@@ -94,7 +94,7 @@ void MidiPlayTest::playToEnd(double from) {
     modeManager.set(ModeManager::PLAY);
     ASSERT_EQ(modeManager.get(), ModeManager::PLAY);
     const double end = clockSeconds() + 10.0;
-    while (midiPlayback.getFeedTime() < midiPlayback.getFeedEndTime() && clockSeconds() < end)
+    while (!midiPlayback.fedToEnd() && clockSeconds() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     // The last two buffers play out.
     std::this_thread::sleep_for(std::chrono::duration<double>(0.25 / timeScale_ + 0.02));
