@@ -3,9 +3,12 @@
 
 #include "app/DiagnosticWindow.h"
 #include "app/KivApp.h"
+#include "midi/MidiObject.h"
+#include "midi/ModeManager.h"
 #include "platform/ResourceIds.h"
 #include "render/RealTimeRenderingThread.h"
 #include "render/ViewManager.h"
+#include "support/MidiTestSupport.h"
 #include "ui/MainWindow.h"
 #include "ui/WindowRegistry.h"
 
@@ -109,6 +112,34 @@ TEST_F(KivAppLifecycleTest, RemembersWhereTheLogWindowWasMovedTo) {
     std::string config = readAll(dir.file("kivcfg.txt"));
     EXPECT_NE(config.find("diagnosticWindow.left tInt 300"), std::string::npos) << config;
     EXPECT_NE(config.find("diagnosticWindow.top tInt 200"), std::string::npos);
+}
+
+TEST_F(KivAppLifecycleTest, ShutDownDuringPlaybackLeavesNoDeviceOrThreadRunning) {
+    ScopedMidiDevices midi({"Keys"}, {"Recorder"});
+    loadSong();
+    kivApp.init(nullptr, SW_SHOW, songPath().c_str());
+    ASSERT_TRUE(midiObject.isInOpen());
+    modeManager.set(ModeManager::PLAY);
+    ASSERT_TRUE(realTimeRenderingThread.running);
+    platform().postMessage(mainWindow.hwnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(kivApp.run(), 0);
+    kivApp.close();
+    EXPECT_FALSE(realTimeRenderingThread.isRunning());
+    EXPECT_FALSE(midiObject.isInOpen());
+    EXPECT_FALSE(midiObject.isOutOpen());
+    EXPECT_EQ(midi.devices().openInputs(), 0);
+}
+
+TEST_F(KivAppLifecycleTest, AcceleratorsOpenAboutOnlyFromTheMainWindow) {
+    kivApp.init(nullptr, SW_SHOW, "");
+    scripted().pressKey(diagnosticWindow.hwnd, VK_OEM_2, KEYS_ALT | KEYS_SHIFT, '?');
+    kivApp.run();
+    EXPECT_TRUE(scripted().dialogs().empty());
+    scripted().pressKey(mainWindow.hwnd, VK_OEM_2, KEYS_ALT, '/');
+    kivApp.run();
+    ASSERT_EQ(scripted().dialogs().size(), 1u);
+    EXPECT_EQ(scripted().dialogs()[0].resourceId, IDD_ABOUT);
+    kivApp.close();
 }
 
 TEST_F(KivAppLifecycleTest, LoadsTheCommandLineSongOrSaysWhyNot) {
