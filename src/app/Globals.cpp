@@ -62,14 +62,14 @@ MainWindow mainWindow;
 #include "ui/MenuManager.h"
 MenuManager menuManager;
 
-// #include "ui/CommandManager.h"
-// CommandManager commandManager;
+#include "ui/CommandManager.h"
+CommandManager commandManager;
 
 #include "ui/FileStateManager.h"
 FileStateManager fileStateManager;
 
-// #include "ui/ColorAdjuster.h"
-// ColorAdjuster colorAdjuster;
+#include "ui/ColorAdjuster.h"
+ColorAdjuster colorAdjuster;
 
 #include "ui/WindowRegistry.h"
 WindowRegistry windowRegistry;

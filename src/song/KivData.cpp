@@ -2,6 +2,7 @@
 #include "song/KivData.h"
 
 #include "app/DiagnosticWindow.h"
+#include "app/Upcalls.h"
 #include "render/ColorManager.h"
 #include "render/ScopeManager.h"
 #include "song/PartManager.h"
@@ -212,6 +213,8 @@ KivEvent* KivData::nearestNoteOn(double t) {
 void KivData::clear() {
     // A pending note-off must not outlive the note-on it points to.
     pendingNoteOff.clear();
+    // Nor the window's note under the pointer.
+    upcall(upcalls.forgetHover);
     fileName.clear();
     partManager.clear();
     colorManager.loadHarmonicColors();

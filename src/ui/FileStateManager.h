@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // What kind of song file is loaded and whether it has unsaved changes. Every change
 // asks the menus to re-evaluate their items and the window to rebuild its title.
 // Window thread only.
@@ -30,6 +32,18 @@ public:
     void setSaved();
     // After an edit (colours, light/dark); a read-only song stays read-only.
     void setEdited();
+
+    // The file commands (File menu, keyboards, the close box); each returns whether it
+    // went ahead. Open, Close and Exit ask "Save changes?" for an edited song and return
+    // the mode to "command" before the song is replaced or freed.
+    bool openFile();
+    bool closeFile();
+    bool saveFile();
+    bool saveFileAs();
+    bool exitProgram();
+    // The name Save As offers for a song loaded from fileName: a .kivx name unchanged,
+    // a .mid name with the extension made ".kivx", otherwise nothing.
+    static std::string initialSaveName(const std::string& fileName);
 
     void reset() { state = fileStateEmpty; }
 

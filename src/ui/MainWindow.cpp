@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 #include "platform/ResourceIds.h"
 #include "song/KivData.h"
+#include "ui/CommandManager.h"
 #include "ui/FileStateManager.h"
 #include "ui/MenuManager.h"
 #include "ui/WindowRegistry.h"
@@ -35,9 +36,17 @@ void upInvalidateKeyboard() {
 void upForgetHover() {
     mainWindow.hover.note = nullptr;
 }
-
+void upMidiKeyboardCommand(int pitchClass) {
+    commandManager.command(CommandManager::commandTypeMidiKeyboard, pitchClass);
+}
+// Asks only when there are unsaved changes to lose.
+bool upCheckBeforeClose() {
+    return !fileStateManager.isEdited() || mainWindow.checkBeforeClose();
+}
 // A live recording with notes is a song that has not been saved.
-void upSongEdited() { fileStateManager.setEdited(); }
+void upSongEdited() {
+    fileStateManager.setEdited();
+}
 
 } // namespace
 
@@ -64,6 +73,8 @@ void MainWindow::reset() {
     upcalls.updateEnables = nullptr;
     upcalls.invalidateKeyboard = nullptr;
     upcalls.forgetHover = nullptr;
+    upcalls.midiKeyboardCommand = nullptr;
+    upcalls.checkBeforeClose = nullptr;
     upcalls.songEdited = nullptr;
 }
 
@@ -77,14 +88,14 @@ void MainWindow::create(InstanceHandle instance, const char* windowTitle, int sh
     upcalls.updateEnables = upUpdateEnables;
     upcalls.invalidateKeyboard = upInvalidateKeyboard;
     upcalls.forgetHover = upForgetHover;
+    upcalls.midiKeyboardCommand = upMidiKeyboardCommand;
+    upcalls.checkBeforeClose = upCheckBeforeClose;
     upcalls.songEdited = upSongEdited;
     menuManager.attach(hwnd);
 }
 
 void MainWindow::closeRequest() {
-    // The "Save changes?" question for an edited song comes here, with the file commands.
-    WindowHandle window = hwnd;
-    if (window) platform().destroyWindow(window);
+    fileStateManager.exitProgram();
 }
 
 void MainWindow::createWindow(WindowProcedure procedure, int32_t x, int32_t y, int32_t width,

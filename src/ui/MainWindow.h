@@ -6,6 +6,7 @@
 #include "ui/Window.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The vertical mapping of the display last painted, in the form ScopeManager::nearestNote
@@ -19,12 +20,19 @@ struct DisplayExtents {
     bool operator==(const DisplayExtents&) const = default;
 };
 
+// A file dialog's filter: its description and its patterns, separated by ';'.
+struct FileFilter {
+    const char* description;
+    const char* patterns;
+};
+
 // The program's application window: every display is drawn into it with OpenGL, it turns
 // the platform's messages into actions of the other subsystems, draws the on-screen MIDI
 // keyboard menu and keeps its title and scroll bar up to date.
 //
 // The class spreads over several files by concern: MainWindow.cpp (creation, title,
-// scroll bar, dialogs), MainWindowInput.cpp (the window procedure, keys, scroll bar,
+// scroll bar, dialogs), MainWindowFileDialogs.cpp ("Save changes?" and the file
+// dialog), MainWindowInput.cpp (the window procedure, keys, scroll bar,
 // wheel, mouse), MainWindowContextMenu.cpp, MainWindowKeyboard.cpp (the on-screen
 // keyboard strip), MainWindowPaint.cpp (the frame), and the display painters under
 // render/displays/. UI thread only, except invalidateAll.
@@ -63,14 +71,21 @@ public:
     // The title for the song in the store: " -- " and its file name, " [Read-only]" when
     // it may not be written; the bare title without a song.
     void updateTitle();
-    // The close request (window close box, File > Exit): destroys the window, which ends
-    // the program.
+    // The close request (window close box): asks "Save changes?" for an edited song, then
+    // destroys the window, which ends the program.
     void closeRequest();
     void setScrollPosition(double fraction);
     const DisplayExtents& getExtents() const { return displayExtents; }
     const std::string& getTitleText() const { return titleText; }
 
     void showAbout();
+    // "Save changes?" for the song in the store: saves or drops it as the user answers.
+    // True when the caller may go on and discard the song.
+    bool checkBeforeClose();
+    // The open (mustExist) or save dialog over this window; nothing when cancelled. The
+    // save dialog asks before it replaces a file.
+    std::optional<std::string> getFileName(bool mustExist, const FileFilter& filter,
+                                           const char* dialogTitle, const std::string& initialName);
 
     // Places the keyboard strip at the bottom centre of the client area: keyboardRect,
     // the key rectangles and keyboardHeightFraction.

@@ -9,6 +9,7 @@
 #include "platform/Platform.h"
 #include "render/ScopeManager.h"
 #include "render/ViewManager.h"
+#include "ui/CommandManager.h"
 #include "ui/MenuManager.h"
 
 namespace {
@@ -108,10 +109,11 @@ LResult MainWindow::proc(WindowHandle window, uint32_t message, WParam wParam, L
         break;
     case WM_CHAR: {
         int mode = modeManager.get();
-        if (mode != modeCommand && mode != modeLivePlay && mode != modeLivePlayPause)
+        if (mode == modeCommand || mode == modeLivePlay || mode == modeLivePlayPause)
+            commandManager.command(CommandManager::commandTypeAsciiKeyboard,
+                                   static_cast<int>(wParam));
+        else
             modeManager.set(modeCommand);
-        // Typed characters are the computer keyboard's commands, which come with the
-        // command manager; until then a character in the command modes does nothing.
         result = p.defWindowProc(window, message, wParam, lParam);
         break;
     }

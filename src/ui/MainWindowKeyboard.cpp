@@ -3,8 +3,10 @@
 
 #include "ui/MainWindow.h"
 
+#include "app/DiagnosticWindow.h"
 #include "render/GraphicsContext.h"
 #include "render/ViewManager.h"
+#include "ui/CommandManager.h"
 
 namespace {
 
@@ -56,15 +58,26 @@ void MainWindow::paintKeyboard() {
         clearKeyRects();
         return;
     }
-    // The key labels come from the command manager's current page, which is still to
-    // come; the keys are drawn blank until then.
+    KeyboardMenuPage* page = pageForClass(commandManager.getCurrentClass());
+    if (!page) {
+        fatal("MainWindow::paintKeyboard() kssm is NULL");
+        return;
+    }
+    page->update();
     layoutKeyboard(paintClient);
     graphics.fillPixelRect(keyboardRect, colorGrey);
     const int top = keyboardRect.top;
-    for (const Rect& key : whiteKeyRects) {
+    for (int i = 0; i < 7; ++i) {
+        const Rect& key = whiteKeyRects[i];
         graphics.fillPixelRect(Rect{key.left, top + keyGap, key.right, top + 35}, colorWhite);
-        graphics.fillPixelRect(Rect{key.left, top + 35, key.right, key.bottom}, colorWhite);
+        Rect labelArea{key.left, top + 35, key.right, key.bottom};
+        graphics.fillPixelRect(labelArea, colorWhite);
+        const KeyboardMenuPage::Item& item = page->whiteKey(i);
+        if (*item.label) graphics.drawLabel(labelArea, item.label, item.color);
     }
-    for (const Rect& key : blackKeyRects)
-        graphics.fillPixelRect(key, colorBlack);
+    for (int j = 0; j < 5; ++j) {
+        graphics.fillPixelRect(blackKeyRects[j], colorBlack);
+        const KeyboardMenuPage::Item& item = page->blackKey(j);
+        graphics.drawLabel(blackKeyRects[j], item.label, item.color);
+    }
 }

@@ -6,7 +6,12 @@
 #include "midi/ModeManager.h"
 #include "platform/Platform.h"
 #include "platform/ResourceIds.h"
+#include "render/ColorManager.h"
+#include "render/ScopeManager.h"
 #include "render/ViewManager.h"
+#include "song/KivEvent.h"
+#include "song/PartManager.h"
+#include "ui/ColorAdjuster.h"
 #include "ui/FileStateManager.h"
 #include "ui/MainWindow.h"
 
@@ -38,6 +43,12 @@ void MenuManager::reset() {
     menu = nullptr;
     inIds.clear();
     outIds.clear();
+}
+
+NoteHit MenuManager::noteUnder(double pointerX, double pointerY) {
+    const DisplayExtents& e = mainWindow.getExtents();
+    return scopeManager.nearestNote(pointerX, pointerY, e.pitchTop, e.yTop, e.pitchBottom,
+                                    e.yBottom);
 }
 
 MenuHandle MenuManager::deviceMenu(int position) const {
@@ -99,7 +110,33 @@ LResult MenuManager::procWM_COMMAND(WindowHandle window, WParam wParam, LParam l
         mainWindow.showAbout();
         return 0;
     case IDM_EXIT:
-        mainWindow.closeRequest();
+        fileStateManager.exitProgram();
+        return 0;
+    case IDM_OPEN:
+        fileStateManager.openFile();
+        return 0;
+    case IDM_SAVE:
+        fileStateManager.saveFile();
+        return 0;
+    case IDM_SAVE_AS:
+        fileStateManager.saveFileAs();
+        return 0;
+    case IDM_CLOSE:
+        fileStateManager.closeFile();
+        return 0;
+    case IDM_ADJUST_COLOR:
+        colorAdjuster.open(noteUnder(pointerX, pointerY));
+        return 0;
+    case IDM_SET_AS_TONIC: {
+        NoteHit hit = noteUnder(pointerX, pointerY);
+        if (hit.note && hit.distance == 0.0) colorManager.setTonic(hit.note->pitch);
+        updateChecks();
+        return 0;
+    }
+    case IDM_INVERT:
+        colorManager.invert();
+        if (fileStateManager.hasSong() && partManager.size() > 0) fileStateManager.setEdited();
+        mainWindow.invalidateAll();
         return 0;
     case IDM_NOW_LINE:
         viewManager.setShowNowLine(!viewManager.showNowLine());
@@ -148,10 +185,6 @@ LResult MenuManager::procWM_COMMAND(WindowHandle window, WParam wParam, LParam l
         if (modeManager.isFree()) modeManager.set(ModeManager::LIVEPLAY);
         return 0;
 
-        // The file commands (Open, Save, Save As, Close) and the colour commands (Adjust
-        // color, Invert light/dark, Set as tonic, Set tonic ...) join this table with the
-        // parts that carry them out.
-
     case IDM_UNUSED_144:
     case IDM_SELECT_ALL:
     case IDM_CUT:
@@ -160,6 +193,12 @@ LResult MenuManager::procWM_COMMAND(WindowHandle window, WParam wParam, LParam l
         return p.defWindowProc(window, WM_COMMAND, wParam, lParam);
     default:
         break;
+    }
+
+    if (id >= IDM_TONIC_C && id <= IDM_TONIC_B) {
+        colorManager.setTonic(static_cast<int>(id - IDM_TONIC_C));
+        updateChecks();
+        return 0;
     }
 
     if (id >= IDM_FIRST_DEVICE) {
@@ -180,8 +219,6 @@ LResult MenuManager::procWM_COMMAND(WindowHandle window, WParam wParam, LParam l
     }
     dprintf("MainWindow::proc(WM_COMMAND, wParam:%08x lParam:%08x) ???",
             static_cast<unsigned>(wParam), static_cast<unsigned>(lParam));
-    (void)pointerX;
-    (void)pointerY;
     return p.defWindowProc(window, WM_COMMAND, wParam, lParam);
 }
 
@@ -203,7 +240,8 @@ void MenuManager::updateChecks() {
     for (size_t i = 0; i < outIds.size(); ++i)
         check(outIds[i], i == midiManager.getOutDevice());
     check(IDM_FORCE_CHANNEL_1, midiManager.getForceChannelOnePlayback());
-    // The tonic items are checked here too once their commands join.
+    for (int pitchClass = 0; pitchClass < 12; ++pitchClass)
+        check(IDM_TONIC_C + pitchClass, colorManager.tonic() == pitchClass);
 }
 
 void MenuManager::updateEnables() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Messages.h"
+#include "render/ScopeManager.h"
 
 #include <cstdint>
 #include <vector>
@@ -38,6 +39,8 @@ public:
 
 private:
     MenuHandle deviceMenu(int position) const;
+    // The note nearest the pointer in the display last painted.
+    static NoteHit noteUnder(double pointerX, double pointerY);
     void check(uint32_t id, bool on);
     void enable(uint32_t id, bool on);
 

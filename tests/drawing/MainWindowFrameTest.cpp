@@ -60,7 +60,7 @@ TEST_F(MainWindowFrameTest, KeyboardStripSitsAtTheBottomCentre) {
     EXPECT_TRUE(nearColor(image.at(20, 100), background));
     EXPECT_TRUE(nearColor(image.at(57, 200), MainWindow::colorGrey));   // frame of the strip
     EXPECT_TRUE(nearColor(image.at(100, 220), MainWindow::colorWhite)); // C
-    EXPECT_TRUE(nearColor(image.at(130, 180), MainWindow::colorBlack)); // C sharp
+    EXPECT_TRUE(nearColor(image.at(110, 167), MainWindow::colorBlack)); // C sharp, off its label
     EXPECT_TRUE(nearColor(image.at(630, 220), background));             // right of the strip
     EXPECT_DOUBLE_EQ(mainWindow.keyboardHeightFraction, 2.0 * 80 / height);
 

@@ -11,6 +11,8 @@
 #include "song/KivData.h"
 #include "song/PartManager.h"
 #include "support/SmfBuilder.h"
+#include "ui/ColorAdjuster.h"
+#include "ui/CommandManager.h"
 #include "ui/FileStateManager.h"
 #include "ui/MainWindow.h"
 #include "ui/MenuManager.h"
@@ -30,6 +32,8 @@ void PlayerFixture::resetEverything() {
     windowRegistry.reset();
     mainWindow.reset();
     menuManager.reset();
+    commandManager.reset();
+    colorAdjuster.reset();
     modeManager.reset();
     viewManager.reset();
     scopeManager.reset();

@@ -1,0 +1,269 @@
+#include "ui/ColorAdjuster.h"
+
+#include "app/Configuration.h"
+#include "app/DiagnosticWindow.h"
+#include "platform/Platform.h"
+#include "platform/ResourceIds.h"
+#include "render/ColorManager.h"
+#include "render/GraphicsContext.h"
+#include "render/ViewManager.h"
+#include "song/KivEvent.h"
+#include "ui/FileStateManager.h"
+#include "ui/MainWindow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+const char* const placementKeys[4] = {"colorAdjuster.top", "colorAdjuster.left",
+                                      "colorAdjuster.bottom", "colorAdjuster.right"};
+
+std::intptr_t colorAdjusterProc(WindowHandle dialog, uint32_t message, WParam wParam,
+                                LParam lParam) {
+    return colorAdjuster.dialogProc(dialog, message, wParam, lParam);
+}
+
+// 8-bit channels of a COLORREF widened to the 16-bit channels of a gradient vertex.
+GradientVertex vertex(int32_t x, int32_t y, const Hsl& hsl) {
+    uint32_t c = hsl.toColorRef();
+    GradientVertex v;
+    v.x = x;
+    v.y = y;
+    v.red = static_cast<uint16_t>((c & 0xFF) << 8);
+    v.green = static_cast<uint16_t>(((c >> 8) & 0xFF) << 8);
+    v.blue = static_cast<uint16_t>(((c >> 16) & 0xFF) << 8);
+    return v;
+}
+
+std::string caption(const char* format, int number) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, number);
+    return text;
+}
+
+} // namespace
+
+void ColorAdjuster::reset() {
+    *this = ColorAdjuster();
+}
+
+void ColorAdjuster::open(const NoteHit& hit) {
+    Hsl start;
+    const int mode = viewManager.coloringMode();
+    // A colouring mode from a hand-edited setting other than by part or by pitch class
+    // draws notes in the default colours, which the dialog cannot edit: the background.
+    if (!hit.note || hit.distance != 0.0 || (mode != 0 && mode != 1)) {
+        kind = kindBackground;
+        index = 0;
+        title = "Adjust background color";
+        start = colorManager.backgroundHsl();
+    } else if (mode == 0) {
+        index = hit.note->part;
+        if (hit.sounding) {
+            kind = kindPartOn;
+            title = caption("Adjust ON color for part %d", index);
+            start = colorManager.onPartHsl(index);
+        } else {
+            kind = kindPartOff;
+            title = caption("Adjust OFF color for part %d", index);
+            start = colorManager.offPartHsl(index);
+        }
+    } else {
+        index = colorManager.harmonicIndex(hit.note->pitch);
+        if (hit.sounding) {
+            kind = kindPitchClassOn;
+            title = caption("Adjust ON color for pitch class %d", index);
+            start = colorManager.onHarmonicHsl(index);
+        } else {
+            kind = kindPitchClassOff;
+            title = caption("Adjust OFF color for pitch class %d", index);
+            start = colorManager.offHarmonicHsl(index);
+        }
+    }
+    initial = current = start;
+    titlePending = true;
+    dragging = false;
+
+    std::intptr_t result =
+        platform().dialogBox(IDD_COLOR_ADJUSTER, mainWindow.hwnd, colorAdjusterProc, 0);
+    hDlg = nullptr;
+    dragging = false;
+    // Anything but OK (Cancel, or a dialog that could not be made) keeps the old colour.
+    if (result != IDOK) current = initial;
+    // Without a song there is nothing to mark: an edited state would claim a song.
+    if (!(current == initial) && fileStateManager.hasSong()) fileStateManager.setEdited();
+    apply();
+}
+
+void ColorAdjuster::apply() {
+    switch (kind) {
+    case kindBackground:
+        colorManager.setBackgroundHsl(current);
+        break;
+    case kindPartOff:
+        colorManager.setPartHsl(index, current, colorManager.onPartHsl(index));
+        break;
+    case kindPartOn:
+        colorManager.setPartHsl(index, colorManager.offPartHsl(index), current);
+        break;
+    case kindPitchClassOff:
+        colorManager.setHarmonicHsl(index, current, colorManager.onHarmonicHsl(index));
+        break;
+    case kindPitchClassOn:
+        colorManager.setHarmonicHsl(index, colorManager.offHarmonicHsl(index), current);
+        break;
+    default:
+        break;
+    }
+    mainWindow.invalidateAll();
+}
+
+void ColorAdjuster::setScrollPosition(double value) {
+    Platform& p = platform();
+    p.setScrollPos(hDlg, SB_HORZ, static_cast<int>(std::floor(scrollMax * value)), true);
+    p.invalidateRect(hDlg, nullptr, false);
+}
+
+bool ColorAdjuster::pick(int32_t x, int32_t y) {
+    if (!plane.contains(x, y)) return false;
+    current.setS(std::max(0.0, mapLinearInt(plane.right, x, plane.left, 1.0, 0.0)));
+    current.setL(std::max(0.0, mapLinearInt(plane.top, y, plane.bottom, 1.0, 0.0)));
+    platform().invalidateRect(hDlg, nullptr, false);
+    return true;
+}
+
+void ColorAdjuster::onScroll(WParam wParam) {
+    int code = loWord(wParam);
+    int position = hiWord(wParam);
+    double value = hue;
+    switch (code) {
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+        value = position / static_cast<double>(scrollMax);
+        break;
+    case SB_LINELEFT:
+    case SB_LINERIGHT:
+    case SB_PAGELEFT:
+    case SB_PAGERIGHT:
+    case SB_LEFT:
+    case SB_RIGHT:
+    case SB_ENDSCROLL:
+        // Only the thumb changes the hue.
+        break;
+    default:
+        dprintf("WM_HSCROLL(hPos:%d nScrollCode:%x)", position, code);
+        break;
+    }
+    hue = value;
+    current.setH(std::max(0.0, value));
+    setScrollPosition(hue);
+    apply();
+}
+
+void ColorAdjuster::restorePlacement() {
+    int side[4];
+    for (int i = 0; i < 4; ++i)
+        if (!configuration.getInt(placementKeys[i], side[i])) return;
+    const int top = side[0], left = side[1], bottom = side[2], right = side[3];
+    platform().moveWindow(hDlg, left, top, right - left, bottom - top, true);
+}
+
+void ColorAdjuster::savePlacement() {
+    WindowPlacement placement;
+    if (!platform().getWindowPlacement(hDlg, placement)) return;
+    const Rect& r = placement.normal;
+    configuration.setInt(placementKeys[0], r.top);
+    configuration.setInt(placementKeys[1], r.left);
+    configuration.setInt(placementKeys[2], r.bottom);
+    configuration.setInt(placementKeys[3], r.right);
+}
+
+std::intptr_t ColorAdjuster::dialogProc(WindowHandle dialog, uint32_t message, WParam wParam,
+                                        LParam lParam) {
+    Platform& p = platform();
+    hDlg = dialog;
+    if (titlePending) {
+        p.setWindowText(dialog, title.c_str());
+        titlePending = false;
+    }
+    switch (message) {
+    case WM_INITDIALOG:
+        restorePlacement();
+        p.setScrollRange(dialog, SB_HORZ, 0, scrollMax, true);
+        hue = current.h;
+        setScrollPosition(hue);
+        return 1;
+    case WM_HSCROLL:
+        onScroll(wParam);
+        return 1;
+    case WM_LBUTTONDOWN:
+        if (plane.contains(xFromLParam(lParam), yFromLParam(lParam))) {
+            dragging = true;
+            if (pick(xFromLParam(lParam), yFromLParam(lParam))) apply();
+        }
+        return 1;
+    case WM_LBUTTONUP:
+        dragging = false;
+        return 1;
+    case WM_NCHITTEST:
+        // Every pointer movement brings one, also outside the dialog while the button is
+        // held.
+        if (dragging) {
+            Point point{xFromLParam(lParam), yFromLParam(lParam)};
+            if (p.screenToClient(dialog, point) && pick(point.x, point.y)) apply();
+        }
+        return 0;
+    case WM_COMMAND: {
+        int id = loWord(wParam);
+        if (id != IDOK && id != IDCANCEL) return 0;
+        savePlacement();
+        p.endDialog(dialog, id);
+        return id == IDOK ? 1 : 0;
+    }
+    case WM_PAINT:
+        drawSwatch();
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void ColorAdjuster::drawSwatch() {
+    if (!hDlg) {
+        dprintf("ColorAdjuster::drawSwatch() hDlg is NULL");
+        return;
+    }
+    Platform& p = platform();
+    PaintContext* dc = p.beginPaint(hDlg);
+    if (!dc) {
+        dprintf("ColorAdjuster::drawSwatch() BeginPaint(%p) returned %p", static_cast<void*>(hDlg),
+                static_cast<void*>(dc));
+        return;
+    }
+    plane = planeRect;
+    const double h = current.h;
+    // White at the top left, the pure hue at the top right, black along the bottom.
+    const GradientVertex corners[4] = {
+        vertex(plane.left, plane.top, Hsl(h, 0, 1)),
+        vertex(plane.right, plane.top, Hsl(h, 1, 1)),
+        vertex(plane.right, plane.bottom, Hsl(h, 1, 0)),
+        vertex(plane.left, plane.bottom, Hsl(h, 0, 0)),
+    };
+    const GradientTriangle triangles[2] = {{1, 2, 3}, {3, 0, 1}};
+    dc->gradientFill(corners, 4, triangles, 2);
+
+    const int middle = (plane.top + plane.bottom) / 2;
+    dc->fillRect(Rect{plane.right + 30, plane.top, plane.right + 150, middle},
+                 current.toColorRef());
+    dc->fillRect(Rect{plane.right + 30, middle, plane.right + 150, plane.bottom},
+                 initial.toColorRef());
+
+    const int x = static_cast<int>(plane.left + current.s * (plane.right - plane.left));
+    const int y = static_cast<int>(plane.top + (1 - current.l) * (plane.bottom - plane.top));
+    Rect marker{std::max(x - 10, plane.left), std::max(y - 10, plane.top),
+                std::min(x + 10, plane.right), std::min(y + 10, plane.bottom)};
+    dc->frameRect(marker, markerColor);
+    p.endPaint(hDlg, dc);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ui/EditMenuPage.h"
+#include "ui/FileMenuPage.h"
+#include "ui/GotoMenuPage.h"
+#include "ui/RunMenuPage.h"
+#include "ui/ViewMenuPage.h"
+
+// Turns key presses into program commands: characters typed on the computer keyboard,
+// and the keys of a MIDI keyboard used as a menu of five pages (the black keys choose the
+// page, the white keys run its commands; only the pitch class matters). The keyboard
+// strip of the main window draws the current page and sends its clicks here as MIDI
+// keys. MIDI input reaches the UI thread before it comes here, so everything runs there.
+class CommandManager {
+public:
+    enum CommandType {
+        commandTypeMidiKeyboard = 0,  // a note-on; the value is its pitch class
+        commandTypeAsciiKeyboard = 1, // a typed character; the value is its code
+        commandTypeMouse = 2,         // not implemented
+    };
+    // The pages, numbered by the pitch class of the black key that selects them.
+    enum CommandClass {
+        cmdClassGoto = 1,
+        cmdClassView = 3,
+        cmdClassEdit = 6,
+        cmdClassRun = 8,
+        cmdClassFile = 10,
+    };
+
+    void command(int type, int value);
+    // key is a white key's pitch class.
+    void midiKeyboardCommand(int cmdClass, int key);
+    void asciiKeyboardCommand(int code);
+    // Saves a song that needs it: an edited .kivx under its name, anything else loaded
+    // through Save As. False when nothing was saved.
+    bool saveIfNeeded();
+
+    int getCurrentClass() const { return currentClass; }
+    // The page of a class, or null (logged) for any other number.
+    KeyboardMenuPage* page(int cmdClass);
+
+    void reset() { currentClass = cmdClassFile; }
+
+private:
+    int currentClass = cmdClassFile;
+    GotoMenuPage gotoPage;
+    ViewMenuPage viewPage;
+    EditMenuPage editPage;
+    RunMenuPage runPage;
+    FileMenuPage filePage;
+};
+
+extern CommandManager commandManager;
+
+// The keyboard-menu page of a class (commandManager's), or null for an unknown class.
+KeyboardMenuPage* pageForClass(int cmdClass);

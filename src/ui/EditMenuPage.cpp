@@ -1,0 +1,16 @@
+#include "ui/EditMenuPage.h"
+
+#include "app/KivApp.h"
+
+namespace {
+const char* const labels[7] = {"Add Note", "Del Note", "", "Add Time", "Del Time", "", ""};
+} // namespace
+
+EditMenuPage::EditMenuPage() : KeyboardMenuPage(6, labels) {}
+
+void EditMenuPage::update() {
+    bool editor = kivApp.getMode() == 2;
+    items[2].color = editor ? red : grey;
+    for (int i = 0; i < 7; ++i)
+        items[5 + i].color = editor ? grey : white;
+}

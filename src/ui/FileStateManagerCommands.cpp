@@ -1,0 +1,125 @@
+// The file commands: open, close, save, save as and exit, asking "Save changes?" before
+// unsaved changes would be lost.
+
+#include "ui/FileStateManager.h"
+
+#include "app/DiagnosticWindow.h"
+#include "app/KivApp.h"
+#include "midi/ModeManager.h"
+#include "platform/Platform.h"
+#include "song/KivData.h"
+#include "song/KivxWriter.h"
+#include "ui/CommandManager.h"
+#include "ui/MainWindow.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+const FileFilter playerFilter{"MIDI/KIV Files (*.mid, *.kivx)", "*.mid;*.kivx"};
+const FileFilter editorFilter{"MIDI/KIV Files (*.mid, *.kivx, *.kivdat)", "*.mid;*.kivx;*.kivdat"};
+const FileFilter saveAsFilter{"KIV File (*.kivx)", "*.kivx"};
+const char* const openTitle = "Open KIV or MIDI file";
+const char* const saveAsTitle = "Save KIV file (*.kivx)";
+
+// A command that replaces or frees the song first stops whatever reads it on another
+// thread: playback, play-view or live play.
+void stopUsingTheSong() {
+    modeManager.set(ModeManager::COMMAND);
+}
+
+bool sameIgnoringCase(const std::string& a, const char* b) {
+    std::string lower = a;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower == b;
+}
+
+bool fileExists(const std::string& name) {
+    std::error_code error;
+    return std::filesystem::exists(name, error);
+}
+
+} // namespace
+
+std::string FileStateManager::initialSaveName(const std::string& fileName) {
+    size_t dot = fileName.rfind('.');
+    if (dot == std::string::npos) return {};
+    std::string extension = fileName.substr(dot);
+    if (sameIgnoringCase(extension, ".kivx")) return fileName;
+    if (sameIgnoringCase(extension, ".mid")) return fileName.substr(0, dot) + ".kivx";
+    return {};
+}
+
+bool FileStateManager::openFile() {
+    stopUsingTheSong();
+    if (isEdited() && !mainWindow.checkBeforeClose()) return false;
+    const FileFilter* filter = nullptr;
+    switch (kivApp.getMode()) {
+    case 1:
+        filter = &playerFilter;
+        break;
+    case 2:
+        filter = &editorFilter;
+        break;
+    default:
+        fatal("unknown application mode %d", kivApp.getMode());
+        return false;
+    }
+    std::optional<std::string> name = mainWindow.getFileName(true, *filter, openTitle, "");
+    if (!name) return false;
+    kivData.load(*name);
+    mainWindow.invalidateAll();
+    // A song just opened is there to be played: show the Play page.
+    commandManager.command(CommandManager::commandTypeMidiKeyboard, CommandManager::cmdClassRun);
+    return true;
+}
+
+bool FileStateManager::closeFile() {
+    stopUsingTheSong();
+    if (isEdited() && !mainWindow.checkBeforeClose()) return false;
+    kivData.clear();
+    mainWindow.invalidateAll();
+    mainWindow.setTitleSuffix("");
+    return true;
+}
+
+bool FileStateManager::saveFile() {
+    // A live recording has no name yet.
+    if (kivData.fileName.empty()) return saveFileAs();
+    if (kivData.saveKivx()) return true;
+    dprintf("ERROR: FileStateManager::saveFile() %s not saved", kivData.fileName.c_str());
+    return false;
+}
+
+bool FileStateManager::saveFileAs() {
+    std::string initial = initialSaveName(kivData.fileName);
+    for (;;) {
+        std::optional<std::string> name =
+            mainWindow.getFileName(false, saveAsFilter, saveAsTitle, initial);
+        if (!name) return false;
+        // The writer adds ".kivx" to a name without it; the dialog only asked about the
+        // name as typed, so a file under the completed name is offered back for the
+        // dialog's own overwrite question.
+        const std::string target = KivxWriter::normalisedName(*name);
+        if (target != *name && fileExists(target)) {
+            initial = target;
+            continue;
+        }
+        if (fileExists(target)) dprintf("overwrite");
+        if (kivData.saveKivxAs(*name)) return true;
+        dprintf("ERROR: FileStateManager::saveFileAs() %s not saved", target.c_str());
+        return false;
+    }
+}
+
+bool FileStateManager::exitProgram() {
+    stopUsingTheSong();
+    if (isEdited() && !mainWindow.checkBeforeClose()) return false;
+    WindowHandle window = mainWindow.hwnd;
+    if (window) platform().destroyWindow(window);
+    return true;
+}

@@ -1,0 +1,50 @@
+// The main window's "Save changes?" question and its file dialog.
+
+#include "ui/MainWindow.h"
+
+#include "app/DiagnosticWindow.h"
+#include "midi/ModeManager.h"
+#include "platform/Platform.h"
+#include "platform/ResourceIds.h"
+#include "song/KivData.h"
+#include "ui/FileStateManager.h"
+
+bool MainWindow::checkBeforeClose() {
+    // Saving or dropping the song must not happen under the stream player or a recording.
+    modeManager.set(ModeManager::COMMAND);
+    std::intptr_t ret = platform().dialogBox(IDD_SAVE_CHANGES, hwnd, buttonDialogProc, 0);
+    switch (ret) {
+    case IDOK:
+        if (fileStateManager.canSave()) {
+            // A failed save keeps the song: it may be the only copy of the changes.
+            if (!fileStateManager.saveFile()) return false;
+            kivData.clear();
+            return true;
+        }
+        return fileStateManager.saveFileAs();
+    case IDC_DISCARD:
+        kivData.clear();
+        return true;
+    case IDCANCEL:
+        return false;
+    default:
+        dprintf("ERROR: MainWindow::checkBeforeClose ret=%d ???", static_cast<int>(ret));
+        return false;
+    }
+}
+
+std::optional<std::string> MainWindow::getFileName(bool mustExist, const FileFilter& filter,
+                                                   const char* dialogTitle,
+                                                   const std::string& initialName) {
+    FileDialogRequest request;
+    request.owner = hwnd;
+    request.save = !mustExist;
+    request.mustExist = mustExist;
+    request.filterDescription = filter.description;
+    request.patterns = filter.patterns;
+    request.title = dialogTitle;
+    request.initialName = initialName;
+    std::string path;
+    if (!platform().getFileName(request, path) || path.empty()) return std::nullopt;
+    return path;
+}

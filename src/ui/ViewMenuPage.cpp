@@ -1,0 +1,18 @@
+#include "ui/ViewMenuPage.h"
+
+#include "app/KivApp.h"
+
+namespace {
+const char* const labels[7] = {
+    "", "Time Divide", "Note Starts", "Full Screen", "Grand Staff", "Local Dynmc", "Keybd Menu"};
+} // namespace
+
+ViewMenuPage::ViewMenuPage() : KeyboardMenuPage(3, labels) {
+    for (int i : {1, 3, 4, 5})
+        items[5 + i].color = grey;
+}
+
+void ViewMenuPage::update() {
+    // "Note Starts" is an Editor feature: white on the white key, so hidden, in the Player.
+    items[5 + 2].color = kivApp.getMode() == 2 ? black : white;
+}

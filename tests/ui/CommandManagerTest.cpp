@@ -1,0 +1,295 @@
+// The computer keyboard's commands and the MIDI keyboard menu: pages, their labels and
+// colours, and the commands of the white keys, through the window and the mode manager as
+// the program delivers them.
+#include "support/PlayerFixture.h"
+
+#include "app/KivApp.h"
+#include "midi/ModeManager.h"
+#include "platform/ResourceIds.h"
+#include "render/ScopeManager.h"
+#include "render/ViewManager.h"
+#include "song/KivData.h"
+#include "ui/CommandManager.h"
+#include "ui/FileStateManager.h"
+#include "ui/MainWindow.h"
+#include "ui/MenuManager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t W = KeyboardMenuPage::white;
+constexpr uint32_t R = KeyboardMenuPage::red;
+constexpr uint32_t G = KeyboardMenuPage::grey;
+constexpr uint32_t B = KeyboardMenuPage::black;
+
+class CommandManagerTest : public PlayerFixture {
+protected:
+    void SetUp() override {
+        PlayerFixture::SetUp();
+        createMainWindow();
+        loadSong();
+    }
+    void TearDown() override {
+        modeManager.set(ModeManager::COMMAND);
+        PlayerFixture::TearDown();
+    }
+    // A typed character as the window receives it.
+    void type(int code) { send(WM_CHAR, static_cast<WParam>(code)); }
+    // A key of the MIDI keyboard, in any octave, as the input hand-over delivers it.
+    static void midiKey(int pitch) {
+        modeManager.midiIn(0x90, static_cast<uint8_t>(pitch), 100, 0);
+    }
+    static bool checked(uint32_t id) { return menuManager.getMenu()->isChecked(id); }
+};
+
+TEST_F(CommandManagerTest, TypedCharacters) {
+    type('t');
+    EXPECT_TRUE(viewManager.showSongTime());
+    EXPECT_TRUE(checked(IDM_SONG_TIME));
+    type('T');
+    EXPECT_FALSE(viewManager.showSongTime());
+    EXPECT_FALSE(checked(IDM_SONG_TIME));
+
+    type(26);
+    EXPECT_EQ(logged("CommandManager::asciiKeyboardCommand(Undo)"), 1);
+    type(25);
+    EXPECT_EQ(logged("CommandManager::asciiKeyboardCommand(Redo)"), 1);
+    type('x');
+    EXPECT_EQ(logged("CommandManager::asciiKeyboardCommand(00000078)"), 1);
+
+    type('p');
+    EXPECT_EQ(modeManager.get(), ModeManager::PLAYVIEW);
+    // During playback a character only stops it.
+    type('t');
+    EXPECT_EQ(modeManager.get(), ModeManager::COMMAND);
+    EXPECT_FALSE(viewManager.showSongTime());
+
+    type(' ');
+    EXPECT_EQ(modeManager.get(), ModeManager::PLAY);
+    type(' ');
+    EXPECT_EQ(modeManager.get(), ModeManager::COMMAND);
+}
+
+TEST_F(CommandManagerTest, SpacePausesAndResumesLivePlay) {
+    modeManager.set(ModeManager::LIVEPLAY);
+    ASSERT_EQ(modeManager.get(), ModeManager::LIVEPLAY);
+    type(' ');
+    EXPECT_EQ(modeManager.get(), ModeManager::LIVEPLAYPAUSE);
+    type(' ');
+    EXPECT_EQ(modeManager.get(), ModeManager::LIVEPLAY);
+}
+
+TEST_F(CommandManagerTest, ControlKeysRunTheFileCommands) {
+    // Ctrl+S on an unchanged .mid offers Save As; cancelled, nothing changes.
+    type(19);
+    ASSERT_EQ(scripted().fileDialogs().size(), 1u);
+    EXPECT_FALSE(scripted().fileDialogs()[0].mustExist);
+    EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateImported);
+
+    type(15);
+    ASSERT_EQ(scripted().fileDialogs().size(), 2u);
+    EXPECT_TRUE(scripted().fileDialogs()[1].mustExist);
+
+    type(23);
+    EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateEmpty);
+    EXPECT_EQ(kivData.size(), 0u);
+}
+
+TEST_F(CommandManagerTest, BlackKeysChoosePagesInAnyOctave) {
+    EXPECT_EQ(commandManager.getCurrentClass(), CommandManager::cmdClassFile);
+    int before = scripted().invalidations(window());
+    midiKey(66 + 24); // an F sharp two octaves up
+    EXPECT_EQ(commandManager.getCurrentClass(), CommandManager::cmdClassEdit);
+    EXPECT_GT(scripted().invalidations(window()), before);
+    midiKey(60 + 4);
+    EXPECT_EQ(logged("CommandManager::midiKeyboardCommand(cmdClassEdit, 4)"), 1);
+    // Note-offs and note-ons of velocity 0 are no key presses.
+    modeManager.midiIn(0x90, 61, 0, 0);
+    modeManager.midiIn(0x80, 61, 64, 0);
+    EXPECT_EQ(commandManager.getCurrentClass(), CommandManager::cmdClassEdit);
+}
+
+TEST_F(CommandManagerTest, GotoPageMovesThroughTheSong) {
+    midiKey(61);
+    struct Case {
+        int key;
+        double from;
+        double to;
+    } cases[] = {
+        {0, 5.0, 4.75},  // C: previous note
+        {2, 5.0, 5.25},  // D: next note
+        {4, 2.0, 7.0},   // E: a page (half the 10 s scope) forward
+        {5, 5.0, 0.0},   // F: start
+        {7, 0.0, 9.875}, // G: the end of the song
+        {9, 0.0, 9.875}, // A: the end
+        {11, 7.0, 2.0},  // B: a page back
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        scopeManager.gotoFraction(0.0);
+        scopeManager.setMidTime(c.from);
+        int before = scripted().invalidations(window());
+        midiKey(c.key);
+        EXPECT_NEAR(scopeManager.scopeMidTime(), c.to, 1e-6);
+        EXPECT_GT(scripted().invalidations(window()), before);
+    }
+}
+
+TEST_F(CommandManagerTest, ShowAndPlayPages) {
+    midiKey(63);
+    midiKey(71); // B: the keyboard menu
+    EXPECT_TRUE(viewManager.showMidiKeyboardMenu());
+    EXPECT_TRUE(checked(IDM_MIDI_KEYBOARD_MENU));
+    midiKey(60); // a key without a command does nothing and logs nothing
+    EXPECT_EQ(logged("CommandManager::midiKeyboardCommand"), 0);
+
+    midiKey(68);
+    midiKey(60);
+    EXPECT_EQ(logged("CommandManager::midiKeyboardCommand(cmdClassRun, 0)"), 1);
+    midiKey(67); // G: Play
+    EXPECT_EQ(modeManager.get(), ModeManager::PLAY);
+    // A key while playing stops, it is no command.
+    midiKey(67);
+    EXPECT_EQ(modeManager.get(), ModeManager::COMMAND);
+}
+
+TEST_F(CommandManagerTest, FilePageSavesOnlyWhatNeedsIt) {
+    // A fresh .mid needs saving as .kivx.
+    midiKey(71);
+    ASSERT_EQ(scripted().fileDialogs().size(), 1u);
+    EXPECT_EQ(scripted().fileDialogs()[0].title, "Save KIV file (*.kivx)");
+
+    // A fresh .kivx does not.
+    std::string kivx = songPath() + ".kivx";
+    scripted().answerFileDialog(kivx);
+    midiKey(71);
+    ASSERT_EQ(fileStateManager.getState(), FileStateManager::fileStateSaved);
+    midiKey(71);
+    EXPECT_EQ(scripted().fileDialogs().size(), 2u);
+
+    // An edited one is saved under its name, with no dialog.
+    fileStateManager.setEdited();
+    midiKey(71);
+    EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateSaved);
+    EXPECT_EQ(scripted().fileDialogs().size(), 2u);
+
+    midiKey(60);
+    EXPECT_EQ(logged("CommandManager::midiKeyboardCommand(cmdClassFile, 0)"), 1);
+    midiKey(69); // A: Load, cancelled
+    EXPECT_EQ(scripted().fileDialogs().size(), 3u);
+    EXPECT_TRUE(scripted().fileDialogs()[2].mustExist);
+    midiKey(62); // D: Close
+    EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateEmpty);
+    midiKey(65); // F: Exit
+    EXPECT_FALSE(platform().isWindow(window()));
+    std::remove(kivx.c_str());
+}
+
+TEST_F(CommandManagerTest, OnScreenKeysRunTheSamePath) {
+    viewManager.setShowMidiKeyboardMenu(true);
+    Rect client;
+    ASSERT_TRUE(platform().getClientRect(window(), client));
+    mainWindow.layoutKeyboard(client);
+    auto click = [&](const Rect& key) {
+        send(WM_LBUTTONDOWN, 0, makeLParam(key.left + 1, key.bottom - 1));
+    };
+    click(mainWindow.blackKeyRects[0]);
+    EXPECT_EQ(commandManager.getCurrentClass(), CommandManager::cmdClassGoto);
+    scopeManager.setMidTime(5.0);
+    click(mainWindow.whiteKeyRects[3]); // F: start
+    EXPECT_EQ(scopeManager.scopeMidTime(), 0.0);
+    click(mainWindow.whiteKeyRects[6]); // B: a page back
+    EXPECT_EQ(scopeManager.scopeMidTime(), 0.0);
+    click(mainWindow.whiteKeyRects[1]); // D: next note
+    EXPECT_EQ(scopeManager.scopeMidTime(), 0.25);
+}
+
+TEST_F(CommandManagerTest, StrayCommandsAreLoggedNotFatal) {
+    commandManager.command(CommandManager::commandTypeMouse, 0);
+    EXPECT_EQ(logged("CommandManager::command commandTypeMouse UNIMPLEMENTED"), 1);
+    commandManager.command(7, 0);
+    EXPECT_EQ(logged("CommandManager::command(type==7)"), 1);
+    commandManager.midiKeyboardCommand(4, 0);
+    EXPECT_EQ(logged("CommandManager::midiKeyboardCommand(4, 0)"), 1);
+    commandManager.midiKeyboardCommand(CommandManager::cmdClassGoto, 1);
+    EXPECT_EQ(logged("CommandManager::midiKeyboardCommand(cmdClassGoto, 1)"), 1);
+    commandManager.midiKeyboardCommand(CommandManager::cmdClassView, 13);
+    EXPECT_EQ(logged("CommandManager::midiKeyboardCommand(cmdClassView, 13)"), 1);
+    EXPECT_EQ(pageForClass(2), nullptr);
+    EXPECT_EQ(logged("UNIMPLEMENTED"), 2);
+    EXPECT_FALSE(kivApp.isFatalError());
+}
+
+std::vector<uint32_t> colors(KeyboardMenuPage* page) {
+    page->update();
+    std::vector<uint32_t> c;
+    for (int k = 0; k < 12; ++k)
+        c.push_back(page->item(k).color);
+    return c;
+}
+
+std::vector<std::string> labels(KeyboardMenuPage* page) {
+    std::vector<std::string> l;
+    for (int k = 0; k < 12; ++k)
+        l.push_back(page->item(k).label);
+    return l;
+}
+
+TEST_F(CommandManagerTest, PageLabelsAndTheirColoursInThePlayer) {
+    struct Case {
+        int cmdClass;
+        std::vector<std::string> labels; // C# D# F# G# A#, then C D E F G A B
+        std::vector<uint32_t> colors;
+    } cases[] = {
+        {1,
+         {"Goto", "Show", "Edit", "Play", "File", "<--- Note", "---> Note", "---> Page", "Home", "",
+          "End", "<--- Page"},
+         {R, W, W, W, W, B, B, B, B, B, B, B}},
+        {3,
+         {"Goto", "Show", "Edit", "Play", "File", "", "Time Divide", "Note Starts", "Full Screen",
+          "Grand Staff", "Local Dynmc", "Keybd Menu"},
+         {W, R, W, W, W, B, G, W, G, G, G, B}},
+        {6,
+         {"Goto", "Show", "Edit", "Play", "File", "Add Note", "Del Note", "", "Add Time",
+          "Del Time", "", ""},
+         {W, W, G, W, W, W, W, W, W, W, W, W}},
+        {8,
+         {"Goto", "Show", "Edit", "Play", "File", "Dub Drop", "Dub Keep", "Rec Drop", "Rec Keep",
+          "Play", "Play Along", "Tapper"},
+         {W, W, G, R, W, W, W, W, W, B, W, W}},
+        // A .mid just loaded: Close available, nothing to save under its name.
+        {10,
+         {"Goto", "Show", "Edit", "Play", "File", "", "Close", "", "Exit", "", "Load", "Save"},
+         {W, W, W, W, R, B, B, B, B, B, B, G}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cmdClass);
+        KeyboardMenuPage* page = pageForClass(c.cmdClass);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(labels(page), c.labels);
+        EXPECT_EQ(colors(page), c.colors);
+    }
+}
+
+TEST_F(CommandManagerTest, ColoursFollowTheFileStateAndTheEditor) {
+    KeyboardMenuPage* file = pageForClass(CommandManager::cmdClassFile);
+    fileStateManager.setOwnFormat();
+    fileStateManager.setEdited();
+    EXPECT_EQ(colors(file)[11], B); // Save
+    kivData.clear();
+    EXPECT_EQ(colors(file)[6], G); // Close
+    EXPECT_EQ(colors(file)[11], G);
+
+    kivApp.setMode(2);
+    EXPECT_EQ(colors(pageForClass(CommandManager::cmdClassEdit)),
+              (std::vector<uint32_t>{W, W, R, W, W, G, G, G, G, G, G, G}));
+    EXPECT_EQ(colors(pageForClass(CommandManager::cmdClassRun)),
+              (std::vector<uint32_t>{W, W, R, R, W, G, G, G, G, B, G, G}));
+    EXPECT_EQ(colors(pageForClass(CommandManager::cmdClassView))[7], B); // Note Starts
+}
+
+} // namespace
