@@ -9,6 +9,7 @@
 #include "platform/qt/QtPlatform.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,17 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (i > 1) commandLine += ' ';
         commandLine += argv[i];
+    }
+
+    // Qt ends the process with an abort when it finds no display; say so plainly instead.
+    auto unset = [](const char* name) {
+        const char* value = std::getenv(name);
+        return !value || !*value;
+    };
+    if (unset("DISPLAY") && unset("WAYLAND_DISPLAY") && unset("QT_QPA_PLATFORM")) {
+        std::fprintf(stderr, "orvanel: no display to open a window on (DISPLAY is not set; "
+                             "try xvfb-run -a orvanel FILE)\n");
+        return 1;
     }
 
     QtPlatform qt;
