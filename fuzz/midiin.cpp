@@ -1,0 +1,46 @@
+// Plays the input as MIDI input messages into the player: each four bytes are a
+// message (status, data 1, data 2) and the milliseconds since the one before, routed
+// by mode as the UI thread does. A byte of 0xF9 as status switches mode (command, live
+// play, its pause, command) instead, so every route is reached.
+#include "app/DiagnosticWindow.h"
+#include "midi/MidiPlayback.h"
+#include "midi/MidiRun.h"
+#include "midi/ModeManager.h"
+#include "render/ScopeManager.h"
+#include "render/ViewManager.h"
+#include "song/KivData.h"
+#include "song/NoteHistory.h"
+#include "song/PartManager.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const int32_t modes[] = {ModeManager::COMMAND, ModeManager::LIVEPLAY,
+                                    ModeManager::LIVEPLAYPAUSE, ModeManager::LIVEPLAY};
+    size_t nextMode = 0;
+    double arrival = 1000.0;
+    for (size_t i = 0; i + 4 <= size; i += 4) {
+        const uint8_t status = data[i], data1 = data[i + 1], data2 = data[i + 2];
+        arrival += data[i + 3] / 1000.0;
+        if (status == 0xF9) {
+            modeManager.set(modes[nextMode++ % 4]);
+            continue;
+        }
+        if (status < 0x80) continue; // the input layer passes status bytes only
+        modeManager.midiIn(status, data1 & 0x7F, data2 & 0x7F, arrival);
+        if (modeManager.get() == ModeManager::LIVEPLAY && (data[i + 3] & 1)) midiRun.update();
+        noteHistory.decay(arrival);
+    }
+    modeManager.set(ModeManager::COMMAND);
+    modeManager.reset();
+    midiPlayback.reset();
+    midiRun.reset();
+    noteHistory.reset();
+    kivData.reset();
+    partManager.reset();
+    scopeManager.reset();
+    viewManager.reset();
+    diagnosticWindow.reset();
+    return 0;
+}
