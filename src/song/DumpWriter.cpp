@@ -1,7 +1,26 @@
 #include "song/DumpWriter.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Right-aligns the digits [from, to) in a field of width.
+char* padded(char* p, const char* from, const char* to, int width) {
+    for (std::ptrdiff_t spaces = width - (to - from); spaces > 0; --spaces)
+        *p++ = ' ';
+    while (from < to)
+        *p++ = *from++;
+    return p;
+}
+
+} // namespace
 
 DumpWriter::~DumpWriter() {
     close();
@@ -9,76 +28,118 @@ DumpWriter::~DumpWriter() {
 
 bool DumpWriter::open(const std::string& path) {
     close();
-    file_ = std::fopen(path.c_str(), "w");
-    failed_ = false;
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0) return false;
+    for (auto& buffer : buffers_)
+        if (!buffer) buffer = std::make_unique<char[]>(SIZE);
+    buffer_ = buffers_[0].get();
     used_ = 0;
-    return file_ != nullptr;
+    pending_ = nullptr;
+    closing_ = false;
+    failed_ = false;
+    writer_ = std::thread(&DumpWriter::writeLoop, this);
+    return true;
 }
 
 bool DumpWriter::close() {
-    if (!file_) return false;
+    if (fd_ < 0) return false;
     flush();
-    if (std::fclose(file_) != 0) failed_ = true;
-    file_ = nullptr;
-    return !failed_;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closing_ = true;
+    }
+    changed_.notify_all();
+    writer_.join();
+    bool ok = !failed_;
+    if (::close(fd_) != 0) ok = false;
+    fd_ = -1;
+    return ok;
 }
 
 void DumpWriter::flush() {
-    if (file_ && used_ > 0 && std::fwrite(buffer_, 1, used_, file_) != used_) failed_ = true;
+    if (used_ == 0) return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return pending_ == nullptr; });
+    pending_ = buffer_;
+    pendingSize_ = used_;
+    lock.unlock();
+    changed_.notify_all();
+    buffer_ = buffer_ == buffers_[0].get() ? buffers_[1].get() : buffers_[0].get();
     used_ = 0;
 }
 
-void DumpWriter::text(const char* s) {
-    size_t length = std::strlen(s);
-    while (length > 0) {
-        reserve(1);
-        size_t room = SIZE - used_;
-        size_t part = length < room ? length : room;
-        std::memcpy(buffer_ + used_, s, part);
-        used_ += part;
-        s += part;
-        length -= part;
+void DumpWriter::writeLoop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return pending_ != nullptr || closing_; });
+        if (!pending_) return; // closing, everything written
+        const char* data = pending_;
+        size_t size = pendingSize_;
+        bool skip = failed_;
+        lock.unlock();
+        if (!skip) writeAll(data, size);
+        lock.lock();
+        pending_ = nullptr;
+        changed_.notify_all();
     }
 }
 
-void DumpWriter::pad(const char* digits, size_t length, int width) {
-    size_t total = length < size_t(width) ? size_t(width) : length;
-    reserve(total);
-    for (size_t i = length; i < total; ++i)
-        buffer_[used_++] = ' ';
-    std::memcpy(buffer_ + used_, digits, length);
-    used_ += length;
+void DumpWriter::writeAll(const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t written = ::write(fd_, data, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            failed_ = true;
+            return;
+        }
+        data += written;
+        size -= size_t(written);
+    }
 }
 
-void DumpWriter::decimal(int64_t value, int width) {
-    char digits[24];
-    auto result = std::to_chars(digits, digits + sizeof digits, value);
-    pad(digits, size_t(result.ptr - digits), width);
+void DumpWriter::text(std::string_view s) {
+    while (!s.empty()) {
+        size_t part = std::min(s.size(), MAX_LINE);
+        char* p = begin(part);
+        std::memcpy(p, s.data(), part);
+        end(p + part);
+        s.remove_prefix(part);
+    }
 }
 
-void DumpWriter::hex(uint32_t value, int width) {
-    char digits[12];
-    auto result = std::to_chars(digits, digits + sizeof digits, value, 16);
-    pad(digits, size_t(result.ptr - digits), width);
-}
-
-void DumpWriter::fixed(double value, int precision, int width) {
+char* DumpWriter::fixed(char* p, double value, int precision, int width) {
+    // Three decimals of a moderate number, as printf rounds them (the exact binary
+    // value to nearest, ties to even), without the general conversion.
+    if (precision == 3 && std::fabs(value) < 1e15) {
+        double scaled = value * 1000.0;
+        double error = std::fma(value, 1000.0, -scaled); // scaled + error is exact
+        double whole = std::floor(scaled);
+        double above = (scaled - whole - 0.5) + error; // its sign is exact
+        if (above > 0 || (above == 0 && std::fmod(whole, 2.0) != 0)) whole += 1;
+        uint64_t thousandths = uint64_t(std::fabs(whole));
+        bool negative = std::signbit(value);
+        int length = negative + count(thousandths / 1000, 10) + 4;
+        char* end = spaces(p, width - length) + length;
+        char* q = end;
+        for (int i = 0; i < 3; ++i) {
+            *--q = char('0' + thousandths % 10);
+            thousandths /= 10;
+        }
+        *--q = '.';
+        do {
+            *--q = char('0' + thousandths % 10);
+            thousandths /= 10;
+        } while (thousandths);
+        if (negative) *--q = '-';
+        return end;
+    }
     char digits[400]; // the longest fixed form of a double is about 330 characters
     auto result =
         std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision);
     if (result.ec != std::errc()) {
-        pad("?", 1, width);
-        return;
+        const char unknown[] = "?";
+        return padded(p, unknown, unknown + 1, width);
     }
-    pad(digits, size_t(result.ptr - digits), width);
-}
-
-void DumpWriter::pointer(const void* p) {
-    if (!p) {
-        text("(nil)");
-        return;
-    }
-    char digits[20] = {'0', 'x'};
-    auto result = std::to_chars(digits + 2, digits + sizeof digits, uintptr_t(p), 16);
-    pad(digits, size_t(result.ptr - digits), 0);
+    return padded(p, digits, result.ptr, width);
 }

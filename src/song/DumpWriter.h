@@ -1,13 +1,27 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
-#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
+#include <thread>
 
 // Writes a text file of printf-like columns quickly and in the C locale whatever the
-// user's locale: numbers are formatted with std::to_chars into a large buffer.
+// user's locale: each line is formatted by hand (std::to_chars for fractions) straight
+// into a large buffer. Full buffers go to the file on a thread of the writer's own,
+// so that formatting the next block and the system's copying of the last overlap.
+//
+//     char* p = out.begin(DumpWriter::MAX_LINE);
+//     p = DumpWriter::decimal(p, value, 5);
+//     *p++ = '\n';
+//     out.end(p);
 class DumpWriter {
 public:
+    static constexpr size_t MAX_LINE = 1024; // room begin() always gives
+
     DumpWriter() = default;
     ~DumpWriter();
     DumpWriter(const DumpWriter&) = delete;
@@ -15,25 +29,83 @@ public:
 
     // False when the file cannot be created.
     bool open(const std::string& path);
-    // Flushes and closes; false when anything could not be written.
+    // Writes what is left and closes; false when anything could not be written.
     bool close();
 
-    void text(const char* s);
-    void decimal(int64_t value, int width);             // "%*d"
-    void hex(uint32_t value, int width);                // "%*x"
-    void fixed(double value, int precision, int width); // "%*.*f"
-    void pointer(const void* p);                        // "%p" as glibc prints it
+    // Room for up to bytes (at most MAX_LINE) characters; end() takes what was used.
+    char* begin(size_t bytes) {
+        if (bytes > SIZE - used_) flush();
+        return buffer_ + used_;
+    }
+    void end(char* p) { used_ = size_t(p - buffer_); }
+    void text(std::string_view s);
+
+    // The printf conversions of the dumps; each returns the end of what it wrote, and
+    // may write scratch bytes past it within the room begin() gave.
+    static char* decimal(char* p, int64_t value, int width) { // "%*d"
+        uint64_t magnitude = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
+        int length = (value < 0) + count(magnitude, 10);
+        char* end = spaces(p, width - length) + length;
+        char* q = end;
+        do {
+            *--q = char('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude);
+        if (value < 0) *--q = '-';
+        return end;
+    }
+    static char* hex(char* p, uint64_t value, int width) { // "%*x"
+        int length = count(value, 16);
+        char* end = spaces(p, width - length) + length;
+        char* q = end;
+        do {
+            *--q = "0123456789abcdef"[value & 15];
+            value >>= 4;
+        } while (value);
+        return end;
+    }
+    static char* fixed(char* p, double value, int precision, int width); // "%*.*f"
+    static char* pointer(char* p, const void* pointer) {                 // "%p" as glibc has it
+        if (!pointer) {
+            std::memcpy(p, "(nil)", 5);
+            return p + 5;
+        }
+        p[0] = '0';
+        p[1] = 'x';
+        return hex(p + 2, uintptr_t(pointer), 0);
+    }
 
 private:
-    void reserve(size_t bytes) {
-        if (used_ + bytes > SIZE) flush();
-    }
-    void pad(const char* digits, size_t length, int width);
-    void flush();
+    static constexpr size_t SIZE = 1 << 20;
 
-    static constexpr size_t SIZE = 1 << 16;
-    std::FILE* file_ = nullptr;
-    char buffer_[SIZE];
+    static int count(uint64_t value, unsigned base) {
+        int digits = 1;
+        for (; value >= base; value /= base)
+            ++digits;
+        return digits;
+    }
+    // Writes n spaces (none when n <= 0), eight at a time.
+    static char* spaces(char* p, int n) {
+        for (int i = 0; i < n; i += 8)
+            std::memcpy(p + i, "        ", 8);
+        return n > 0 ? p + n : p;
+    }
+
+    // Hands the filled buffer to the writing thread and takes the other one.
+    void flush();
+    void writeLoop();                             // writing thread
+    void writeAll(const char* data, size_t size); // writing thread
+
+    int fd_ = -1;
+    std::unique_ptr<char[]> buffers_[2];
+    char* buffer_ = nullptr; // the one being filled
     size_t used_ = 0;
-    bool failed_ = false;
+
+    std::thread writer_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    const char* pending_ = nullptr; // handed over, not yet written
+    size_t pendingSize_ = 0;
+    bool closing_ = false;
+    bool failed_ = false; // under mutex_
 };

@@ -225,6 +225,7 @@ void KivData::clear() {
     sortedCount_ = 0;
     pool_.clear();
     songPools_.clear();
+    std::vector<uint32_t>().swap(scratch_);
     hint_.store(0, std::memory_order_relaxed);
     current = nullptr;
     rangeCursor = nullptr;

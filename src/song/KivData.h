@@ -89,9 +89,12 @@ public:
 
     // Orders the events by tick, derives their times, fills list_ and pairs the notes;
     // the store takes the records over.
-    void buildSong(KivEventPool&& events);
-    // Sets the time of every event, given in tick order, through the tempo changes.
-    void deriveTrueTimings(const std::vector<KivEvent*>& tickOrder);
+    // ticks, when the reader has them, are the events' ticks in vector order: they
+    // spare a pass over the records.
+    void buildSong(KivEventPool&& events, std::vector<uint32_t>&& ticks = {});
+    // Sets the time of every event, given in tick order, through the tempo changes;
+    // true when every time is a number and none is below the one before.
+    bool deriveTrueTimings(const std::vector<KivEvent*>& tickOrder);
     // Links every note-on with the note-off that ends it; notes left without a
     // partner become KT_DEAD.
     void findNoteEnds();
@@ -159,6 +162,7 @@ private:
     size_t sortedCount_ = 0;              // list_ is ordered up to here; the rest is not merged yet
     KivEventPool pool_;                   // records made by newEvent
     std::vector<KivEventPool> songPools_; // records taken over by buildSong
+    std::vector<uint32_t> scratch_;       // buildSong's tick keys, then findNoteEnds' chain
     // Position of the last event a walk reached: a walk in store order finds its next
     // event without a search. Only a hint, checked before use.
     mutable std::atomic<size_t> hint_{0};

@@ -120,7 +120,7 @@ private:
 
 } // namespace
 
-void KivData::buildSong(KivEventPool&& events) {
+void KivData::buildSong(KivEventPool&& events, std::vector<uint32_t>&& ticks) {
     size_t n = events.size();
 
     // Each track's events come in ascending ticks (unless its tick count wrapped), so
@@ -131,15 +131,18 @@ void KivData::buildSong(KivEventPool&& events) {
     KivEventPool::adviseHugePages(tickOrder.data(), n * sizeof(KivEvent*));
     {
         // The merge reads the ticks from a compact copy, not from the records.
-        std::vector<uint32_t> ticks(n);
+        if (ticks.size() != n) {
+            ticks.resize(n);
+            for (size_t i = 0; i < n; ++i)
+                ticks[i] = events.at(i)->ticks;
+        }
         struct Run {
             size_t next, end;
         };
         std::vector<Run> runs;
         size_t start = 0;
-        for (size_t i = 0; i < n; ++i) {
-            ticks[i] = events.at(i)->ticks;
-            if (i > 0 && ticks[i] < ticks[i - 1]) {
+        for (size_t i = 1; i < n; ++i) {
+            if (ticks[i] < ticks[i - 1]) {
                 runs.push_back(Run{start, i});
                 start = i;
             }
@@ -180,32 +183,44 @@ void KivData::buildSong(KivEventPool&& events) {
         }
     }
 
-    deriveTrueTimings(tickOrder);
+    scratch_ = std::move(ticks);
+
+    bool rising = deriveTrueTimings(tickOrder);
     dumpTickMap(tickOrder);
 
     // Times rise with ticks unless a tempo was negative; a time that is not a number
     // cannot be ordered and is left out.
-    size_t kept = 0;
-    for (size_t i = 0; i < n; ++i) {
-        if (std::isnan(tickOrder[i]->time)) continue;
-        tickOrder[kept++] = tickOrder[i];
-    }
-    if (kept < n) {
-        dprintf("ERROR: KivData::buildSong() %u events have no time", unsigned(n - kept));
-        tickOrder.resize(kept);
+    size_t kept = n;
+    if (!rising) {
+        kept = 0;
+        for (size_t i = 0; i < n; ++i) {
+            if (std::isnan(tickOrder[i]->time)) continue;
+            tickOrder[kept++] = tickOrder[i];
+        }
+        if (kept < n) {
+            dprintf("ERROR: KivData::buildSong() %u events have no time", unsigned(n - kept));
+            tickOrder.resize(kept);
+        }
     }
     size_t ordered = list_.size();
+    bool appendsInOrder =
+        ordered == sortedCount_ &&
+        (ordered == 0 || kept == 0 || !(tickOrder.front()->time < list_.back()->time));
     if (list_.empty()) {
         list_ = std::move(tickOrder);
     } else {
         list_.insert(list_.end(), tickOrder.begin(), tickOrder.end());
         std::vector<KivEvent*>().swap(tickOrder);
     }
-    if (ordered == sortedCount_) {
-        while (ordered < list_.size() &&
-               (ordered == 0 || !(list_[ordered]->time < list_[ordered - 1]->time)))
-            ++ordered;
-        sortedCount_ = ordered;
+    if (appendsInOrder) {
+        if (rising) {
+            sortedCount_ = list_.size();
+        } else {
+            while (ordered < list_.size() &&
+                   (ordered == 0 || !(list_[ordered]->time < list_[ordered - 1]->time)))
+                ++ordered;
+            sortedCount_ = ordered;
+        }
     }
     ensureSorted();
     dumpList();
@@ -214,13 +229,16 @@ void KivData::buildSong(KivEventPool&& events) {
     finishSong();
 }
 
-void KivData::deriveTrueTimings(const std::vector<KivEvent*>& tickOrder) {
+bool KivData::deriveTrueTimings(const std::vector<KivEvent*>& tickOrder) {
     double elapsed = 0.0;
     uint32_t previous = 0;
+    bool rising = true;
     for (KivEvent* event : tickOrder) {
         uint32_t delta = event->ticks - previous;
         previous = event->ticks;
+        double before = elapsed;
         elapsed += double(delta) * secondsPerTick;
+        if (!(elapsed >= before)) rising = false; // also when not a number
         event->time = elapsed;
         if (event->kivType == KT_TEMPO) {
             if (timeDivisionMethod == 2) {
@@ -233,6 +251,7 @@ void KivData::deriveTrueTimings(const std::vector<KivEvent*>& tickOrder) {
             }
         }
     }
+    return rising;
 }
 
 void KivData::findNoteEnds() {
@@ -247,9 +266,13 @@ void KivData::findNoteEnds() {
     //
     // nextOn and match are written for every note-on as it is met, and read for
     // note-ons only.
-    auto nextOn = largeArray<uint32_t>(n); // next note-on of the same part and pitch
-    auto match = largeArray<uint32_t>(n);  // position of the note-off
-    auto report = largeArray<uint8_t>(n);  // what each event has to say
+    // The next note-on of the same part and pitch; in the tick keys' space when the
+    // song build left it.
+    std::unique_ptr<uint32_t[]> ownNextOn;
+    if (scratch_.size() < n) ownNextOn = largeArray<uint32_t>(n);
+    uint32_t* nextOn = ownNextOn ? ownNextOn.get() : scratch_.data();
+    auto match = largeArray<uint32_t>(n); // position of the note-off
+    auto report = largeArray<uint8_t>(n); // what each event has to say
     std::fill_n(report.get(), n, uint8_t(0));
     enum : uint8_t { BAD_PART = 1, REPEAT = 2, UNPAIRED_OFF = 4, OTHER_STATUS = 8 };
     bool anyReport = false;
@@ -354,6 +377,7 @@ void KivData::findNoteEnds() {
 
 void KivData::finishSong() {
     findNoteEnds();
+    std::vector<uint32_t>().swap(scratch_);
     colorManager.assignPartColors();
     ensureSorted();
     current = list_.empty() ? nullptr : list_.front();

@@ -12,26 +12,28 @@ struct Columns {
 };
 
 void writeEvent(DumpWriter& out, const KivEvent& e, const Columns& columns) {
-    out.decimal(e.usecs, columns.usecs);
-    out.text(" ");
-    out.decimal(int32_t(e.ticks), columns.ticks); // printed as %d
-    out.text(" ");
-    out.fixed(e.time, 3, columns.timeWidth);
-    out.text(" ");
-    out.decimal(e.part, 4);
-    out.text(" ");
-    out.decimal(e.kivType, 7);
-    out.text(" ");
-    out.hex(e.noteType, 8);
-    out.text(" ");
-    out.hex(e.channel, 7);
-    out.text(" ");
-    out.hex(e.pitch, 5);
-    out.text(" ");
-    out.hex(e.velocity, 8);
-    out.text(" ");
-    out.pointer(e.other);
-    out.text("\n");
+    char* p = out.begin(DumpWriter::MAX_LINE);
+    p = DumpWriter::decimal(p, e.usecs, columns.usecs);
+    *p++ = ' ';
+    p = DumpWriter::decimal(p, int32_t(e.ticks), columns.ticks); // printed as %d
+    *p++ = ' ';
+    p = DumpWriter::fixed(p, e.time, 3, columns.timeWidth);
+    *p++ = ' ';
+    p = DumpWriter::decimal(p, e.part, 4);
+    *p++ = ' ';
+    p = DumpWriter::decimal(p, e.kivType, 7);
+    *p++ = ' ';
+    p = DumpWriter::hex(p, e.noteType, 8);
+    *p++ = ' ';
+    p = DumpWriter::hex(p, e.channel, 7);
+    *p++ = ' ';
+    p = DumpWriter::hex(p, e.pitch, 5);
+    *p++ = ' ';
+    p = DumpWriter::hex(p, e.velocity, 8);
+    *p++ = ' ';
+    p = DumpWriter::pointer(p, e.other);
+    *p++ = '\n';
+    out.end(p);
 }
 
 // Opens a dump in the dump directory; a dump that cannot be created is skipped.

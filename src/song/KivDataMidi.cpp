@@ -7,6 +7,7 @@
 #include "song/MidiEvent.h"
 #include "song/PartManager.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -100,6 +101,11 @@ bool KivData::readMidi(ByteReader& in) {
     }
 
     KivEventPool events;
+    // The ticks as read, for the merge by ticks. A file cannot hold more events than
+    // half its bytes: reserve that (only what is used is ever touched), within reason.
+    std::vector<uint32_t> eventTicks;
+    eventTicks.reserve(size_t(std::min<uint64_t>(in.remaining() / 2, uint64_t(1) << 26)));
+    KivEventPool::adviseHugePages(eventTicks.data(), eventTicks.capacity() * sizeof(uint32_t));
     uint16_t trackCount = header.trackCount;
     for (uint32_t track = 0; track < trackCount; ++track) {
         // Chunks of other types may stand between tracks; readers pass over them.
@@ -144,9 +150,10 @@ bool KivData::readMidi(ByteReader& in) {
                     if (end != std::string::npos) event.text.resize(end);
                     partManager.setTrackText(track, event.text);
                 } else if (event.data1 == 0x51) {
-                    if (event.dataCount >= 3)
+                    if (event.dataCount >= 3) {
                         addMidiEvent(events, track, ticks, KT_TEMPO, event, int32_t(event.tempo));
-                    else
+                        eventTicks.push_back(ticks);
+                    } else
                         dprintf("ERROR: Song::load() set-tempo event of %u bytes in track %u "
                                 "ignored\n",
                                 event.dataCount, track);
@@ -155,13 +162,14 @@ bool KivData::readMidi(ByteReader& in) {
                 uint8_t type = event.status & 0xF0;
                 uint8_t kind = (type == 0x80 || type == 0x90) ? KT_NOTE : KT_CHANNEL;
                 addMidiEvent(events, track, ticks, kind, event, 0);
+                eventTicks.push_back(ticks);
             }
         }
     }
     in.close();
 
     dumpEventVector(events, "midi");
-    buildSong(std::move(events));
+    buildSong(std::move(events), std::move(eventTicks));
     return true;
 }
 

@@ -15,7 +15,9 @@ void KivEventPool::addBlock() {
     size_t bytes = BLOCK_SIZE * sizeof(KivEvent);
     void* block = std::aligned_alloc(HUGE_PAGE, (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE);
     if (!block) throw std::bad_alloc();
-    adviseHugePages(block, bytes);
+    // Huge pages only once a song is big: a small song touches a few ordinary pages
+    // of its first block, where one huge page would be cleared whole.
+    if (!blocks_.empty()) adviseHugePages(block, bytes);
     blocks_.push_back(static_cast<KivEvent*>(block));
 }
 

@@ -1,66 +1,19 @@
 #include "song/MidiEvent.h"
 
 #include "app/DiagnosticWindow.h"
-#include "song/ByteReader.h"
 
-bool MidiEvent::readVarLen(ByteReader& in, uint32_t& value, uint32_t& bytes) {
-    value = 0;
-    bytes = 0;
-    uint8_t byte = 0;
-    while (bytes < 4) {
-        if (!in.get(byte)) return false;
-        ++bytes;
-        if (!(byte & 0x80)) {
-            value |= byte;
-            return true;
-        }
-        value = (value | (byte & 0x7F)) << 7;
-    }
-    return false; // a fifth byte would be needed
+bool MidiEvent::prematureRunningStatus() {
+    dprintf("ERROR: premature running status in MidiEvent::read");
+    return false;
 }
 
-bool MidiEvent::readDataByte(ByteReader& in, uint8_t& byte) {
-    if (!in.get(byte)) return false;
-    ++consumed;
-    // A byte with the top bit set is a status, never data: the message is cut short.
-    if (byte & 0x80) {
-        dprintf("ERROR: status byte %02x inside a message (status %02x) in MidiEvent::read", byte,
-                status);
-        return false;
-    }
-    return true;
+bool MidiEvent::statusInData(uint8_t byte) {
+    dprintf("ERROR: status byte %02x inside a message (status %02x) in MidiEvent::read", byte,
+            status);
+    return false;
 }
 
-bool MidiEvent::read(ByteReader& in) {
-    consumed = 0;
-    dataCount = 0;
-    uint32_t bytes = 0;
-    if (!readVarLen(in, delta, bytes)) return false;
-    consumed += bytes;
-
-    uint8_t byte = 0;
-    if (!in.get(byte)) return false;
-    if (byte & 0x80) {
-        status = byte;
-        ++consumed;
-    } else {
-        if (status < 0x80) {
-            dprintf("ERROR: premature running status in MidiEvent::read");
-            return false;
-        }
-        in.unget();
-    }
-
-    if ((status & 0xF0) != 0xF0) {
-        if (!readDataByte(in, data1)) return false;
-        uint8_t type = status & 0xF0;
-        if (type == 0xC0 || type == 0xD0) {
-            data2 = 0;
-            return true;
-        }
-        return readDataByte(in, data2);
-    }
-
+bool MidiEvent::readSystem(ByteReader& in) {
     if (status == 0xF0 || status == 0xF7) {
         if (!readVarLen(in, length, lengthBytes)) return false;
         consumed += lengthBytes;

@@ -2,26 +2,17 @@
 
 #include "app/DiagnosticWindow.h"
 
-int PartManager::registerEvent(uint32_t track, uint32_t channel, bool isNoteOn) {
-    int number = -1;
-    if (lastPart_ >= 0 && parts_[lastPart_].track == track &&
-        parts_[lastPart_].channel == channel) {
-        number = lastPart_;
+int PartManager::findOrAdd(uint32_t track, uint32_t channel) {
+    auto found = index_.find(key(track, channel));
+    int number = 0;
+    if (found != index_.end()) {
+        number = found->second;
     } else {
-        auto found = index_.find(key(track, channel));
-        if (found != index_.end()) {
-            number = found->second;
-        } else {
-            number = int(parts_.size());
-            parts_.push_back(PartRecord{track, channel, 0, 0, 0});
-            index_.emplace(key(track, channel), number);
-        }
+        number = int(parts_.size());
+        parts_.push_back(PartRecord{track, channel, 0, 0, 0});
+        index_.emplace(key(track, channel), number);
     }
-    // lastPart_ is always the first part of its pair, so the cache keeps first-match order.
     lastPart_ = number;
-    PartRecord& part = parts_[number];
-    ++part.events;
-    if (isNoteOn) ++part.noteOn;
     return number;
 }
 

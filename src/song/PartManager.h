@@ -21,7 +21,17 @@ public:
     static constexpr uint32_t MAX_TRACKS = 65536; // a MIDI file counts tracks in 16 bits
 
     // Finds or creates the part of (track, channel) and counts the event.
-    int registerEvent(uint32_t track, uint32_t channel, bool isNoteOn);
+    int registerEvent(uint32_t track, uint32_t channel, bool isNoteOn) {
+        // Most events belong to the part of the event before.
+        int number = lastPart_ >= 0 && parts_[lastPart_].track == track &&
+                             parts_[lastPart_].channel == channel
+                         ? lastPart_
+                         : findOrAdd(track, channel);
+        PartRecord& part = parts_[number];
+        ++part.events;
+        if (isNoteOn) ++part.noteOn;
+        return number;
+    }
     // Appends a part with zero counts, even when (track, channel) already has one.
     void addPart(uint32_t track, uint32_t channel, uint32_t port);
     // Counts an event on the part of that number (a .kivx line names its part); the
@@ -44,6 +54,7 @@ public:
     void reset() { clear(); }
 
 private:
+    int findOrAdd(uint32_t track, uint32_t channel);
     static uint64_t key(uint32_t track, uint32_t channel) {
         return (uint64_t(track) << 32) | channel;
     }
@@ -52,7 +63,7 @@ private:
     std::vector<std::string> trackTexts_;
     // First part of each (track, channel): a file may hold a great many parts.
     std::unordered_map<uint64_t, int> index_;
-    int lastPart_ = -1; // most events belong to the part of the event before
+    int lastPart_ = -1; // always the first part of its pair, so first-match order holds
 };
 
 extern PartManager partManager;
