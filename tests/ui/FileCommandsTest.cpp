@@ -1,0 +1,297 @@
+// The file commands through the menu: the dialogs they show, the file state and the title
+// after each, every answer of "Save changes?", and what a failed save leaves.
+#include "support/PlayerFixture.h"
+
+#include "app/KivApp.h"
+#include "midi/ModeManager.h"
+#include "platform/ResourceIds.h"
+#include "render/ColorManager.h"
+#include "render/ScopeManager.h"
+#include "song/KivData.h"
+#include "support/TempDir.h"
+#include "ui/CommandManager.h"
+#include "ui/FileStateManager.h"
+#include "ui/MainWindow.h"
+#include "ui/MenuManager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileCommandsTest : public PlayerFixture {
+protected:
+    void SetUp() override {
+        PlayerFixture::SetUp();
+        createMainWindow();
+        loadSong(); // a .mid in the temporary directory
+        songSize = kivData.size();
+        mid = dir.file("song.mid");
+        fs::copy_file(songPath(), mid);
+        kivx = dir.file("song.kivx");
+    }
+    void TearDown() override {
+        modeManager.set(ModeManager::COMMAND);
+        std::remove(songPath().c_str());
+        PlayerFixture::TearDown();
+    }
+    static int state() { return fileStateManager.getState(); }
+    std::string title() const { return platform().windowText(window()); }
+    static bool enabled(uint32_t id) { return menuManager.getMenu()->isEnabled(id); }
+    const FileDialogRequest& lastFileDialog() const { return scripted().fileDialogs().back(); }
+    // Opens path through File > Open.
+    void open(const std::string& path) {
+        scripted().answerFileDialog(path);
+        command(IDM_OPEN);
+    }
+    // An own-format song with an unsaved change.
+    void editedKivx() {
+        open(mid);
+        scripted().answerFileDialog(kivx);
+        command(IDM_SAVE_AS);
+        ASSERT_EQ(state(), FileStateManager::fileStateSaved);
+        command(IDM_INVERT);
+        ASSERT_EQ(state(), FileStateManager::fileStateEdited);
+    }
+
+    TempDir dir;
+    std::string mid;
+    std::string kivx;
+    size_t songSize = 0; // events of the song
+};
+
+TEST_F(FileCommandsTest, OpenAMidiFile) {
+    kivData.clear();
+    open(mid);
+    const FileDialogRequest& r = lastFileDialog();
+    EXPECT_EQ(r.title, "Open KIV or MIDI file");
+    EXPECT_EQ(r.filterDescription, "MIDI/KIV Files (*.mid, *.kivx)");
+    EXPECT_EQ(r.patterns, "*.mid;*.kivx");
+    EXPECT_TRUE(r.mustExist);
+    EXPECT_FALSE(r.save);
+    EXPECT_EQ(r.initialName, "");
+    EXPECT_EQ(r.owner, window());
+
+    EXPECT_EQ(state(), FileStateManager::fileStateImported);
+    EXPECT_EQ(kivData.size(), songSize);
+    EXPECT_EQ(title(), "Orvanel Player -- " + mid);
+    EXPECT_FALSE(enabled(IDM_SAVE));
+    EXPECT_TRUE(enabled(IDM_SAVE_AS));
+    EXPECT_TRUE(enabled(IDM_CLOSE));
+    EXPECT_EQ(commandManager.getCurrentClass(), CommandManager::cmdClassRun);
+
+    // Cancelled, nothing changes.
+    scripted().answerFileDialog(std::nullopt);
+    command(IDM_OPEN);
+    EXPECT_EQ(kivData.fileName, mid);
+    EXPECT_EQ(state(), FileStateManager::fileStateImported);
+}
+
+TEST_F(FileCommandsTest, TheEditorAlsoOpensLegacyFiles) {
+    kivApp.setMode(2);
+    command(IDM_OPEN);
+    EXPECT_EQ(lastFileDialog().filterDescription, "MIDI/KIV Files (*.mid, *.kivx, *.kivdat)");
+    EXPECT_EQ(lastFileDialog().patterns, "*.mid;*.kivx;*.kivdat");
+}
+
+TEST_F(FileCommandsTest, SaveAsWritesAKivxAndRenamesTheSong) {
+    open(mid);
+    scripted().answerFileDialog(kivx);
+    command(IDM_SAVE_AS);
+    const FileDialogRequest& r = lastFileDialog();
+    EXPECT_EQ(r.title, "Save KIV file (*.kivx)");
+    EXPECT_EQ(r.filterDescription, "KIV File (*.kivx)");
+    EXPECT_EQ(r.patterns, "*.kivx");
+    EXPECT_EQ(r.initialName, kivx);
+    EXPECT_TRUE(r.save);
+    EXPECT_FALSE(r.mustExist);
+
+    EXPECT_TRUE(fs::exists(kivx));
+    EXPECT_EQ(state(), FileStateManager::fileStateSaved);
+    EXPECT_EQ(kivData.fileName, kivx);
+    EXPECT_EQ(title(), "Orvanel Player -- " + kivx);
+    EXPECT_EQ(logged("overwrite"), 0);
+
+    // Edited, Save writes it under its name without a dialog.
+    command(IDM_INVERT);
+    EXPECT_TRUE(enabled(IDM_SAVE));
+    size_t dialogs = scripted().fileDialogs().size();
+    command(IDM_SAVE);
+    EXPECT_EQ(scripted().fileDialogs().size(), dialogs);
+    EXPECT_EQ(state(), FileStateManager::fileStateSaved);
+
+    // The same name again: the dialog asked about replacing it; the log says so.
+    scripted().answerFileDialog(kivx);
+    command(IDM_SAVE_AS);
+    EXPECT_EQ(lastFileDialog().initialName, kivx);
+    EXPECT_EQ(logged("overwrite"), 1);
+}
+
+TEST_F(FileCommandsTest, SaveAsOffersAKivxName) {
+    const struct {
+        const char* loaded;
+        const char* offered;
+    } cases[] = {
+        {"/a/b/song.mid", "/a/b/song.kivx"},
+        {"/a/SONG.MID", "/a/SONG.kivx"},
+        {"/a/song.KIVX", "/a/song.KIVX"},
+        {"/a/song.kivdat", ""},
+        {"/a.b/song", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileStateManager::initialSaveName(c.loaded), c.offered) << c.loaded;
+}
+
+TEST_F(FileCommandsTest, AnExistingFileUnderTheCompletedNameIsOfferedBack) {
+    open(mid);
+    std::ofstream(kivx) << "old";
+    // "song" becomes "song.kivx", which the dialog did not ask about: it asks again.
+    scripted().answerFileDialog(dir.file("song"));
+    scripted().answerFileDialog(std::nullopt);
+    command(IDM_SAVE_AS);
+    ASSERT_EQ(scripted().fileDialogs().size(), 3u);
+    EXPECT_EQ(lastFileDialog().initialName, kivx);
+    std::ifstream in(kivx);
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "old");
+    EXPECT_EQ(state(), FileStateManager::fileStateImported);
+}
+
+TEST_F(FileCommandsTest, AFailedSaveShowsNothingAsSaved) {
+    open(mid);
+    scripted().answerFileDialog(dir.file("gone/song.kivx"));
+    command(IDM_SAVE_AS);
+    EXPECT_EQ(state(), FileStateManager::fileStateImported);
+    EXPECT_EQ(kivData.fileName, mid);
+    EXPECT_EQ(title(), "Orvanel Player -- " + mid);
+    EXPECT_EQ(logged("FileStateManager::saveFileAs()"), 1);
+}
+
+TEST_F(FileCommandsTest, CloseAndExitWithoutChangesAskNothing) {
+    command(IDM_CLOSE);
+    EXPECT_EQ(state(), FileStateManager::fileStateEmpty);
+    EXPECT_EQ(kivData.size(), 0u);
+    EXPECT_EQ(title(), "Orvanel Player");
+    EXPECT_FALSE(enabled(IDM_CLOSE));
+    command(IDM_EXIT);
+    EXPECT_TRUE(scripted().dialogs().empty());
+    EXPECT_FALSE(platform().isWindow(window()));
+}
+
+// Each answer of "Save changes?" before Open, Close and Exit of an edited .kivx.
+TEST_F(FileCommandsTest, EveryAnswerOfSaveChanges) {
+    enum Command { OPEN, CLOSE, EXIT };
+    const struct Case {
+        Command what;
+        std::intptr_t answer;
+        bool wentAhead;
+        bool saved; // the change reached the file
+    } cases[] = {
+        {OPEN, IDCANCEL, false, false},    {OPEN, IDC_DISCARD, true, false},
+        {OPEN, IDOK, true, true},          {CLOSE, IDCANCEL, false, false},
+        {CLOSE, IDC_DISCARD, true, false}, {CLOSE, IDOK, true, true},
+        {EXIT, IDCANCEL, false, false},    {EXIT, IDC_DISCARD, true, false},
+        {EXIT, IDOK, true, true},          {CLOSE, 7, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.what << " " << c.answer);
+        resetEverything();
+        createMainWindow();
+        fs::remove(kivx);
+        editedKivx();
+        uint32_t edited = colorManager.offPartColor(0);
+        scripted().answerDialog(c.answer, IDD_SAVE_CHANGES);
+        scripted().answerFileDialog(mid);
+        command(c.what == OPEN ? IDM_OPEN : c.what == CLOSE ? IDM_CLOSE : IDM_EXIT);
+        ASSERT_EQ(scripted().dialogs().size(), 1u);
+        EXPECT_EQ(scripted().dialogs()[0].resourceId, IDD_SAVE_CHANGES);
+
+        if (!c.wentAhead) {
+            EXPECT_EQ(state(), FileStateManager::fileStateEdited);
+            EXPECT_EQ(kivData.fileName, kivx);
+            EXPECT_TRUE(platform().isWindow(window()));
+        } else if (c.what == OPEN) {
+            EXPECT_EQ(kivData.fileName, mid);
+        } else if (c.what == CLOSE) {
+            EXPECT_EQ(state(), FileStateManager::fileStateEmpty);
+        } else {
+            EXPECT_FALSE(platform().isWindow(window()));
+        }
+        // What the file holds: the inverted colours only when saved.
+        kivData.load(kivx);
+        EXPECT_EQ(colorManager.offPartColor(0) == edited, c.saved);
+    }
+    EXPECT_EQ(logged("ERROR: MainWindow::checkBeforeClose ret=7 ???"), 1);
+}
+
+TEST_F(FileCommandsTest, SavingAnEditedImportAsksForAName) {
+    open(mid);
+    command(IDM_INVERT);
+    ASSERT_EQ(state(), FileStateManager::fileStateImportedEdited);
+    // Save, then the name dialog cancelled: nothing goes ahead, the song stays.
+    scripted().answerDialog(IDOK, IDD_SAVE_CHANGES);
+    scripted().answerFileDialog(std::nullopt);
+    command(IDM_CLOSE);
+    EXPECT_EQ(state(), FileStateManager::fileStateImportedEdited);
+    EXPECT_EQ(kivData.size(), songSize);
+
+    scripted().answerDialog(IDOK, IDD_SAVE_CHANGES);
+    scripted().answerFileDialog(kivx);
+    command(IDM_CLOSE);
+    EXPECT_TRUE(fs::exists(kivx));
+    EXPECT_EQ(state(), FileStateManager::fileStateEmpty);
+}
+
+TEST_F(FileCommandsTest, AFailedSaveKeepsTheSongAndDoesNotGoAhead) {
+    editedKivx();
+    fs::remove_all(dir.path()); // the folder went away: the save cannot be written
+    scripted().answerDialog(IDOK, IDD_SAVE_CHANGES);
+    command(IDM_CLOSE);
+    EXPECT_EQ(state(), FileStateManager::fileStateEdited);
+    EXPECT_EQ(kivData.size(), songSize);
+    EXPECT_EQ(logged("FileStateManager::saveFile()"), 1);
+    fs::create_directories(dir.path());
+}
+
+TEST_F(FileCommandsTest, FileCommandsStopPlaybackBeforeTheSongGoes) {
+    modeManager.set(ModeManager::PLAYVIEW);
+    ASSERT_EQ(modeManager.get(), ModeManager::PLAYVIEW);
+    command(IDM_CLOSE);
+    EXPECT_EQ(modeManager.get(), ModeManager::COMMAND);
+    EXPECT_EQ(kivData.size(), 0u);
+
+    // A live recording is an unsaved song; Exit stops it and asks about it.
+    modeManager.set(ModeManager::LIVEPLAY);
+    ASSERT_EQ(modeManager.get(), ModeManager::LIVEPLAY);
+    kivData.addRealTime(0.5, 0x90, 60, 100);
+    ASSERT_EQ(state(), FileStateManager::fileStateEdited);
+    scripted().answerDialog(IDCANCEL, IDD_SAVE_CHANGES);
+    command(IDM_EXIT);
+    EXPECT_EQ(modeManager.get(), ModeManager::COMMAND);
+    EXPECT_TRUE(platform().isWindow(window()));
+
+    // It has no name yet: Save asks for one.
+    scripted().answerDialog(IDOK, IDD_SAVE_CHANGES);
+    scripted().answerFileDialog(kivx);
+    command(IDM_EXIT);
+    EXPECT_TRUE(fs::exists(kivx));
+    EXPECT_FALSE(platform().isWindow(window()));
+}
+
+TEST_F(FileCommandsTest, InvertMarksOnlyASongWithParts) {
+    kivData.clear();
+    command(IDM_INVERT);
+    EXPECT_EQ(state(), FileStateManager::fileStateEmpty);
+    open(mid);
+    command(IDM_INVERT);
+    EXPECT_EQ(state(), FileStateManager::fileStateImportedEdited);
+}
+
+} // namespace
