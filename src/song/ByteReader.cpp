@@ -1,6 +1,8 @@
 #include "song/ByteReader.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 ByteReader::ByteReader(const uint8_t* data, size_t size) : buffer_(data), end_(size), size_(size) {}
 
@@ -10,11 +12,19 @@ ByteReader::~ByteReader() {
 
 bool ByteReader::open(const std::string& path) {
     close();
-    file_ = std::fopen(path.c_str(), "rb");
-    if (!file_) return false;
+    // Not blocking: opening a named pipe would otherwise wait for a writer forever.
+    // Only regular files are read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
     struct stat info;
-    if (fstat(fileno(file_), &info) != 0 || !S_ISREG(info.st_mode)) {
-        close();
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return false;
+    }
+    file_ = fdopen(fd, "rb");
+    if (!file_) {
+        ::close(fd);
         return false;
     }
     size_ = uint64_t(info.st_size);

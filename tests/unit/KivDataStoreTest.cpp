@@ -1,5 +1,9 @@
 // The event store: ordering, navigation, range queries, clearing, file names.
 #include "support/SongTestSupport.h"
+#include "support/TempDir.h"
+
+#include <filesystem>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <random>
@@ -212,6 +216,16 @@ TEST_F(KivDataStoreTest, LoadRefusesUnknownKindsAndMissingFiles) {
     EXPECT_EQ(kivData.getSongEnd(), 0.0);
     // A failed load keeps no name, so a later Save cannot write an empty song over it.
     EXPECT_EQ(kivData.fileName, "");
+
+    // Neither a folder nor a named pipe is read; the pipe must not wait for a writer.
+    TempDir dir;
+    std::string pipe = dir.file("pipe.mid");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.file("folder.mid"));
+    for (const std::string& name : {pipe, dir.file("folder.mid")}) {
+        EXPECT_FALSE(kivData.load(name));
+        EXPECT_EQ(logged("ERROR KivData::loadMidi unable to open " + name + " for reading"), 1);
+    }
 }
 
 } // namespace

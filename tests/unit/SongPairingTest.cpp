@@ -2,6 +2,7 @@
 #include "support/SmfBuilder.h"
 #include "support/SongTestSupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -184,6 +185,46 @@ TEST_F(SongPairingTest, TimesThroughTempoChanges) {
     EXPECT_EQ(times, (std::vector<double>{0.5, 0.5, 0.5, 0.5, 1.5}));
     EXPECT_EQ(kivData.secondsPerQuarter, 1.0);
     EXPECT_EQ(kivData.current, kivData.first());
+}
+
+// The tick order is that of a multimap by ticks filled track by track: dense songs
+// (many events over few ticks) and tracks whose tick count wraps take other paths.
+TEST_F(SongPairingTest, TickOrderIsAStableSortByTicks) {
+    std::mt19937 random(11);
+    for (bool wrap : {false, true}) {
+        SCOPED_TRACE(wrap);
+        kivData.reset();
+        partManager.reset();
+        SmfBuilder b(1, 96);
+        struct Expected {
+            uint32_t ticks;
+            int channel, number, value;
+        };
+        std::vector<Expected> expected;
+        for (int track = 0; track < 6; ++track) {
+            b.track();
+            uint32_t ticks = 0;
+            for (int i = 0; i < 300; ++i) {
+                uint32_t delta = random() % 3;
+                if (wrap && track == 2 && i % 50 == 0) delta = 0x0FFFFFFF;
+                ticks += delta;
+                b.controller(delta, uint8_t(track), uint8_t(i % 128), uint8_t(i / 128));
+                expected.push_back({ticks, track, i % 128, i / 128});
+            }
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const Expected& x, const Expected& y) { return x.ticks < y.ticks; });
+        std::vector<uint8_t> data = b.bytes();
+        ASSERT_TRUE(kivData.loadMidiData(data.data(), data.size()));
+        std::vector<KivEvent*> stored = events();
+        ASSERT_EQ(stored.size(), expected.size());
+        for (size_t i = 0; i < stored.size(); ++i) {
+            ASSERT_EQ(stored[i]->ticks, expected[i].ticks) << i;
+            ASSERT_EQ(stored[i]->channel, expected[i].channel) << i;
+            ASSERT_EQ(stored[i]->pitch, expected[i].number) << i;
+            ASSERT_EQ(stored[i]->velocity, expected[i].value) << i;
+        }
+    }
 }
 
 } // namespace
