@@ -2,9 +2,11 @@
 #include "support/PlayerFixture.h"
 
 #include "app/Configuration.h"
+#include "midi/ModeManager.h"
 #include "platform/gl/OffscreenSurface.h"
 #include "render/ColorManager.h"
 #include "render/GraphicsContext.h"
+#include "render/RealTimeRenderingThread.h"
 #include "render/ScopeManager.h"
 #include "render/ViewManager.h"
 #include "ui/MainWindow.h"
@@ -79,6 +81,11 @@ TEST_F(MainWindowFrameTest, SongTimeOverlayAtTheTopLeft) {
     OffscreenSurface::Image image = frame();
     EXPECT_GT(greyPixels(image, 0, 0, 80, 18), 10);
     EXPECT_EQ(greyPixels(image, 80, 0, width, height), 0);
+
+    // Live play shows no song time.
+    modeManager.set(ModeManager::LIVEPLAY);
+    realTimeRenderingThread.frameRequested = true;
+    EXPECT_EQ(greyPixels(frame(), 0, 0, 80, 18), 0);
 }
 
 TEST_F(MainWindowFrameTest, PianoRollIsTheDefaultDisplay) {
