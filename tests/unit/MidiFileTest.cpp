@@ -363,6 +363,54 @@ TEST_F(MidiFileTest, EqualTicksKeepTrackOrder) {
     EXPECT_EQ(channels, (std::vector<int>{2, 0, 1}));
 }
 
+// A file bigger than the reader's blocks gives the same song as the same bytes in
+// memory: events, running status, long sysex and meta events across block edges.
+TEST_F(MidiFileTest, FileReadInBlocksMatchesMemory) {
+    std::mt19937 random(3);
+    SmfBuilder b(1, 96);
+    for (int track = 0; track < 3; ++track) {
+        b.track().text(0, 3, "track");
+        for (int i = 0; i < 40000; ++i) {
+            switch (random() % 20) {
+            case 0:
+                b.sysex(1, Bytes(random() % 3000, 0x11));
+                break;
+            case 1:
+                b.meta(0, 0x7F, Bytes(random() % 3000, 0x22));
+                break;
+            default:
+                // Running status: a note-on and its end (velocity 0) share the status.
+                b.raw({uint8_t(random() % 4), uint8_t(0x90 | track), uint8_t(40 + i % 40), 64,
+                       uint8_t(random() % 4), uint8_t(40 + i % 40), 0});
+            }
+        }
+    }
+    Bytes data = b.bytes();
+    ASSERT_GT(data.size(), 3u * 256 * 1024);
+    TempDir dir;
+    ASSERT_TRUE(SmfBuilder::write(dir.file("big.mid"), data));
+
+    ASSERT_TRUE(kivData.loadMidiData(data.data(), data.size()));
+    std::vector<Note> fromMemory = storedNotes();
+    size_t events = kivData.size();
+    kivData.clear();
+    ASSERT_TRUE(kivData.load(dir.file("big.mid"))) << firstError();
+    EXPECT_EQ(kivData.size(), events);
+    std::vector<Note> fromFile = storedNotes();
+    ASSERT_EQ(fromFile.size(), fromMemory.size());
+    for (size_t i = 0; i < fromFile.size(); ++i) {
+        ASSERT_EQ(fromFile[i].start, fromMemory[i].start) << i;
+        ASSERT_EQ(fromFile[i].end, fromMemory[i].end) << i;
+        ASSERT_EQ(fromFile[i].pitch, fromMemory[i].pitch) << i;
+    }
+
+    // Cut inside the last track: the file fails as the memory copy does.
+    Bytes cut(data.begin(), data.end() - 5000);
+    ASSERT_TRUE(SmfBuilder::write(dir.file("cut.mid"), cut));
+    EXPECT_FALSE(kivData.load(dir.file("cut.mid")));
+    EXPECT_NE(firstError().find("ended early"), std::string::npos) << firstError();
+}
+
 // Mutated copies of a valid song never crash or hang the reader, and a failed load
 // leaves nothing in the store.
 TEST_F(MidiFileTest, MutatedFilesAreHandled) {
