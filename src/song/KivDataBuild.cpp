@@ -279,7 +279,7 @@ void KivData::findNoteEnds() {
     size_t unpaired = 0; // note-ons still waiting, notes of another status
     {
         // The usual parts and pitches by index; anything else by hash.
-        std::vector<KeyState> dense(partCount <= 4096 ? partCount * 256 : 0);
+        std::vector<KeyState> dense(partCount <= 128 ? partCount * 256 : 0);
         KeyTable sparse;
         for (size_t i = 0; i < n; ++i) {
             KivEvent* event = list_[i];
