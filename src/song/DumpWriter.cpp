@@ -119,7 +119,7 @@ char* DumpWriter::fixed(char* p, double value, int precision, int width) {
         if (above > 0 || (above == 0 && std::fmod(whole, 2.0) != 0)) whole += 1;
         uint64_t thousandths = uint64_t(std::fabs(whole));
         bool negative = std::signbit(value);
-        int length = negative + count(thousandths / 1000, 10) + 4;
+        int length = negative + decimalDigits(thousandths / 1000) + 4;
         char* end = spaces(p, width - length) + length;
         char* q = end;
         for (int i = 0; i < 3; ++i) {

@@ -44,18 +44,25 @@ public:
     // may write scratch bytes past it within the room begin() gave.
     static char* decimal(char* p, int64_t value, int width) { // "%*d"
         uint64_t magnitude = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
-        int length = (value < 0) + count(magnitude, 10);
+        int length = (value < 0) + decimalDigits(magnitude);
         char* end = spaces(p, width - length) + length;
         char* q = end;
-        do {
-            *--q = char('0' + magnitude % 10);
-            magnitude /= 10;
-        } while (magnitude);
+        while (magnitude >= 100) {
+            q -= 2;
+            std::memcpy(q, PAIRS + 2 * (magnitude % 100), 2);
+            magnitude /= 100;
+        }
+        if (magnitude >= 10) {
+            q -= 2;
+            std::memcpy(q, PAIRS + 2 * magnitude, 2);
+        } else {
+            *--q = char('0' + magnitude);
+        }
         if (value < 0) *--q = '-';
         return end;
     }
     static char* hex(char* p, uint64_t value, int width) { // "%*x"
-        int length = count(value, 16);
+        int length = (64 - __builtin_clzll(value | 1) + 3) / 4;
         char* end = spaces(p, width - length) + length;
         char* q = end;
         do {
@@ -78,11 +85,16 @@ public:
 private:
     static constexpr size_t SIZE = 1 << 20;
 
-    static int count(uint64_t value, unsigned base) {
+    static constexpr char PAIRS[] = "00010203040506070809101112131415161718192021222324"
+                                    "25262728293031323334353637383940414243444546474849"
+                                    "50515253545556575859606162636465666768697071727374"
+                                    "75767778798081828384858687888990919293949596979899";
+
+    static int decimalDigits(uint64_t value) {
         int digits = 1;
-        for (; value >= base; value /= base)
-            ++digits;
-        return digits;
+        for (; value >= 10000; value /= 10000)
+            digits += 4;
+        return digits + (value >= 10) + (value >= 100) + (value >= 1000);
     }
     // Writes n spaces (none when n <= 0), eight at a time.
     static char* spaces(char* p, int n) {

@@ -1,6 +1,8 @@
 #include "song/DumpWriter.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <random>
@@ -30,6 +32,21 @@ TEST(DumpWriterTest, FixedMatchesPrintf) {
         char expected[512];
         std::snprintf(expected, sizeof expected, "%7.3f", value);
         ASSERT_EQ(fixed3(value, 7), expected) << value;
+    }
+}
+
+TEST(DumpWriterTest, IntegersMatchPrintf) {
+    std::mt19937_64 random(8);
+    std::vector<int64_t> values = {0, 1, -1, 9, 10, 99, 100, 9999, 10000, INT32_MAX, INT32_MIN};
+    for (int i = 0; i < 100000; ++i)
+        values.push_back(int32_t(random() >> (random() % 64)));
+    for (int64_t value : values) {
+        char expected[64], got[64];
+        std::snprintf(expected, sizeof expected, "%7d|%8x", int(value), unsigned(value));
+        char* p = DumpWriter::decimal(got, int32_t(value), 7);
+        *p++ = '|';
+        p = DumpWriter::hex(p, uint32_t(value), 8);
+        ASSERT_EQ(std::string(got, p), expected) << value;
     }
 }
 
