@@ -1,0 +1,280 @@
+#!/usr/bin/env bash
+# The file commands and the colour dialog of the real player under Xvfb, driven through
+# the real dialogs as a user would: File > Open a .mid (typing its path into the file
+# dialog), "Adjust color" from the context menu of a note, a click in the square and the
+# hue bar dragged, OK; Close asks "Save changes?" (Cancel keeps the song); File > Save As
+# writes a .kivx; Close, then Ctrl+O reopens it with the new colour. Then the keyboard
+# commands and the on-screen keyboard menu: "t", space, View > "MIDI keyboard menu" and a
+# click on its keys.
+#
+# Usage: commands.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+
+BUILD=$(cd "$1" && pwd)
+PLAYER="$BUILD/orvanel"
+
+if [ -z "${ORVANEL_E2E_UNDER_X:-}" ]; then
+    for tool in xvfb-run xdotool import compare convert; do
+        command -v "$tool" > /dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
+    done
+    ORVANEL_E2E_UNDER_X=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+cd "$WORK"
+cp "$BUILD/demo.mid" song.mid
+MID="$WORK/song.mid"
+KIVX="$WORK/song.kivx"
+PID=""
+
+fail() {
+    echo "FAIL: $*"
+    [ -n "$PID" ] && kill "$PID" 2> /dev/null
+    for f in out.txt kivlog.txt; do
+        [ -f "$f" ] && { echo "--- $f"; tail -20 "$f"; }
+    done
+    exit 1
+}
+
+# Waits (up to 10 s) for a visible window whose name matches; prints its id.
+waitWindow() {
+    local id=""
+    for _ in $(seq 1 50); do
+        id=$(xdotool search --onlyvisible --name "$1" 2> /dev/null | head -1 || true)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.2
+    done
+    return 1
+}
+
+# Waits (up to 5 s) until no visible window's name matches.
+waitGone() {
+    for _ in $(seq 1 25); do
+        [ -z "$(xdotool search --onlyvisible --name "$1" 2> /dev/null || true)" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+title() {
+    xdotool getwindowname "$MAIN"
+}
+
+expectTitle() {
+    for _ in $(seq 1 25); do
+        [ "$(title)" = "$1" ] && return 0
+        sleep 0.2
+    done
+    fail "title is '$(title)', expected '$1'"
+}
+
+focusMain() {
+    xdotool windowfocus --sync "$MAIN" 2> /dev/null || true
+    sleep 0.3
+}
+
+keys() {
+    for key in "$@"; do
+        xdotool key "$key"
+        sleep 0.3
+    done
+}
+
+# Types a path into the file dialog whose title matches, and accepts it.
+answerFileDialog() {
+    local dialog
+    dialog=$(waitWindow "$1") || fail "no file dialog '$1'"
+    xdotool windowfocus --sync "$dialog" 2> /dev/null || true
+    sleep 0.3
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$2"
+    xdotool key Return
+    waitGone "$1" || fail "the file dialog '$1' stayed open"
+}
+
+geometry() {
+    xdotool getwindowgeometry "$1" | tr -d '\n' |
+        sed -E 's/.*Position: ([0-9-]+),([0-9-]+).*Geometry: ([0-9]+)x([0-9]+).*/\1 \2 \3 \4/'
+}
+
+# A screenshot of the main window with the pointer on empty space (no note outlined):
+# the left half of the piano roll is empty at the start of the song.
+shot() {
+    xdotool mousemove --window "$MAIN" 60 300
+    sleep 0.8
+    import -window "$MAIN" "$1.png"
+}
+
+pixel() {
+    convert "$1.png" -format "%[pixel:p{$2,$3}]" info:
+}
+
+differ() {
+    compare -metric AE "$1.png" "$2.png" null: 2>&1 || true
+}
+
+expectChange() {
+    local n
+    n=$(differ "$1" "$2")
+    [ "${n%%.*}" -gt 0 ] || fail "$3 did not change the picture"
+}
+
+# A point well inside a note bar right of the now line: a pixel whose neighbours four
+# pixels left and right and two up and down have its colour, which is not the background
+# (the colour of the empty left half).
+findNote() {
+    local width height background
+    read -r width height <<< "$(convert "$1.png" -format '%w %h' info:)"
+    background=$(convert "$1.png" -crop 1x1+60+300 +repage txt:- | awk 'NR == 2 { print $3 }')
+    convert "$1.png" -crop "$((width / 2 - 40))x$((height - 120))+$((width / 2 + 20))+60" \
+        +repage txt:- | awk -v ox=$((width / 2 + 20)) -v oy=60 -v bg="$background" '
+        NR > 1 { split($1, p, /[,:]/); c[p[1] "," p[2]] = $3 }
+        END {
+            for (k in c) {
+                split(k, p, ",")
+                x = p[1]; y = p[2]; v = c[k]
+                if (v == bg) continue
+                if (c[(x - 4) "," y] != v || c[(x + 4) "," y] != v) continue
+                if (c[x "," (y - 2)] != v || c[x "," (y + 2)] != v) continue
+                print (x + ox), (y + oy)
+                exit
+            }
+        }'
+}
+
+# --- open a .mid from File > Open
+"$PLAYER" > out.txt 2>&1 &
+PID=$!
+MAIN=$(waitWindow "^Orvanel Player") || fail "the main window did not open"
+sleep 1
+expectTitle "Orvanel Player"
+focusMain
+keys alt+f o
+answerFileDialog "^Open KIV or MIDI file$" "$MID"
+expectTitle "Orvanel Player -- $MID"
+shot opened
+
+# --- "Adjust color" on a note, a new colour, OK
+read -r noteX noteY <<< "$(findNote opened)"
+[ -n "${noteX:-}" ] || fail "no note found in the picture"
+before=$(pixel opened "$noteX" "$noteY")
+xdotool mousemove --window "$MAIN" "$noteX" "$noteY"
+sleep 0.3
+xdotool mousemove --window "$MAIN" $((noteX + 1)) "$noteY"
+sleep 0.5
+xdotool click 3
+sleep 0.8
+keys Down Return
+DIALOG=$(waitWindow "^Adjust (OFF|ON) color for part [0-9]+$") ||
+    fail "Adjust color on a note did not open the colour dialog for its part"
+sleep 0.5
+# The square's top right: strong and bright.
+xdotool mousemove --window "$DIALOG" 250 50 click 1
+sleep 0.3
+# The hue bar's thumb (the lightest run of its row), dragged to the right.
+read -r _ _ dialogWidth dialogHeight <<< "$(geometry "$DIALOG")"
+import -window "$DIALOG" dialog.png
+barY=$((dialogHeight - 7))
+thumbX=$(convert dialog.png -crop "${dialogWidth}x1+0+$barY" +repage txt:- |
+    awk -v right=$((dialogWidth - 16)) '
+        NR > 1 && found == "" {
+            split($1, p, /[,:]/); x = p[1]
+            if ($3 == "#F7F7F7" && x > 16 && x < right) { if (++n == 8) found = x } else n = 0
+        }
+        END { print found }')
+[ -n "$thumbX" ] || fail "no thumb on the colour dialog's hue bar"
+xdotool mousemove --window "$DIALOG" "$thumbX" "$barY" mousedown 1
+for step in 1 2 3 4; do
+    sleep 0.1
+    xdotool mousemove --window "$DIALOG" $((thumbX + 40 * step)) "$barY"
+done
+xdotool mouseup 1
+sleep 0.3
+import -window "$DIALOG" dialogDragged.png
+expectChange dialog dialogDragged "dragging the hue bar"
+# OK sits at 22, 188 (50 x 14 dialog units).
+xdotool mousemove --window "$DIALOG" 70 316 click 1
+waitGone "^Adjust " || fail "OK did not close the colour dialog"
+focusMain
+shot edited
+edited=$(pixel edited "$noteX" "$noteY")
+[ "$edited" != "$before" ] || fail "the note kept its colour $before"
+
+# --- Close asks "Save changes?"; Cancel keeps the song
+keys ctrl+w
+waitWindow "^Dialog$" > /dev/null || fail "Close of an edited song did not ask \"Save changes?\""
+keys Escape
+waitGone "^Dialog$" || fail "Cancel did not close \"Save changes?\""
+expectTitle "Orvanel Player -- $MID"
+
+# --- File > Save As (third from the end of the File menu) writes a .kivx
+focusMain
+keys alt+f Up Up Up Return
+answerFileDialog "^Save KIV file \(\*\.kivx\)$" "$KIVX"
+expectTitle "Orvanel Player -- $KIVX"
+[ -s "$KIVX" ] || fail "Save As wrote no $KIVX"
+head -1 "$KIVX" | grep -q "^COLOR " || fail "$KIVX does not begin with its colours"
+
+# --- close (nothing to ask) and reopen with Ctrl+O: the colour is back
+focusMain
+keys ctrl+w
+expectTitle "Orvanel Player"
+[ -z "$(xdotool search --onlyvisible --name "^Dialog$" 2> /dev/null || true)" ] ||
+    fail "Close of a saved song asked \"Save changes?\""
+shot closed
+[ "$(pixel closed "$noteX" "$noteY")" != "$edited" ] || fail "Close left the song in the picture"
+focusMain
+keys ctrl+o
+answerFileDialog "^Open KIV or MIDI file$" "$KIVX"
+expectTitle "Orvanel Player -- $KIVX"
+shot reopened
+[ "$(pixel reopened "$noteX" "$noteY")" = "$edited" ] ||
+    fail "the reopened song shows $(pixel reopened "$noteX" "$noteY"), not the saved $edited"
+[ "$(differ edited reopened)" = "0" ] || fail "the reopened song looks different from the saved one"
+
+# --- keyboard commands: "t" shows the song time, space plays, any key stops
+focusMain
+keys t
+shot songTime
+expectChange reopened songTime "\"t\""
+keys t
+keys space
+shot playing1
+shot playing2
+expectChange playing1 playing2 "space (play)"
+keys q
+shot stopped1
+shot stopped2
+[ "$(differ stopped1 stopped2)" = "0" ] || fail "a key did not stop playback"
+
+# --- View > "MIDI keyboard menu" (second from the end of View); its keys run commands
+focusMain
+keys alt+f Right Right Up Up Return Escape
+shot strip
+read -r _ _ width height <<< "$(geometry "$MAIN")"
+stripLeft=$((width / 2 - 265))
+stripY=$((height - 20 - 80)) # the strip's top, above the scroll bar
+# The A-sharp key of the page just opened (Play) shows its label in red.
+expectChange stopped2 strip "View > MIDI keyboard menu"
+# C sharp chooses the Goto page, then its A key goes to the song's end.
+xdotool mousemove --window "$MAIN" $((stripLeft + 60)) $((stripY + 25)) click 1
+sleep 0.3
+shot gotoPage
+expectChange strip gotoPage "the Goto key"
+xdotool mousemove --window "$MAIN" $((stripLeft + 5 + 75 * 5 + 35)) $((stripY + 70)) click 1
+sleep 0.3
+shot songEnd
+expectChange gotoPage songEnd "the End key"
+
+# --- File > Exit
+focusMain
+keys alt+f x
+for _ in $(seq 1 50); do
+    kill -0 "$PID" 2> /dev/null || break
+    sleep 0.2
+done
+kill -0 "$PID" 2> /dev/null && fail "File > Exit did not end the player"
+wait "$PID" || fail "the player ended with status $?"
+PID=""
+echo "PASS"
