@@ -71,15 +71,29 @@ finish() {
     [ "$status" -eq "$expected" ] || fail "exit status $status, expected $expected"
 }
 
-shot() {
-    sleep 0.5
-    import -window "$MAIN" "$1.png"
-}
-
 # Number of pixels in which two screenshots differ.
 differ() {
     compare -metric AE "$1.png" "$2.png" null: 2>&1 || true
 }
+
+# A screenshot of the main window once its picture has settled (two captures alike).
+shot() {
+    sleep 0.3
+    import -window "$MAIN" "$1.png"
+    for _ in $(seq 1 20); do
+        sleep 0.3
+        import -window "$MAIN" "$1.next.png"
+        [ "$(differ "$1" "$1.next")" = "0" ] && return 0
+        mv "$1.next.png" "$1.png"
+    done
+}
+
+# A screenshot as it is (of a moving picture).
+snap() {
+    sleep 0.5
+    import -window "$MAIN" "$1.png"
+}
+
 
 expectChange() {
     local n
@@ -152,8 +166,8 @@ for key in Left Up Up Return; do
     xdotool key "$key"
     sleep 0.3
 done
-shot playing1
-shot playing2
+snap playing1
+snap playing2
 expectChange playing1 playing2 "playing"
 xdotool key Escape # the menu bar keeps its highlight after a keyboard choice
 sleep 0.3
