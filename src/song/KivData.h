@@ -119,6 +119,8 @@ public:
     void dumpEventVector(const KivEventPool& events, const char* name);
     void dumpTickMap(const std::vector<KivEvent*>& tickOrder);
     void dumpList();
+    // dump.tmap.txt and dump.list.txt of a store that holds the tick order as it is.
+    void dumpListAndTickMap();
 
     // --- members the readers and the recorder use directly ---
 

@@ -186,7 +186,10 @@ void KivData::buildSong(KivEventPool&& events, std::vector<uint32_t>&& ticks) {
     scratch_ = std::move(ticks);
 
     bool rising = deriveTrueTimings(tickOrder);
-    dumpTickMap(tickOrder);
+    // When the store is empty and the times rise, list_ will be the tick order itself,
+    // and the tick map and the list can be dumped together below.
+    bool dumpTogether = rising && list_.empty() && !dumpDirectory_.empty();
+    if (!dumpTogether) dumpTickMap(tickOrder);
 
     // Times rise with ticks unless a tempo was negative; a time that is not a number
     // cannot be ordered and is left out.
@@ -223,7 +226,10 @@ void KivData::buildSong(KivEventPool&& events, std::vector<uint32_t>&& ticks) {
         }
     }
     ensureSorted();
-    dumpList();
+    if (dumpTogether)
+        dumpListAndTickMap();
+    else
+        dumpList();
 
     songPools_.push_back(std::move(events));
     finishSong();

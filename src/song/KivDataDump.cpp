@@ -4,6 +4,9 @@
 #include "app/DiagnosticWindow.h"
 #include "song/DumpWriter.h"
 
+#include <system_error>
+#include <thread>
+
 namespace {
 
 // One event line; the widths are those of the dump's printf format.
@@ -79,4 +82,17 @@ void KivData::dumpList() {
     for (const KivEvent* event : list_)
         writeEvent(out, *event, Columns{5, 7, 7});
     closeDump(out, "dump.list.txt");
+}
+
+void KivData::dumpListAndTickMap() {
+    // The two files hold the same events in the same order; nothing changes the events
+    // until both are written, so they are written at once, each on its own thread.
+    std::thread tickMap;
+    try {
+        tickMap = std::thread([this] { dumpTickMap(list_); });
+    } catch (const std::system_error&) {
+        dumpTickMap(list_); // no thread to be had: one after the other
+    }
+    dumpList();
+    if (tickMap.joinable()) tickMap.join();
 }
