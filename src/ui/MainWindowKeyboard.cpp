@@ -60,7 +60,10 @@ void MainWindow::paintKeyboard() {
     }
     KeyboardMenuPage* page = pageForClass(commandManager.getCurrentClass());
     if (!page) {
-        fatal("MainWindow::paintKeyboard() kssm is NULL");
+        // Logged, not fatal: the window goes on without its strip.
+        dprintf("MainWindow::paintKeyboard() kssm is NULL");
+        keyboardHeightFraction = 0.0;
+        clearKeyRects();
         return;
     }
     page->update();

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The file commands and the colour dialog of the real player under Xvfb, driven through
 # the real dialogs as a user would: File > Open a .mid (typing its path into the file
-# dialog), "Adjust color" from the context menu of a note, a click in the square and the
-# hue bar dragged, OK; Close asks "Save changes?" (Cancel keeps the song); File > Save As
-# writes a .kivx; Close, then Ctrl+O reopens it with the new colour. Then the keyboard
-# commands and the on-screen keyboard menu: "t", space, View > "MIDI keyboard menu" and a
-# click on its keys.
+# dialog), Ctrl+S offering Save As, "Adjust color" from the context menu of a note, a
+# click in the square and the hue bar dragged, OK; Close asks "Save changes?" (Cancel
+# keeps the song); File > Save As writes a .kivx; Close, then Ctrl+O reopens it with the
+# new colour. Then the keyboard commands and the on-screen keyboard menu: "t", "p",
+# space, View > "MIDI keyboard menu" and clicks on its keys.
 #
 # Usage: commands.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -153,6 +153,12 @@ focusMain
 keys alt+f o
 answerFileDialog "^Open KIV or MIDI file$" "$MID"
 expectTitle "Orvanel Player -- $MID"
+# Ctrl+S on a song from a .mid asks for a .kivx name; Escape cancels.
+keys ctrl+s
+waitWindow "^Save KIV file \(\*\.kivx\)$" > /dev/null || fail "Ctrl+S did not offer Save As"
+keys Escape
+waitGone "^Save KIV file" || fail "Escape did not cancel Save As"
+expectTitle "Orvanel Player -- $MID"
 shot opened
 
 # --- "Adjust color" on a note, a new colour, OK
@@ -233,20 +239,22 @@ shot reopened
     fail "the reopened song shows $(pixel reopened "$noteX" "$noteY"), not the saved $edited"
 [ "$(differ edited reopened)" = "0" ] || fail "the reopened song looks different from the saved one"
 
-# --- keyboard commands: "t" shows the song time, space plays, any key stops
+# --- keyboard commands: "t" shows the song time, "p" and space play, any key stops
 focusMain
 keys t
 shot songTime
 expectChange reopened songTime "\"t\""
 keys t
-keys space
-shot playing1
-shot playing2
-expectChange playing1 playing2 "space (play)"
-keys q
-shot stopped1
-shot stopped2
-[ "$(differ stopped1 stopped2)" = "0" ] || fail "a key did not stop playback"
+for start in p space; do
+    keys "$start"
+    shot playing1
+    shot playing2
+    expectChange playing1 playing2 "$start"
+    keys q
+    shot stopped1
+    shot stopped2
+    [ "$(differ stopped1 stopped2)" = "0" ] || fail "a key did not stop what $start started"
+done
 
 # --- View > "MIDI keyboard menu" (second from the end of View); its keys run commands
 focusMain
