@@ -43,6 +43,7 @@ QString commandList() {
 } // namespace
 
 int main(int argc, char** argv) {
+    ToolSession::setRawArguments(argc, argv);
     // Drawing needs Qt's fonts and so a GUI application, on the offscreen platform (no
     // display server); the other commands start faster without one.
     bool drawing = false;

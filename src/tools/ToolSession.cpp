@@ -7,6 +7,7 @@
 #include <QFile>
 #include <chrono>
 
+std::vector<std::string> ToolSession::rawArguments_;
 bool ToolSession::echoLog_ = false;
 size_t ToolSession::echoed_ = 0;
 size_t ToolSession::loadFrom_ = 0;
@@ -23,7 +24,20 @@ void ToolSession::start(const QCommandLineParser& parser) {
     echoed_ = diagnosticWindow.lineCount();
 }
 
+void ToolSession::setRawArguments(int argc, char** argv) {
+    rawArguments_.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
 std::string ToolSession::fileName(const QString& argument) {
+    // Qt decodes the command line as UTF-8, which loses bytes that are not; find the
+    // argument (or an option's "=value") it came from.
+    for (const std::string& raw : rawArguments_) {
+        if (QString::fromLocal8Bit(raw) == argument) return raw;
+        size_t equals = raw.find('=');
+        if (raw.rfind("--", 0) == 0 && equals != std::string::npos &&
+            QString::fromLocal8Bit(raw.substr(equals + 1)) == argument)
+            return raw.substr(equals + 1);
+    }
     return QFile::encodeName(argument).toStdString();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class QCommandLineParser;
 class QString;
@@ -24,10 +25,14 @@ public:
     // lines to standard error.
     static void afterOperation();
 
-    // A command-line argument as the file name the system uses.
+    // Keeps the command line's bytes, for fileName; call first thing in main.
+    static void setRawArguments(int argc, char** argv);
+    // A command-line argument as the file name the system uses: the bytes as they were
+    // given, so that a name that is not valid UTF-8 still opens its file.
     static std::string fileName(const QString& argument);
 
 private:
+    static std::vector<std::string> rawArguments_;
     static bool echoLog_;
     static size_t echoed_;   // log lines already copied to standard error
     static size_t loadFrom_; // first log line of the last load

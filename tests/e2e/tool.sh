@@ -52,6 +52,19 @@ for f in truncated garbage division0; do
     [ "$(json_field "$out/bad.json" ok)" = False ] || fail "$f.mid loaded"
     json_field "$out/bad.json" error | grep -q ERROR || fail "$f.mid: no error"
 done
+# The error names the missing file: quotes, backslashes, control and non-UTF-8 bytes
+# in the name still give valid JSON.
+odd=$(printf '%s/we"ird\\na\tme\xff.mid' "$out")
+status=0
+"$tool" info "$odd" >"$out/odd.json" || status=$?
+[ "$status" -eq 1 ] || fail "odd name: exit status $status"
+python3 -c 'import json, sys; e = json.load(open(sys.argv[1], encoding="utf-8"))["error"]
+sys.exit(not ("we\"ird\\na\tme" in e and "unable to open" in e))' "$out/odd.json" ||
+    fail "odd name: not valid JSON or no name in the error"
+# A file whose name is not UTF-8 is found all the same.
+latin=$(printf '%s/d\xe9mo.mid' "$out")
+cp "$build/demo.mid" "$latin"
+"$tool" info "$latin" >"$out/latin.json" || fail "a name that is not UTF-8 did not load"
 status=0
 "$tool" info --log "$out/truncated.mid" >/dev/null 2>"$out/log.txt" || status=$?
 grep -q "track chunk 0 ended early" "$out/log.txt" || fail "--log did not write the log"
