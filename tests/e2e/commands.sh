@@ -5,7 +5,8 @@
 # click in the square and the hue bar dragged, OK; Close asks "Save changes?" (Cancel
 # keeps the song); File > Save As writes a .kivx; Close, then Ctrl+O reopens it with the
 # new colour. Then the keyboard commands and the on-screen keyboard menu: "t", "p",
-# space, View > "MIDI keyboard menu" and clicks on its keys.
+# space, View > "MIDI keyboard menu" and clicks on its keys. Last, "Save changes?" before
+# Open saves with its default button, and before Close drops the change with "Discard".
 #
 # Usage: commands.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -274,6 +275,38 @@ xdotool mousemove --window "$MAIN" $((stripLeft + 5 + 75 * 5 + 35)) $((stripY + 
 sleep 0.3
 shot songEnd
 expectChange gotoPage songEnd "the End key"
+
+# --- "Save changes?" before Open: Save (the default button) writes the edit first
+invert() { # View > "Invert light/dark", fifth from the end of View
+    focusMain
+    keys alt+f Right Right Up Up Up Up Up Return Escape
+}
+cp "$KIVX" saved.kivx
+invert
+focusMain
+keys ctrl+o
+waitWindow "^Dialog$" > /dev/null || fail "Open of an edited song did not ask \"Save changes?\""
+keys Return
+waitWindow "^Open KIV or MIDI file$" > /dev/null || fail "Save did not go on to the open dialog"
+keys Escape
+waitGone "^Open KIV or MIDI file$" || fail "Escape did not cancel the open dialog"
+expectTitle "Orvanel Player"
+cmp -s "$KIVX" saved.kivx && fail "Save in \"Save changes?\" did not write the edit"
+cp "$KIVX" saved.kivx
+
+# --- and Discard drops it
+focusMain
+keys ctrl+o
+answerFileDialog "^Open KIV or MIDI file$" "$KIVX"
+expectTitle "Orvanel Player -- $KIVX"
+invert
+focusMain
+keys ctrl+w
+SAVE=$(waitWindow "^Dialog$") || fail "Close of an edited song did not ask \"Save changes?\""
+xdotool mousemove --window "$SAVE" 142 70 click 1 # "Discard" at 70, 36 (50 x 14 units)
+waitGone "^Dialog$" || fail "Discard did not close \"Save changes?\""
+expectTitle "Orvanel Player"
+cmp -s "$KIVX" saved.kivx || fail "Discard changed the saved file"
 
 # --- File > Exit
 focusMain
