@@ -11,11 +11,13 @@
 #include "render/ViewManager.h"
 #include "resources/Resources.h"
 #include "song/KivData.h"
+#include "ui/FileStateManager.h"
 #include "ui/MainWindow.h"
 #include "ui/MenuManager.h"
 
 #include <ctime>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 namespace {
@@ -92,10 +94,15 @@ void KivApp::init(void* instance, int showCommand, const char* commandLine) {
     // The dumps of a load land beside kivlog.txt.
     kivData.setDumpDirectory(startingDirectory);
     if (commandLine && *commandLine) {
-        if (kivData.load(commandLine))
+        size_t firstLine = diagnosticWindow.lineCount();
+        if (kivData.load(commandLine)) {
             mainWindow.invalidateAll();
-        else
+        } else {
             dprintf("ERROR: unable to load %s", commandLine);
+            // From the message loop, once the window is up.
+            std::string text = FileStateManager::loadFailureText(commandLine, firstLine);
+            platform().runOnUiThread([text] { FileStateManager::showLoadFailure(text); });
+        }
     }
 }
 

@@ -292,6 +292,10 @@ constexpr uint8_t FSHIFT = 0x04;
 constexpr uint8_t FCONTROL = 0x08;
 constexpr uint8_t FALT = 0x10;
 
+// Message box types.
+constexpr uint32_t MB_OK = 0x0000u;
+constexpr uint32_t MB_ICONERROR = 0x0010u;
+
 // Dialog results and standard button ids.
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;

@@ -567,3 +567,7 @@ bool Platform::endDialog(WindowHandle dialog, std::intptr_t result) {
 bool Platform::getFileName(const FileDialogRequest& request, std::string& path) {
     return fileDialog(request, path);
 }
+
+int Platform::messageBox(WindowHandle owner, const char* text, const char* caption, uint32_t type) {
+    return messageBoxNative(record(owner), text ? text : "", caption ? caption : "", type);
+}

@@ -175,6 +175,9 @@ public:
     bool endDialog(WindowHandle dialog, std::intptr_t result);
     // The open or save dialog; true with the chosen path, false when cancelled.
     bool getFileName(const FileDialogRequest& request, std::string& path);
+    // A modal message box with an OK button (type MB_OK, optionally | MB_ICONERROR);
+    // returns the button pressed (IDOK).
+    int messageBox(WindowHandle owner, const char* text, const char* caption, uint32_t type);
 
     // Back to the state after construction: no windows, menus, fonts or messages.
     virtual void reset();
@@ -201,6 +204,8 @@ protected:
     virtual std::intptr_t runDialog(WindowRecord& dialog, WindowRecord* owner, LParam param) = 0;
     virtual void dialogEnded(WindowRecord& dialog) = 0;
     virtual bool fileDialog(const FileDialogRequest& request, std::string& path) = 0;
+    virtual int messageBoxNative(WindowRecord* owner, const std::string& text,
+                                 const std::string& caption, uint32_t type) = 0;
     // A WM_PAINT the loop hands out itself once nothing is queued (takePaint), for a
     // platform that does not paint from its own event handlers.
     virtual bool syntheticPaint(Message&) { return false; }

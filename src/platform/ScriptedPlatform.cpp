@@ -12,6 +12,7 @@ void ScriptedPlatform::reset() {
     popupAnswers_.clear();
     dialogs_.clear();
     fileDialogs_.clear();
+    messageBoxes_.clear();
     popups_.clear();
     windowsMade_ = 0;
 }
@@ -181,6 +182,12 @@ bool ScriptedPlatform::fileDialog(const FileDialogRequest& request, std::string&
     if (!answer) return false;
     path = *answer;
     return true;
+}
+
+int ScriptedPlatform::messageBoxNative(WindowRecord* owner, const std::string& text,
+                                       const std::string& caption, uint32_t type) {
+    messageBoxes_.push_back({text, caption, type, owner});
+    return IDOK;
 }
 
 void ScriptedPlatform::answerDialog(std::intptr_t buttonId, int resourceId) {

@@ -30,6 +30,12 @@ public:
         std::intptr_t result;
         WindowHandle owner;
     };
+    struct ShownMessageBox {
+        std::string text;
+        std::string caption;
+        uint32_t type;
+        WindowHandle owner;
+    };
     struct ShownPopup {
         std::vector<std::string> texts;
         std::vector<bool> enabled;
@@ -50,6 +56,8 @@ public:
     // What was shown.
     const std::vector<ShownDialog>& dialogs() const { return dialogs_; }
     const std::vector<FileDialogRequest>& fileDialogs() const { return fileDialogs_; }
+    // Message boxes are answered at once with IDOK.
+    const std::vector<ShownMessageBox>& messageBoxes() const { return messageBoxes_; }
     const std::vector<ShownPopup>& popups() const { return popups_; }
     // Titles a window has had, oldest first.
     std::vector<std::string> titleHistory(WindowHandle window) const;
@@ -105,6 +113,8 @@ protected:
     std::intptr_t runDialog(WindowRecord& dialog, WindowRecord* owner, LParam param) override;
     void dialogEnded(WindowRecord&) override {}
     bool fileDialog(const FileDialogRequest& request, std::string& path) override;
+    int messageBoxNative(WindowRecord* owner, const std::string& text, const std::string& caption,
+                         uint32_t type) override;
     bool syntheticPaint(Message& message) override;
     bool waitForMessages() override { return false; }
     void wake() override {}
@@ -125,6 +135,7 @@ private:
     std::deque<uint32_t> popupAnswers_;
     std::vector<ShownDialog> dialogs_;
     std::vector<FileDialogRequest> fileDialogs_;
+    std::vector<ShownMessageBox> messageBoxes_;
     std::vector<ShownPopup> popups_;
     int windowsMade_ = 0;
 };

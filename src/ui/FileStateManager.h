@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // What kind of song file is loaded and whether it has unsaved changes. Every change
@@ -44,6 +45,12 @@ public:
     // The name Save As offers for a song loaded from fileName: a .kivx name unchanged,
     // a .mid name with the extension made ".kivx", otherwise nothing.
     static std::string initialSaveName(const std::string& fileName);
+    // Loads a song file; when that fails, tells the user why in a message box.
+    bool loadSong(const std::string& name);
+    // "Could not open NAME:" and the first error the log got from line firstLine on.
+    static std::string loadFailureText(const std::string& name, size_t firstLine);
+    // The message box over the main window for a load that failed.
+    static void showLoadFailure(const std::string& text);
 
     void reset() { state = fileStateEmpty; }
 

@@ -16,6 +16,7 @@
 #include <cctype>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -54,6 +55,30 @@ std::string FileStateManager::initialSaveName(const std::string& fileName) {
     return {};
 }
 
+std::string FileStateManager::loadFailureText(const std::string& name, size_t firstLine) {
+    std::vector<std::string> lines = diagnosticWindow.copyLines();
+    std::string reason;
+    for (size_t i = firstLine; i < lines.size(); ++i) {
+        if (lines[i].find("ERROR") != std::string::npos) {
+            reason = lines[i];
+            break;
+        }
+    }
+    if (reason.empty()) return "Could not open " + name + ".";
+    return "Could not open " + name + ":\n" + reason;
+}
+
+void FileStateManager::showLoadFailure(const std::string& text) {
+    platform().messageBox(mainWindow.hwnd, text.c_str(), kivApp.title(), MB_OK | MB_ICONERROR);
+}
+
+bool FileStateManager::loadSong(const std::string& name) {
+    size_t firstLine = diagnosticWindow.lineCount();
+    if (kivData.load(name)) return true;
+    showLoadFailure(loadFailureText(name, firstLine));
+    return false;
+}
+
 bool FileStateManager::openFile() {
     stopUsingTheSong();
     if (isEdited() && !mainWindow.checkBeforeClose()) return false;
@@ -71,7 +96,7 @@ bool FileStateManager::openFile() {
     }
     std::optional<std::string> name = mainWindow.getFileName(true, *filter, openTitle, "");
     if (!name) return false;
-    kivData.load(*name);
+    loadSong(*name);
     mainWindow.invalidateAll();
     // A song just opened is there to be played: show the Play page.
     commandManager.command(CommandManager::commandTypeMidiKeyboard, CommandManager::cmdClassRun);

@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
@@ -468,6 +469,20 @@ bool QtPlatform::fileDialog(const FileDialogRequest& request, std::string& path)
     if (accepted != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     path = dialog.selectedFiles().first().toLocal8Bit().toStdString();
     return !path.empty();
+}
+
+int QtPlatform::messageBoxNative(WindowRecord* owner, const std::string& text,
+                                 const std::string& caption, uint32_t type) {
+    QMessageBox box((type & MB_ICONERROR) ? QMessageBox::Critical : QMessageBox::NoIcon,
+                    QString::fromStdString(caption), QString::fromLocal8Bit(text), QMessageBox::Ok,
+                    ownerWidget(owner));
+    // File names are shown as they are, never read as markup.
+    box.setTextFormat(Qt::PlainText);
+    ++modalDepth_;
+    wake();
+    box.exec();
+    --modalDepth_;
+    return IDOK;
 }
 
 LResult QtPlatform::sendNative(WindowRecord* record, uint32_t message, WParam wParam, LParam lParam,

@@ -62,6 +62,8 @@ protected:
     std::intptr_t runDialog(WindowRecord& dialog, WindowRecord* owner, LParam param) override;
     void dialogEnded(WindowRecord& dialog) override;
     bool fileDialog(const FileDialogRequest& request, std::string& path) override;
+    int messageBoxNative(WindowRecord* owner, const std::string& text, const std::string& caption,
+                         uint32_t type) override;
     bool waitForMessages() override;
     void wake() override; // any thread
 
