@@ -17,6 +17,8 @@
 #include "song/KivData.h"
 #include "song/KivEvent.h"
 
+#include "support/NoteGrid.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -49,29 +51,8 @@ constexpr double SONG_SECONDS = 60.0;
 void buildSong(int64_t eventsPerSecond) {
     kivData.reset();
     scopeManager.reset();
-    const int64_t notes = static_cast<int64_t>(SONG_SECONDS * eventsPerSecond / 2);
-    const double spacing = 2.0 / static_cast<double>(eventsPerSecond);
-    for (int64_t i = 0; i < notes; ++i) {
-        const double on = static_cast<double>(i) * spacing;
-        const auto pitch = static_cast<uint8_t>(36 + (i * 7) % 48);
-        KivEvent* pair[2];
-        for (int k = 0; k < 2; ++k) {
-            KivEvent* e = pair[k] = kivData.newEvent();
-            e->time = k == 0 ? on : on + 0.25;
-            e->kivType = KT_NOTE;
-            e->noteType = k == 0 ? NOTE_ON : NOTE_OFF;
-            e->channel = static_cast<uint8_t>(i % 16);
-            e->part = static_cast<int32_t>(i % 16);
-            e->pitch = pitch;
-            e->velocity = 80;
-            kivData.insert(e);
-        }
-        pair[0]->other = pair[1];
-        pair[1]->other = pair[0];
-    }
-    kivData.finishSong();
-    kivData.songStart = kivData.first()->time;
-    kivData.songEnd = kivData.last()->time;
+    insertNoteGrid(static_cast<int64_t>(SONG_SECONDS * eventsPerSecond / 2),
+                   2.0 / static_cast<double>(eventsPerSecond), 0.25);
     scopeManager.setStaticScope();
 }
 

@@ -12,6 +12,8 @@
 #include "song/KivData.h"
 #include "song/KivEvent.h"
 
+#include "support/NoteGrid.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -26,24 +28,7 @@ constexpr double NOTE_LENGTH = 0.5;   // about 50 notes sounding at any moment
 void buildSong(int64_t notes, double scopeWidth) {
     kivData.reset();
     scopeManager.reset();
-    for (int64_t i = 0; i < notes; ++i) {
-        const double on = static_cast<double>(i) * NOTE_SPACING;
-        const auto pitch = static_cast<uint8_t>(36 + (i * 7) % 48);
-        for (int k = 0; k < 2; ++k) {
-            KivEvent* e = kivData.newEvent();
-            e->time = k == 0 ? on : on + NOTE_LENGTH;
-            e->kivType = KT_NOTE;
-            e->noteType = k == 0 ? NOTE_ON : NOTE_OFF;
-            e->channel = static_cast<uint8_t>(i % 16);
-            e->part = static_cast<int32_t>(i % 16);
-            e->pitch = pitch;
-            e->velocity = 80;
-            kivData.insert(e);
-        }
-    }
-    kivData.finishSong();
-    kivData.songStart = kivData.first()->time;
-    kivData.songEnd = kivData.last()->time;
+    insertNoteGrid(notes, NOTE_SPACING, NOTE_LENGTH);
     kivData.highestPitch = 83;
     kivData.lowestPitch = 36;
     scopeManager.setScopeDuration(scopeWidth);

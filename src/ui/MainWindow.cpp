@@ -100,16 +100,7 @@ void MainWindow::closeRequest() {
 
 void MainWindow::createWindow(WindowProcedure procedure, int32_t x, int32_t y, int32_t width,
                               int32_t height) {
-    WindowCreation creation;
-    creation.className = className;
-    creation.title = title;
-    creation.style = WS_OVERLAPPEDWINDOW | WS_HSCROLL;
-    creation.x = x;
-    creation.y = y;
-    creation.width = width;
-    creation.height = height;
-    creation.openGl = true;
-    hwnd = platform().createWindow(creation);
+    createPlatformWindow(WS_OVERLAPPEDWINDOW | WS_HSCROLL, true, x, y, width, height);
     platform().setScrollRange(hwnd, SB_HORZ, 0, scrollMax, true);
 }
 

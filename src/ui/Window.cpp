@@ -67,14 +67,20 @@ uint16_t Window::registerClass(WindowProcedure procedure, int iconId, int menuId
 }
 
 void Window::createWindow(WindowProcedure, int32_t x, int32_t y, int32_t width, int32_t height) {
+    createPlatformWindow(WS_OVERLAPPEDWINDOW, false, x, y, width, height);
+}
+
+void Window::createPlatformWindow(uint32_t style, bool openGl, int32_t x, int32_t y, int32_t width,
+                                  int32_t height) {
     WindowCreation creation;
     creation.className = className;
     creation.title = title;
-    creation.style = WS_OVERLAPPEDWINDOW;
+    creation.style = style;
     creation.x = x;
     creation.y = y;
     creation.width = width;
     creation.height = height;
+    creation.openGl = openGl;
     hwnd = platform().createWindow(creation);
 }
 

@@ -49,4 +49,7 @@ public:
 protected:
     // Back to the constructed state, for the derived classes' reset.
     void resetWindow();
+    // Creates the platform window of this class and title and stores hwnd.
+    void createPlatformWindow(uint32_t style, bool openGl, int32_t x, int32_t y, int32_t width,
+                              int32_t height);
 };

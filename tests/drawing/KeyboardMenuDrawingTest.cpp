@@ -1,4 +1,4 @@
-#include "support/PlayerFixture.h"
+#include "drawing/MainWindowDrawing.h"
 
 #include "platform/gl/OffscreenSurface.h"
 #include "render/GraphicsContext.h"
@@ -8,52 +8,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 namespace {
 
 // The keyboard strip through the main window's paint path: the current page's labels on
 // the keys, in their colours.
-class KeyboardMenuDrawingTest : public PlayerFixture {
+class KeyboardMenuDrawingTest : public MainWindowDrawingTest {
 protected:
-    static constexpr int width = 640;
-    static constexpr int height = 240;
-
     void SetUp() override {
-        PlayerFixture::SetUp();
-        OffscreenSurface::ensureGuiApplication();
-        graphics.reset();
-        ASSERT_TRUE(surface.create(width, height));
-        createMainWindow();
-        scripted().resize(window(), width, height);
-        scripted().setGlSurface(window(), &surface);
-        viewManager.setDisplayType(1); // background only
+        MainWindowDrawingTest::SetUp();
         viewManager.setShowMidiKeyboardMenu(true);
     }
-    void TearDown() override {
-        graphics.reset();
-        PlayerFixture::TearDown();
-    }
-    OffscreenSurface::Image frame() {
-        EXPECT_TRUE(mainWindow.paint());
-        return surface.read();
-    }
-    // Pixels within r of a colour, to a few levels.
-    static int pixels(const OffscreenSurface::Image& image, const Rect& r, uint32_t color) {
-        int count = 0;
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x) {
-                uint32_t c = image.at(x, y);
-                bool near = true;
-                for (int shift : {0, 8, 16})
-                    near = near &&
-                           std::abs(int((c >> shift) & 0xFF) - int((color >> shift) & 0xFF)) <= 3;
-                if (near) ++count;
-            }
-        return count;
-    }
-
-    OffscreenSurface surface;
 };
 
 TEST_F(KeyboardMenuDrawingTest, ThePageLabelsShowInTheirColours) {

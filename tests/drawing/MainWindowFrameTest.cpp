@@ -1,5 +1,4 @@
-#include "drawing/OffscreenFrame.h"
-#include "support/PlayerFixture.h"
+#include "drawing/MainWindowDrawing.h"
 
 #include "app/Configuration.h"
 #include "midi/ModeManager.h"
@@ -15,42 +14,12 @@
 
 namespace {
 
-// Whole frames through the main window's paint path, drawn into an offscreen surface
-// that stands in for the window's OpenGL client area.
-class MainWindowFrameTest : public PlayerFixture {
+class MainWindowFrameTest : public MainWindowDrawingTest {
 protected:
-    static constexpr int width = 640;
-    static constexpr int height = 240;
-
-    void SetUp() override {
-        PlayerFixture::SetUp();
-        OffscreenSurface::ensureGuiApplication();
-        graphics.reset();
-        ASSERT_TRUE(surface.create(width, height));
-        createMainWindow();
-        scripted().resize(window(), width, height);
-        scripted().setGlSurface(window(), &surface);
-        viewManager.setDisplayType(1); // background only: nothing but the overlays
-    }
-    void TearDown() override {
-        graphics.reset();
-        PlayerFixture::TearDown();
-    }
-
-    OffscreenSurface::Image frame() {
-        EXPECT_TRUE(mainWindow.paint());
-        return surface.read();
-    }
     // Pixels of the grey overlays within a box.
-    int greyPixels(const OffscreenSurface::Image& image, int x0, int y0, int x1, int y1) {
-        int count = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                if (nearColor(image.at(x, y), MainWindow::colorGrey)) ++count;
-        return count;
+    static int greyPixels(const OffscreenSurface::Image& image, int x0, int y0, int x1, int y1) {
+        return pixels(image, Rect{x0, y0, x1, y1}, MainWindow::colorGrey);
     }
-
-    OffscreenSurface surface;
 };
 
 // The strip is 530 pixels wide, centred: from x 55, its top at y 160.

@@ -92,16 +92,7 @@ int QtInput::virtualKey(int qtKey) {
     return 0;
 }
 
-uint8_t QtInput::keys(const QKeyEvent& event) {
-    Qt::KeyboardModifiers m = event.modifiers();
-    uint8_t k = 0;
-    if (m & Qt::ShiftModifier) k |= KEYS_SHIFT;
-    if (m & Qt::ControlModifier) k |= KEYS_CONTROL;
-    if (m & Qt::AltModifier) k |= KEYS_ALT;
-    return k;
-}
-
-uint8_t QtInput::keys(const QMouseEvent& event) {
+uint8_t QtInput::keys(const QInputEvent& event) {
     Qt::KeyboardModifiers m = event.modifiers();
     uint8_t k = 0;
     if (m & Qt::ShiftModifier) k |= KEYS_SHIFT;

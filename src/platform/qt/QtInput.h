@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 
+class QInputEvent;
 class QKeyEvent;
 class QMouseEvent;
 class QWheelEvent;
@@ -16,8 +17,8 @@ public:
     static int virtualKey(int qtKey);
     // WM_KEYDOWN/WM_SYSKEYDOWN or WM_KEYUP/WM_SYSKEYUP (Alt held, or the Alt key itself).
     static Message keyMessage(WindowHandle window, const QKeyEvent& event, bool down);
-    static uint8_t keys(const QKeyEvent& event);
-    static uint8_t keys(const QMouseEvent& event);
+    // Shift, Ctrl and Alt held at a key or mouse event.
+    static uint8_t keys(const QInputEvent& event);
     static WParam mouseFlags(const QMouseEvent& event);
     // Client point (x, y) packed for button messages.
     static LParam clientPoint(const QPointF& position);
