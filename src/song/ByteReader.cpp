@@ -10,24 +10,30 @@ ByteReader::~ByteReader() {
     close();
 }
 
-bool ByteReader::open(const std::string& path) {
-    close();
+std::FILE* ByteReader::openRegularFile(const std::string& path, uint64_t* size) {
     // Not blocking: opening a named pipe would otherwise wait for a writer forever.
     // Only regular files are read.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return nullptr;
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         ::close(fd);
-        return false;
+        return nullptr;
     }
-    file_ = fdopen(fd, "rb");
-    if (!file_) {
+    std::FILE* file = fdopen(fd, "rb");
+    if (!file) {
         ::close(fd);
-        return false;
+        return nullptr;
     }
-    size_ = uint64_t(info.st_size);
+    if (size) *size = uint64_t(info.st_size);
+    return file;
+}
+
+bool ByteReader::open(const std::string& path) {
+    close();
+    file_ = openRegularFile(path, &size_);
+    if (!file_) return false;
     block_ = std::make_unique<uint8_t[]>(BLOCK);
     buffer_ = block_.get();
     pos_ = end_ = 0;

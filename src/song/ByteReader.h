@@ -19,6 +19,9 @@ public:
 
     // Opens a file for reading; false when it cannot be opened.
     bool open(const std::string& path);
+    // Opens a regular file for blocking reads ("rb"), never waiting on a named pipe or
+    // device to open; null for anything else. Stores its size in *size when given.
+    static std::FILE* openRegularFile(const std::string& path, uint64_t* size = nullptr);
     void close();
 
     bool get(uint8_t& byte) {

@@ -1,13 +1,22 @@
 #include "song/SongFile.h"
 
 #include "app/DiagnosticWindow.h"
+#include "song/ByteReader.h"
 
 #include <cstdio>
 
 bool SongFile::readAll(const std::string& path, std::string& out) {
     out.clear();
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    // A named pipe or device with a song's extension must not hang the load.
+    uint64_t size = 0;
+    std::FILE* f = ByteReader::openRegularFile(path, &size);
     if (!f) return false;
+    if (size > maxSize) {
+        dprintf("ERROR: %s is larger than %zu bytes", path.c_str(), maxSize);
+        std::fclose(f);
+        return false;
+    }
+    out.reserve(std::size_t(size));
     char buf[65536];
     bool ok = true;
     for (;;) {

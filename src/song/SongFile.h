@@ -9,6 +9,7 @@ class SongFile {
 public:
     static constexpr std::size_t maxSize = std::size_t(1) << 30;
 
-    // False (and logs why) when the file cannot be opened or read or is too large.
+    // False when the path is not a regular file or cannot be opened or read, and (with a
+    // log line) when it is too large.
     static bool readAll(const std::string& path, std::string& out);
 };

@@ -1,6 +1,8 @@
 #include "platform/gl/OffscreenSurface.h"
 #include "platform/gl/BitmapFont.h"
 
+#include "support/TempDir.h"
+
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -42,14 +44,15 @@ TEST(OffscreenSurface, WritesPngFiles) {
     OffscreenSurface surface;
     ASSERT_TRUE(OffscreenSurface::ensureGuiApplication());
     ASSERT_TRUE(surface.create(3, 2));
-    const auto path = std::filesystem::temp_directory_path() / "orvanel-offscreen-test.png";
-    ASSERT_TRUE(surface.read().writePng(path.string()));
+    TempDir dir; // test processes run in parallel, also from other checkouts
+    const std::string path = dir.file("offscreen.png");
+    ASSERT_TRUE(surface.read().writePng(path));
     std::ifstream in(path, std::ios::binary);
     char signature[4] = {};
     in.read(signature, 4);
     EXPECT_EQ(std::string(signature + 1, 3), "PNG");
     std::filesystem::remove(path);
-    EXPECT_FALSE(OffscreenSurface::Image{}.writePng(path.string()));
+    EXPECT_FALSE(OffscreenSurface::Image{}.writePng(path));
     EXPECT_FALSE(surface.read().writePng("/nonexistent-dir/x.png"));
 }
 

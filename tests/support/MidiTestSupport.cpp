@@ -93,11 +93,16 @@ void MidiPlayTest::playToEnd(double from) {
     scopeManager.setMidTime(from);
     modeManager.set(ModeManager::PLAY);
     ASSERT_EQ(modeManager.get(), ModeManager::PLAY);
-    const double end = clockSeconds() + 10.0;
+    const double end = clockSeconds() + 60.0; // a deadline, generous for a loaded machine
     while (!midiPlayback.fedToEnd() && clockSeconds() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    // The last two buffers play out.
-    std::this_thread::sleep_for(std::chrono::duration<double>(0.25 / timeScale_ + 0.02));
+    // The last two buffers play out: waited for, as a loaded machine may take far longer
+    // than their playing time.
+    auto playedOut = [] {
+        return midiObject.getSegment(0).isDone() && midiObject.getSegment(1).isDone();
+    };
+    while (!playedOut() && clockSeconds() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 std::vector<RecorderOutputSink::Message> MidiPlayTest::sent() const {

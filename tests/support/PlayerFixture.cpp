@@ -11,6 +11,7 @@
 #include "song/KivData.h"
 #include "song/PartManager.h"
 #include "support/SmfBuilder.h"
+#include "support/TempDir.h"
 #include "ui/ColorAdjuster.h"
 #include "ui/CommandManager.h"
 #include "ui/FileStateManager.h"
@@ -61,10 +62,10 @@ void PlayerFixture::createMainWindow() {
 }
 
 std::string PlayerFixture::songPath() {
-    // One file per test process: tests run in parallel, also from other checkouts.
-    return (std::filesystem::temp_directory_path() /
-            ("orvanel-ui-test-song-" + std::to_string(getpid()) + ".mid"))
-        .string();
+    // One fresh folder per test process: tests run in parallel, also from other
+    // checkouts, and a pid can name a file an earlier process left behind.
+    static TempDir dir;
+    return dir.file("ui-test-song.mid");
 }
 
 void PlayerFixture::loadSong() {

@@ -3,6 +3,7 @@
 #include "support/TempDir.h"
 
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -217,15 +218,40 @@ TEST_F(KivDataStoreTest, LoadRefusesUnknownKindsAndMissingFiles) {
     // A failed load keeps no name, so a later Save cannot write an empty song over it.
     EXPECT_EQ(kivData.fileName, "");
 
-    // Neither a folder nor a named pipe is read; the pipe must not wait for a writer.
+    // Neither a folder nor a named pipe is read, whatever the song kind; the pipe must not
+    // wait for a writer (this test would hang).
+    struct Case {
+        const char* extension;
+        const char* failure; // the log line before the name
+    };
+    const Case cases[] = {
+        {".mid", "ERROR KivData::loadMidi unable to open "},
+        {".kivx", "ERROR: KivData::loadKivx() unable to open "},
+        {".kivdat", "unable to load "},
+    };
     TempDir dir;
-    std::string pipe = dir.file("pipe.mid");
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    std::filesystem::create_directory(dir.file("folder.mid"));
-    for (const std::string& name : {pipe, dir.file("folder.mid")}) {
-        EXPECT_FALSE(kivData.load(name));
-        EXPECT_EQ(logged("ERROR KivData::loadMidi unable to open " + name + " for reading"), 1);
+    for (const Case& c : cases) {
+        std::string pipe = dir.file(std::string("pipe") + c.extension);
+        std::string folder = dir.file(std::string("folder") + c.extension);
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        std::filesystem::create_directory(folder);
+        for (const std::string& name : {pipe, folder}) {
+            SCOPED_TRACE(name);
+            EXPECT_FALSE(kivData.load(name));
+            EXPECT_EQ(logged(c.failure + name), 1);
+            EXPECT_EQ(kivData.fileName, "");
+        }
     }
+}
+
+TEST_F(KivDataStoreTest, ANamedPipeAsTheSettingsBesideASongIsPassedOver) {
+    // An empty .kivdat is a song without records; its settings file is a pipe.
+    TempDir dir;
+    std::string song = dir.file("song.kivdat");
+    std::ofstream(song, std::ios::binary).flush();
+    ASSERT_EQ(mkfifo(dir.file("song.kivcfg").c_str(), 0600), 0);
+    kivData.load(song); // must come back, whatever it makes of the missing settings
+    EXPECT_EQ(kivData.size(), 0u);
 }
 
 } // namespace

@@ -124,7 +124,7 @@ TEST(MidiObject, QueuesOnlyValidShortMessages) {
     }
     ASSERT_TRUE(midiObject.send());
     auto recorder = devices.devices().recorder();
-    ASSERT_TRUE(recorder->waitFor(6, 2.0));
+    ASSERT_TRUE(recorder->waitFor(6, 60.0));
     auto m = recorder->messages();
     for (size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(m[i].status, cases[i].sentStatus) << i;

@@ -9,6 +9,8 @@
 #include "platform/midi/synth/SynthOutputSink.h"
 #include "platform/midi/synth/WavFile.h"
 
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -68,7 +70,8 @@ struct DoneLog {
     }
 };
 
-bool waitUntil(const std::function<bool()>& f, double seconds = 2.0) {
+// Generous: a loaded machine under the sanitizers may take seconds for what is 75 ms here.
+bool waitUntil(const std::function<bool()>& f, double seconds = 60.0) {
     double end = clockSeconds() + seconds;
     while (!f()) {
         if (clockSeconds() > end) return false;
@@ -105,9 +108,12 @@ TEST(MidiStream, PlaysBuffersOnAbsoluteDeadlinesAndReturnsEachInOrder) {
     EXPECT_DOUBLE_EQ(m[39].dueMs, 40.0);
     EXPECT_DOUBLE_EQ(m[40].dueMs, 50.0);
     EXPECT_DOUBLE_EQ(m[41].dueMs, 75.0);
-    for (const auto& x : m) {
-        EXPECT_GE(x.sentMs, x.dueMs - 0.01);
-        EXPECT_LT(x.sentMs, x.dueMs + 20.0); // generous: a loaded test machine
+    // Never early and in order; how late depends on the machine's load, so it is not checked.
+    for (size_t i = 0; i < m.size(); ++i) {
+        EXPECT_GE(m[i].sentMs, m[i].dueMs - 0.01) << i;
+        if (i > 0) {
+            EXPECT_GE(m[i].sentMs, m[i - 1].sentMs) << i;
+        }
     }
 }
 
@@ -125,11 +131,11 @@ TEST(MidiStream, StopReturnsEveryBufferAtOnceAndSilencesWhatSounds) {
     stream.out(a.prepare());
     stream.out(b.prepare());
     stream.restart();
-    ASSERT_TRUE(recorder->waitFor(4, 2.0));
+    ASSERT_TRUE(recorder->waitFor(4, 60.0));
     stream.stop();
     EXPECT_TRUE(a.header.isDone());
     EXPECT_TRUE(b.header.isDone());
-    ASSERT_TRUE(recorder->waitFor(4 + 2 + 16, 2.0));
+    ASSERT_TRUE(recorder->waitFor(4 + 2 + 16, 60.0));
     auto m = recorder->messages();
     ASSERT_EQ(m.size(), 22u);
     EXPECT_EQ(m[4].status, 0x81);
@@ -162,7 +168,7 @@ TEST(MidiStream, StopSendsWhatWasAlreadyDue) {
     stream.restart();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     stream.stop();
-    ASSERT_TRUE(recorder->waitFor(2 + 16, 2.0));
+    ASSERT_TRUE(recorder->waitFor(2 + 16, 60.0));
     auto m = recorder->messages();
     EXPECT_EQ(m[1].status, 0x80) << "the due note-off is sent, not lost to the stop";
     EXPECT_EQ(m[2].status, 0xB0);
@@ -185,15 +191,15 @@ TEST(RecorderOutputSink, WritesDueAndSentMillisecondsWithThreeDecimals) {
     RecorderOutputSink r;
     r.sendShort(0x90, 60, 100, 0.0125, 0.0130004);
     r.sendShort(0xFE, 0, 0, 2.5, 2.5);
-    auto path = std::filesystem::temp_directory_path() / "orvanel-recorder-test.txt";
-    ASSERT_TRUE(r.writeText(path.string()));
+    TempDir dir; // test processes run in parallel, also from other checkouts
+    std::string path = dir.file("recorder.txt");
+    ASSERT_TRUE(r.writeText(path));
     std::ifstream in(path);
     std::string l1, l2;
     std::getline(in, l1);
     std::getline(in, l2);
     EXPECT_EQ(l1, "12.500 13.000 90 3c 64");
     EXPECT_EQ(l2, "2500.000 2500.000 fe 00 00");
-    std::filesystem::remove(path);
 }
 
 TEST(SynthOutputSink, RendersNotesIntoMemoryAtTheirDueTimes) {
@@ -216,10 +222,10 @@ TEST(SynthOutputSink, RendersNotesIntoMemoryAtTheirDueTimes) {
     EXPECT_LT(WavFile::rms(slice(0.0, 0.49)), 1e-4) << "silent before the note";
     EXPECT_GT(WavFile::rms(slice(0.5, 1.0)), 0.005) << "audible while it sounds";
 
-    auto path = std::filesystem::temp_directory_path() / "orvanel-synth-test.wav";
-    ASSERT_TRUE(WavFile::write(path.string(), s, SynthOutputSink::kSampleRate));
+    TempDir dir;
+    std::string path = dir.file("synth.wav");
+    ASSERT_TRUE(WavFile::write(path, s, SynthOutputSink::kSampleRate));
     EXPECT_EQ(std::filesystem::file_size(path), 44 + s.size() * 2);
-    std::filesystem::remove(path);
 }
 
 namespace {

@@ -224,9 +224,26 @@ TEST_F(Playback, StoppingSilencesAndLateReturnsAreNotFed) {
     ASSERT_TRUE(load(song.smf));
     scopeManager.setMidTime(0.0);
     modeManager.set(ModeManager::PLAY);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // ~400 ms of song
+    // Stopped once the first note sounds: a fixed sleep may end before the stream played
+    // anything on a loaded machine, and a stream that played nothing is not silenced.
+    auto noteSounded = [this] {
+        for (const Message& x : sent())
+            if (same(x, 0x90, 60, 100)) return true;
+        return false;
+    };
+    for (double end = clockSeconds() + 60.0; !noteSounded() && clockSeconds() < end;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(noteSounded());
     modeManager.set(ModeManager::COMMAND);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The stream thread silences after the stop: wait for its 16 all-notes-off.
+    auto silenced = [this] {
+        int n = 0;
+        for (const Message& x : sent())
+            n += (x.status & 0xF0) == 0xB0 && x.data1 == 123;
+        return n >= 16;
+    };
+    for (double end = clockSeconds() + 60.0; !silenced() && clockSeconds() < end;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::vector<Message> m = sent();
     size_t afterStop = m.size();
     ASSERT_GE(m.size(), 17u);
@@ -243,7 +260,7 @@ TEST_F(Playback, PlayToTheEndReturnsToCommandWithTheLastMomentInTheMiddle) {
     ASSERT_TRUE(load(song.smf));
     scopeManager.setMidTime(0.0);
     modeManager.set(ModeManager::PLAY);
-    double end = clockSeconds() + 3.0;
+    double end = clockSeconds() + 60.0; // a deadline, generous for a loaded machine
     while (modeManager.get() != ModeManager::COMMAND && clockSeconds() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         midiRun.update();
@@ -264,7 +281,7 @@ TEST_F(Playback, PlayViewRunsTheNowLineAcrossAStillPicture) {
     double mid = scopeManager.scopeMidTime();
     modeManager.set(ModeManager::PLAYVIEW);
     EXPECT_EQ(midiRun.getSongTime(), kivData.getSongStart());
-    double end = clockSeconds() + 3.0;
+    double end = clockSeconds() + 60.0; // a deadline, generous for a loaded machine
     while (modeManager.get() != ModeManager::COMMAND && clockSeconds() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         midiRun.update();

@@ -14,6 +14,7 @@ namespace {
 // Records the codes it receives until stopped.
 class RecordingThread : public SemaphoreQueueThread {
 public:
+    explicit RecordingThread(int waitMs = 1000) : waitMs_(waitMs) {}
     ~RecordingThread() override { stop(); }
     std::vector<int> codes() {
         std::lock_guard<std::mutex> lock(mutex);
@@ -23,13 +24,14 @@ public:
 protected:
     void Run() override {
         while (!stopRequested())
-            if (std::unique_ptr<ThreadMessage> message = messageQueue.wait(1000)) {
+            if (std::unique_ptr<ThreadMessage> message = messageQueue.wait(waitMs_)) {
                 std::lock_guard<std::mutex> lock(mutex);
                 received.push_back(message->code);
             }
     }
 
 private:
+    int waitMs_;
     std::mutex mutex;
     std::vector<int> received;
 };
@@ -44,7 +46,7 @@ TEST(SemaphoreQueueTest, WaitTimesOutWithNothingPosted) {
     EXPECT_EQ(queue.wait(10), nullptr);
     double waited = elapsedSince(start);
     EXPECT_GE(waited, 0.0095);
-    EXPECT_LT(waited, 2.0); // it times out rather than hangs
+    EXPECT_LT(waited, 300.0); // it times out rather than hangs
 }
 
 TEST(SemaphoreQueueTest, APostWakesAWaitAtOnceAndMessagesComeInOrder) {
@@ -55,8 +57,8 @@ TEST(SemaphoreQueueTest, APostWakesAWaitAtOnceAndMessagesComeInOrder) {
         queue.post(std::make_unique<ThreadMessage>(2));
     });
     double start = clockSeconds();
-    std::unique_ptr<ThreadMessage> first = queue.wait(10000);
-    EXPECT_LT(elapsedSince(start), 5.0);
+    std::unique_ptr<ThreadMessage> first = queue.wait(3600 * 1000);
+    EXPECT_LT(elapsedSince(start), 300.0) << "woken by the post, not by the hour's timeout";
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->code, 1);
     std::unique_ptr<ThreadMessage> second = queue.wait(10000);
@@ -83,19 +85,21 @@ TEST(ThreadTest, MessagesPostedBeforeStartArriveInPostingOrder) {
         thread.messageQueue.post(std::make_unique<ThreadMessage>(code));
     ASSERT_TRUE(thread.start());
     EXPECT_TRUE(thread.isStarted());
-    for (int i = 0; i < 500 && thread.codes().size() < 3; ++i)
+    for (double end = clockSeconds() + 60.0; thread.codes().size() < 3 && clockSeconds() < end;)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(thread.codes(), (std::vector<int>{3, 1, 2}));
 }
 
 TEST(ThreadTest, StopEndsAWaitingThreadWithoutWaitingOutItsTimeout) {
-    RecordingThread thread;
+    // An hour's wait: a stop that waited it out would end far beyond this test's
+    // bound, however slow the machine, while a woken one is back in well under it.
+    RecordingThread thread(3600 * 1000);
     ASSERT_TRUE(thread.start());
     EXPECT_FALSE(thread.start()); // already running
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     double start = clockSeconds();
     EXPECT_TRUE(thread.stop());
-    EXPECT_LT(elapsedSince(start), 0.9); // the idle wait is 1000 ms
+    EXPECT_LT(elapsedSince(start), 300.0);
     EXPECT_FALSE(thread.isRunning());
 
     // It can be started again, and its destructor leaves no joinable thread.
@@ -125,7 +129,12 @@ TEST(ClockTest, ReadingsNeverDecreaseAndFollowTheWallClock) {
     double start = clockSeconds();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_GE(clockSeconds() - start, 0.0195);
-    EXPECT_NEAR(clockMicroseconds() * 1e-6, clockSeconds(), 0.01);
+    // Both read one clock: bracketed, so a preemption between the calls cannot fail it.
+    double before = clockSeconds();
+    double micro = clockMicroseconds() * 1e-6;
+    double after = clockSeconds();
+    EXPECT_GE(micro, before - 1e-6);
+    EXPECT_LE(micro, after + 1e-6);
 }
 
 } // namespace
