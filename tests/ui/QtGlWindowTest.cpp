@@ -4,6 +4,7 @@
 #include "platform/gl/GlSurface.h"
 #include "platform/gl/OffscreenSurface.h"
 #include "platform/qt/QtPlatform.h"
+#include "support/QtTestPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -52,16 +53,11 @@ void runFor(int milliseconds, const std::function<bool()>& done) {
 TEST(QtGlWindow, PaintDrawsIntoTheWindowsOwnContext) {
     ASSERT_TRUE(OffscreenSurface::ensureGuiApplication());
     if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs a display";
-    static int argc = 1;
-    static char name[] = "orvanel-tests";
-    static char* argv[] = {name, nullptr};
     QtPlatform qt;
-    ASSERT_TRUE(qt.init(argc, argv));
-    setPlatform(&qt);
+    ASSERT_TRUE(startQtPlatform(qt));
     WindowClass c;
     c.name = "GLTEST";
     c.procedure = glProc;
-    qt.registerClass(c);
     WindowCreation w;
     w.className = "GLTEST";
     w.title = "GL";
@@ -71,9 +67,8 @@ TEST(QtGlWindow, PaintDrawsIntoTheWindowsOwnContext) {
     w.width = 320;
     w.height = 240;
     w.openGl = true;
-    WindowHandle window = qt.createWindow(w);
+    WindowHandle window = showTestWindow(qt, c, w);
     ASSERT_NE(window, nullptr);
-    qt.showWindow(window, SW_SHOW);
     runFor(3000, [] { return paints > 0; });
     ASSERT_GT(paints.load(), 0);
     EXPECT_NE(contextSeen, 0u);

@@ -3,6 +3,7 @@
 #include "platform/qt/QtPlatform.h"
 #include "platform/ResourceIds.h"
 #include "platform/gl/OffscreenSurface.h"
+#include "support/QtTestPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -55,11 +56,7 @@ class QtPlatformTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(OffscreenSurface::ensureGuiApplication());
-        static int argc = 1;
-        static char name[] = "orvanel-tests";
-        static char* argv[] = {name, nullptr};
-        ASSERT_TRUE(qt.init(argc, argv));
-        setPlatform(&qt);
+        ASSERT_TRUE(startQtPlatform(qt));
         got.clear();
         painted = 0;
         WindowClass c;
@@ -68,7 +65,6 @@ protected:
         c.menuId = IDR_MAIN_MENU;
         c.iconId = IDI_MAIN_ICON;
         c.background = true;
-        qt.registerClass(c);
         WindowCreation w;
         w.className = "QTTEST";
         w.title = "Orvanel Player";
@@ -77,9 +73,8 @@ protected:
         w.y = 50;
         w.width = 500;
         w.height = 300;
-        window = qt.createWindow(w);
+        window = showTestWindow(qt, c, w);
         ASSERT_NE(window, nullptr);
-        qt.showWindow(window, SW_SHOW);
         settle();
         got.clear();
     }

@@ -1,31 +1,23 @@
-#include "app/Configuration.h"
 #include "app/DiagnosticWindow.h"
 #include "app/KivApp.h"
 #include "render/ColorManager.h"
-#include "render/ScopeManager.h"
-#include "render/ViewManager.h"
 #include "song/KivData.h"
 #include "song/KivdatReader.h"
 #include "song/PartManager.h"
 #include "ui/FileStateManager.h"
+
+#include "support/SongFilesTest.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool logHas(const std::string& text) {
-    for (const std::string& line : diagnosticWindow.copyLines())
-        if (line.find(text) != std::string::npos) return true;
-    return false;
-}
 
 std::string settingsText(int timeBase, int tempo, int channelPalette = 1) {
     std::string text = "TIME_BASE: " + std::to_string(timeBase) +
@@ -38,28 +30,9 @@ std::string settingsText(int timeBase, int tempo, int channelPalette = 1) {
     return text + "\n";
 }
 
-class KivdatTest : public ::testing::Test {
+class KivdatTest : public SongFilesTest {
 protected:
-    void SetUp() override {
-        diagnosticWindow.reset();
-        configuration.reset();
-        kivApp.reset();
-        kivData.reset();
-        partManager.reset();
-        colorManager.reset();
-        viewManager.reset();
-        scopeManager.reset();
-        fileStateManager.reset();
-        dir = fs::temp_directory_path() /
-              ("orvanel-kivdat-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        fs::remove_all(dir);
-        kivData.reset();
-    }
+    KivdatTest() : SongFilesTest("kivdat") {}
 
     // Writes song.kivdat and, unless settings is null, song.kivcfg; loads the song.
     bool load(const std::vector<uint8_t>& records, const char* settings,
@@ -70,8 +43,6 @@ protected:
         if (settings) std::ofstream(dir / (std::string(name) + ".kivcfg")) << settings;
         return kivData.load(song.string());
     }
-
-    fs::path dir;
 };
 
 } // namespace

@@ -1,9 +1,7 @@
-#include "app/Configuration.h"
 #include "app/DiagnosticWindow.h"
 #include "app/KivApp.h"
 #include "midi/MidiObject.h"
 #include "render/ColorManager.h"
-#include "render/ScopeManager.h"
 #include "render/ViewManager.h"
 #include "song/KivData.h"
 #include "song/KivxReader.h"
@@ -12,6 +10,7 @@
 #include "ui/FileStateManager.h"
 
 #include "support/SmfBuilder.h"
+#include "support/SongFilesTest.h"
 
 #include <gtest/gtest.h>
 
@@ -33,12 +32,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool logHas(const std::string& text) {
-    for (const std::string& line : diagnosticWindow.copyLines())
-        if (line.find(text) != std::string::npos) return true;
-    return false;
-}
-
 std::string readText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -51,30 +44,9 @@ void writeText(const fs::path& path, const std::string& text) {
     out << text;
 }
 
-class KivxTest : public ::testing::Test {
+class KivxTest : public SongFilesTest {
 protected:
-    void SetUp() override {
-        diagnosticWindow.reset();
-        configuration.reset();
-        kivApp.reset();
-        kivData.reset();
-        partManager.reset();
-        colorManager.reset();
-        viewManager.reset();
-        scopeManager.reset();
-        fileStateManager.reset();
-        midiObject.reset();
-        dir = fs::temp_directory_path() /
-              ("orvanel-kivx-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir);
-        kivData.reset();
-    }
+    KivxTest() : SongFilesTest("kivx") {}
 
     // Loads a .kivx text through the program's own entry point.
     bool loadKivx(const std::string& text, const std::string& name = "song.kivx") {
@@ -94,8 +66,6 @@ protected:
                     {e->time, e->other->time, e->part, e->channel, e->pitch, e->velocity});
         return out;
     }
-
-    fs::path dir;
 };
 
 const char* const exampleSong = "COLOR 7 0 0 0.3 0.5 0 0.5 0.8\n"

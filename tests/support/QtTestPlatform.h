@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/qt/QtPlatform.h"
+
+// Starts the real Qt platform for a test, under the test program's name, and makes it
+// the program's platform.
+inline bool startQtPlatform(QtPlatform& qt) {
+    static int argc = 1;
+    static char name[] = "orvanel-tests";
+    static char* argv[] = {name, nullptr};
+    if (!qt.init(argc, argv)) return false;
+    setPlatform(&qt);
+    return true;
+}
+
+// Registers the class, creates the window and shows it; null when the creation is
+// refused.
+inline WindowHandle showTestWindow(QtPlatform& qt, const WindowClass& windowClass,
+                                   const WindowCreation& creation) {
+    qt.registerClass(windowClass);
+    WindowHandle window = qt.createWindow(creation);
+    if (window) qt.showWindow(window, SW_SHOW);
+    return window;
+}
