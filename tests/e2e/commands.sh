@@ -13,73 +13,22 @@ set -euo pipefail
 
 BUILD=$(cd "$1" && pwd)
 PLAYER="$BUILD/orvanel"
-
-if [ -z "${ORVANEL_E2E_UNDER_X:-}" ]; then
-    for tool in xvfb-run xdotool import compare convert; do
-        command -v "$tool" > /dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
-    done
-    ORVANEL_E2E_UNDER_X=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
-
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-cd "$WORK"
+. "$(dirname "$0")/lib/common.sh"
+e2eStart import compare convert
 cp "$BUILD/demo.mid" song.mid
 MID="$WORK/song.mid"
 KIVX="$WORK/song.kivx"
-PID=""
-
-fail() {
-    echo "FAIL: $*"
-    [ -n "$PID" ] && kill "$PID" 2> /dev/null
-    for f in out.txt kivlog.txt; do
-        [ -f "$f" ] && { echo "--- $f"; tail -20 "$f"; }
-    done
-    exit 1
-}
-
-# Waits (up to 10 s) for a visible window whose name matches; prints its id.
-waitWindow() {
-    local id=""
-    for _ in $(seq 1 50); do
-        id=$(xdotool search --onlyvisible --name "$1" 2> /dev/null | head -1 || true)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.2
-    done
-    return 1
-}
-
-# Waits (up to 5 s) until no visible window's name matches.
-waitGone() {
-    for _ in $(seq 1 25); do
-        [ -z "$(xdotool search --onlyvisible --name "$1" 2> /dev/null || true)" ] && return 0
-        sleep 0.2
-    done
-    return 1
-}
 
 title() {
     xdotool getwindowname "$MAIN"
 }
 
+titleIs() {
+    [ "$(title)" = "$1" ]
+}
+
 expectTitle() {
-    for _ in $(seq 1 25); do
-        [ "$(title)" = "$1" ] && return 0
-        sleep 0.2
-    done
-    fail "title is '$(title)', expected '$1'"
-}
-
-focusMain() {
-    xdotool windowfocus --sync "$MAIN" 2> /dev/null || true
-    sleep 0.3
-}
-
-keys() {
-    for key in "$@"; do
-        xdotool key "$key"
-        sleep 0.3
-    done
+    waitUntil titleIs "$1" || fail "title is '$(title)', expected '$1'"
 }
 
 # Types a path into the file dialog whose title matches, and accepts it.
@@ -94,31 +43,22 @@ answerFileDialog() {
     waitGone "$1" || fail "the file dialog '$1' stayed open"
 }
 
-geometry() {
-    xdotool getwindowgeometry "$1" | tr -d '\n' |
-        sed -E 's/.*Position: ([0-9-]+),([0-9-]+).*Geometry: ([0-9]+)x([0-9]+).*/\1 \2 \3 \4/'
-}
-
 # A screenshot of the main window with the pointer on empty space (no note outlined):
 # the left half of the piano roll is empty at the start of the song.
 shot() {
     xdotool mousemove --window "$MAIN" 60 300
+    settledShot "$1"
+}
+
+# The same of a moving picture, as it is.
+snap() {
+    xdotool mousemove --window "$MAIN" 60 300
     sleep 0.8
-    import -window "$MAIN" "$1.png"
+    capture "$1"
 }
 
 pixel() {
     convert "$1.png" -format "%[pixel:p{$2,$3}]" info:
-}
-
-differ() {
-    compare -metric AE "$1.png" "$2.png" null: 2>&1 || true
-}
-
-expectChange() {
-    local n
-    n=$(differ "$1" "$2")
-    [ "${n%%.*}" -gt 0 ] || fail "$3 did not change the picture"
 }
 
 # A point well inside a note bar right of the now line: a pixel whose neighbours four
@@ -145,10 +85,7 @@ findNote() {
 }
 
 # --- open a .mid from File > Open
-"$PLAYER" > out.txt 2>&1 &
-PID=$!
-MAIN=$(waitWindow "^Orvanel Player") || fail "the main window did not open"
-sleep 1
+startPlayer "^Orvanel Player"
 expectTitle "Orvanel Player"
 focusMain
 keys alt+f o
@@ -248,9 +185,8 @@ expectChange reopened songTime "\"t\""
 keys t
 for start in p space; do
     keys "$start"
-    shot playing1
-    shot playing2
-    expectChange playing1 playing2 "$start"
+    snap playing1
+    waitChange playing1 playing2 "$start"
     keys q
     shot stopped1
     shot stopped2
@@ -311,11 +247,7 @@ cmp -s "$KIVX" saved.kivx || fail "Discard changed the saved file"
 # --- File > Exit
 focusMain
 keys alt+f x
-for _ in $(seq 1 50); do
-    kill -0 "$PID" 2> /dev/null || break
-    sleep 0.2
-done
-kill -0 "$PID" 2> /dev/null && fail "File > Exit did not end the player"
+waitUntil playerEnded || fail "File > Exit did not end the player"
 wait "$PID" || fail "the player ended with status $?"
 PID=""
 echo "PASS"

@@ -12,97 +12,21 @@ set -euo pipefail
 BUILD=$(cd "$1" && pwd)
 PLAYER="$BUILD/orvanel"
 SONG="$BUILD/demo.mid"
-
-if [ -z "${ORVANEL_E2E_UNDER_X:-}" ]; then
-    for tool in xvfb-run xdotool import compare convert; do
-        command -v "$tool" > /dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
-    done
-    ORVANEL_E2E_UNDER_X=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
-
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-cd "$WORK"
-PID=""
-
-fail() {
-    echo "FAIL: $*"
-    [ -n "$PID" ] && kill "$PID" 2> /dev/null
-    if [ -f out.txt ]; then
-        echo "--- player output"
-        tail -20 out.txt
-    fi
-    if [ -f kivlog.txt ]; then
-        echo "--- kivlog.txt"
-        tail -20 kivlog.txt
-    fi
-    exit 1
-}
-
-# Waits (up to 10 s) for a visible window whose name matches; prints its id.
-waitWindow() {
-    local id=""
-    for _ in $(seq 1 50); do
-        id=$(xdotool search --onlyvisible --name "$1" 2> /dev/null | head -1 || true)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.2
-    done
-    return 1
-}
+. "$(dirname "$0")/lib/common.sh"
+e2eStart import compare convert
 
 start() {
-    "$PLAYER" "$SONG" > out.txt 2>&1 &
-    PID=$!
-    MAIN=$(waitWindow "^Orvanel Player -- ") || fail "the main window did not open"
-    sleep 1
-    xdotool windowfocus --sync "$MAIN" 2> /dev/null || true
+    startPlayer "^Orvanel Player -- " "$SONG"
 }
 
-# Waits (up to 20 s) for the player to end and checks its exit status.
-finish() {
-    local expected=$1 status=0
-    for _ in $(seq 1 100); do
-        kill -0 "$PID" 2> /dev/null || break
-        sleep 0.2
-    done
-    kill -0 "$PID" 2> /dev/null && fail "the player did not end"
-    wait "$PID" || status=$?
-    PID=""
-    [ "$status" -eq "$expected" ] || fail "exit status $status, expected $expected"
-}
-
-# Number of pixels in which two screenshots differ.
-differ() {
-    compare -metric AE "$1.png" "$2.png" null: 2>&1 || true
-}
-
-# A screenshot of the main window once its picture has settled (two captures alike).
 shot() {
-    sleep 0.3
-    import -window "$MAIN" "$1.png"
-    for _ in $(seq 1 20); do
-        sleep 0.3
-        import -window "$MAIN" "$1.next.png"
-        [ "$(differ "$1" "$1.next")" = "0" ] && return 0
-        mv "$1.next.png" "$1.png"
-    done
+    settledShot "$1"
 }
 
 # A screenshot as it is (of a moving picture).
 snap() {
     sleep 0.5
-    import -window "$MAIN" "$1.png"
-}
-
-
-expectChange() {
-    local n
-    n=$(differ "$1" "$2")
-    [ "${n%%.*}" -gt 0 ] || fail "$3 did not change the picture"
-}
-
-geometry() {
-    xdotool getwindowgeometry "$1" | tr -d '\n' | sed -E 's/.*Position: ([0-9-]+),([0-9-]+).*Geometry: ([0-9]+)x([0-9]+).*/\1 \2 \3 \4/'
+    capture "$1"
 }
 
 config() {
@@ -167,8 +91,7 @@ for key in Left Up Up Return; do
     sleep 0.3
 done
 snap playing1
-snap playing2
-expectChange playing1 playing2 "playing"
+waitChange playing1 playing2 "playing"
 xdotool key Escape # the menu bar keeps its highlight after a keyboard choice
 sleep 0.3
 xdotool key q

@@ -3,5 +3,6 @@
 # context, and paint requests from another thread merged into few paints.
 set -euo pipefail
 BUILD_DIR=${1:?build dir}
-export QT_QPA_PLATFORM=xcb
-exec xvfb-run -a -s "-screen 0 800x600x24" "$BUILD_DIR/orvanel-tests" --gtest_filter='QtGlWindow.*:QtPlatformTest.*'
+. "$(dirname "$0")/lib/common.sh"
+E2E_SCREEN=800x600x24 e2eStart
+"$BUILD_DIR/orvanel-tests" --gtest_filter='QtGlWindow.*:QtPlatformTest.*'

@@ -1,0 +1,215 @@
+# Shared helpers of the end-to-end scripts that drive the real player under Xvfb.
+# Sourced (not run) by tests/e2e/*.sh; it lives in a subfolder so that it is not a test
+# of its own.
+#
+# A script calls e2eStart TOOL... once: it checks the tools, makes the work folder $WORK
+# (removed at exit) and changes into it, and starts a private X server. Each script then
+# sets MAIN (the main window) and PID (the player) as it starts the player.
+#
+# Every wait polls a condition against a deadline that is generous for a slow, loaded
+# machine; none of them is a measure of speed.
+
+E2E_DEADLINE=${E2E_DEADLINE:-60} # seconds for any one wait
+PID=""
+MAIN=""
+WORK=""
+E2E_XVFB=""
+E2E_CLEANUP=()
+
+# Runs a command at exit (latest first), after the player and before the X server ends.
+e2eAtExit() {
+    E2E_CLEANUP+=("$1")
+}
+
+e2eExit() {
+    local i
+    [ -n "$PID" ] && kill "$PID" 2> /dev/null
+    for ((i = ${#E2E_CLEANUP[@]} - 1; i >= 0; i--)); do
+        eval "${E2E_CLEANUP[$i]}" || true
+    done
+    [ -n "$E2E_XVFB" ] && kill "$E2E_XVFB" 2> /dev/null && wait "$E2E_XVFB" 2> /dev/null
+    [ -n "$WORK" ] && rm -rf "$WORK"
+    return 0
+}
+trap e2eExit EXIT
+
+# Starts Xvfb on a display it picks itself (-displayfd), so scripts running in parallel,
+# also from other checkouts, never race for one number as `xvfb-run -a` does.
+e2eStartX() {
+    local screen=${1:-1280x1024x24} number="" end=$((SECONDS + E2E_DEADLINE))
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3> "$WORK/.display" \
+        > "$WORK/.xvfb.log" 2>&1 &
+    E2E_XVFB=$!
+    while [ -z "$number" ]; do
+        number=$(head -1 "$WORK/.display" 2> /dev/null || true)
+        [ -n "$number" ] && break
+        kill -0 "$E2E_XVFB" 2> /dev/null || {
+            cat "$WORK/.xvfb.log"
+            echo "FAIL: Xvfb did not start"
+            exit 1
+        }
+        [ "$SECONDS" -lt "$end" ] || {
+            echo "FAIL: Xvfb did not start within ${E2E_DEADLINE}s"
+            exit 1
+        }
+        sleep 0.1
+    done
+    export DISPLAY=":$number"
+    unset XAUTHORITY
+    export QT_QPA_PLATFORM=xcb
+}
+
+e2eStart() {
+    local tool
+    for tool in Xvfb xdotool "$@"; do
+        command -v "$tool" > /dev/null || {
+            echo "FAIL: $tool is not installed"
+            exit 1
+        }
+    done
+    WORK=$(mktemp -d)
+    cd "$WORK"
+    e2eStartX "${E2E_SCREEN:-1280x1024x24}"
+}
+
+fail() {
+    echo "FAIL: $*"
+    [ -n "$PID" ] && kill "$PID" 2> /dev/null
+    PID=""
+    local f
+    for f in out.txt kivlog.txt; do
+        [ -f "$f" ] && {
+            echo "--- $f"
+            tail -20 "$f"
+        }
+    done
+    exit 1
+}
+
+# Polls a command until it succeeds; false after the deadline.
+waitUntil() {
+    local end=$((SECONDS + E2E_DEADLINE))
+    until "$@"; do
+        [ "$SECONDS" -lt "$end" ] || return 1
+        sleep 0.2
+    done
+}
+
+visibleWindow() {
+    xdotool search --onlyvisible --name "$1" 2> /dev/null | head -1 || true
+}
+
+# Waits for a visible window whose name matches; prints its id.
+waitWindow() {
+    local id="" end=$((SECONDS + E2E_DEADLINE))
+    while :; do
+        id=$(visibleWindow "$1")
+        [ -n "$id" ] && {
+            echo "$id"
+            return 0
+        }
+        [ "$SECONDS" -lt "$end" ] || return 1
+        sleep 0.2
+    done
+}
+
+noWindow() {
+    [ -z "$(visibleWindow "$1")" ]
+}
+
+# Waits until no visible window's name matches.
+waitGone() {
+    waitUntil noWindow "$1"
+}
+
+# Starts the player with the given arguments (output in out.txt) and waits for its main
+# window, whose name matches the first argument.
+startPlayer() {
+    local name=$1
+    shift
+    "$PLAYER" "$@" > out.txt 2>&1 &
+    PID=$!
+    MAIN=$(waitWindow "$name") || fail "the main window did not open"
+    sleep 1
+    focusMain
+}
+
+focusMain() {
+    xdotool windowfocus --sync "$MAIN" 2> /dev/null || true
+    sleep 0.3
+}
+
+playerEnded() {
+    ! kill -0 "$PID" 2> /dev/null
+}
+
+# Waits for the player to end; its exit status must be the one given (0 by default).
+finish() {
+    local expected=${1:-0} status=0
+    waitUntil playerEnded || fail "the player did not end"
+    wait "$PID" || status=$?
+    PID=""
+    [ "$status" -eq "$expected" ] || fail "exit status $status, expected $expected"
+}
+
+# Keys typed one at a time, each given time to take effect (menus open in between).
+keys() {
+    local key
+    for key in "$@"; do
+        xdotool key "$key"
+        sleep 0.3
+    done
+}
+
+capture() {
+    import -window "$MAIN" "$1.png"
+}
+
+# Number of pixels in which two screenshots differ.
+differ() {
+    compare -metric AE "$1.png" "$2.png" null: 2>&1 || true
+}
+
+changed() {
+    local n
+    n=$(differ "$1" "$2")
+    [ "${n%%.*}" -gt 0 ]
+}
+
+expectChange() {
+    changed "$1" "$2" || fail "$3 did not change the picture"
+}
+
+# A screenshot once the picture has settled: two captures in a row alike.
+settledShot() {
+    sleep 0.3
+    capture "$1"
+    local end=$((SECONDS + E2E_DEADLINE))
+    while [ "$SECONDS" -lt "$end" ]; do
+        sleep 0.3
+        capture "$1.next"
+        [ "$(differ "$1" "$1.next")" = "0" ] && {
+            rm -f "$1.next.png"
+            return 0
+        }
+        mv "$1.next.png" "$1.png"
+    done
+    fail "the picture did not settle for $1"
+}
+
+# Takes screenshot $2 until it differs from $1: for a change that the player makes in
+# its own time (a frame of playback, a key from the MIDI input).
+waitChange() {
+    local end=$((SECONDS + E2E_DEADLINE))
+    while :; do
+        sleep 0.3
+        capture "$2"
+        changed "$1" "$2" && return 0
+        [ "$SECONDS" -lt "$end" ] || fail "$3 did not change the picture"
+    done
+}
+
+geometry() {
+    xdotool getwindowgeometry "$1" | tr -d '\n' |
+        sed -E 's/.*Position: ([0-9-]+),([0-9-]+).*Geometry: ([0-9]+)x([0-9]+).*/\1 \2 \3 \4/'
+}
