@@ -121,6 +121,10 @@ TEST_F(QtPlatformTest, WindowKeepsItsTitleGeometryAndClientArea) {
     EXPECT_EQ(top()->windowTitle(), "Orvanel Player");
     qt.setWindowText(window, "Orvanel Player -- /tmp/a.mid");
     EXPECT_EQ(top()->windowTitle(), "Orvanel Player -- /tmp/a.mid");
+    // A file name in UTF-8 shows as its characters.
+    qt.setWindowText(window, "Orvanel Player -- /tmp/F\xc3\xbcr Elise.mid");
+    EXPECT_EQ(top()->windowTitle(),
+              QString::fromUtf8(u8"Orvanel Player -- /tmp/F\u00fcr Elise.mid"));
     WindowPlacement wp;
     ASSERT_TRUE(qt.getWindowPlacement(window, wp));
     EXPECT_EQ(wp.normal, (Rect{40, 50, 540, 350}));

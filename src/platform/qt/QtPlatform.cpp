@@ -137,7 +137,7 @@ bool QtPlatform::createNative(WindowRecord& record, const WindowCreation& creati
     }
     QtRecord& q = qt(record);
     q.top = new QtTopWindow(this, &record);
-    q.top->setWindowTitle(QString::fromLatin1(record.title.c_str()));
+    q.top->setWindowTitle(QString::fromLocal8Bit(record.title.c_str()));
     if (const WindowClass* c = findClass(record.className)) {
         QIcon icon = iconFor(c->iconId);
         QIcon small = iconFor(c->smallIconId);
@@ -214,7 +214,8 @@ void QtPlatform::showNative(WindowRecord& record, int command) {
 
 void QtPlatform::titleChanged(WindowRecord& record) {
     QtRecord& q = qt(record);
-    QString title = QString::fromLatin1(record.title.c_str());
+    // Titles carry file names, which are bytes in the locale's encoding (UTF-8).
+    QString title = QString::fromLocal8Bit(record.title.c_str());
     if (q.dialog)
         q.dialog->setWindowTitle(title);
     else if (q.top)
