@@ -7,6 +7,8 @@
 #include "song/KivData.h"
 #include "song/PartManager.h"
 
+#include "support/SmfBytes.h"
+
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -16,23 +18,6 @@
 #include <vector>
 
 namespace {
-
-void varLen(std::vector<uint8_t>& out, uint32_t value) {
-    uint8_t groups[5];
-    int count = 0;
-    do {
-        groups[count++] = value & 0x7F;
-        value >>= 7;
-    } while (value);
-    while (count > 1)
-        out.push_back(groups[--count] | 0x80);
-    out.push_back(groups[0]);
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(uint8_t(value >> shift));
-}
 
 // Each track plays overlapping notes on its own channel: a new note every 12 ticks,
 // each lasting 40 ticks, pitches wandering over four octaves; the first track also
@@ -71,7 +56,7 @@ std::vector<uint8_t> denseSong(int tracks = 16, int notesPerTrack = 62500) {
         uint32_t previous = 0;
         bool first = true;
         for (const Timed& e : events) {
-            varLen(data, e.tick - previous);
+            SmfBytes::varLen(data, e.tick - previous);
             previous = e.tick;
             if (first) data.push_back(status);
             first = false;
@@ -80,7 +65,7 @@ std::vector<uint8_t> denseSong(int tracks = 16, int notesPerTrack = 62500) {
         }
         data.insert(data.end(), {0x00, 0xFF, 0x2F, 0x00});
         file.insert(file.end(), {'M', 'T', 'r', 'k'});
-        put32(file, uint32_t(data.size()));
+        SmfBytes::put32(file, uint32_t(data.size()));
         file.insert(file.end(), data.begin(), data.end());
     }
     return file;

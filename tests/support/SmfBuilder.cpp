@@ -4,28 +4,6 @@
 
 SmfBuilder::SmfBuilder(uint16_t format, uint16_t division) : format_(format), division_(division) {}
 
-void SmfBuilder::varLen(std::vector<uint8_t>& out, uint32_t value) {
-    uint8_t groups[5];
-    int count = 0;
-    do {
-        groups[count++] = value & 0x7F;
-        value >>= 7;
-    } while (value);
-    while (count > 1)
-        out.push_back(groups[--count] | 0x80);
-    out.push_back(groups[0]);
-}
-
-void SmfBuilder::put32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(uint8_t(value >> shift));
-}
-
-void SmfBuilder::put16(std::vector<uint8_t>& out, uint16_t value) {
-    out.push_back(uint8_t(value >> 8));
-    out.push_back(uint8_t(value));
-}
-
 SmfBuilder::Chunk& SmfBuilder::current() {
     if (chunks_.empty()) track();
     return chunks_.back();

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "support/SmfBytes.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 // Writes Standard MIDI Files byte by byte for tests: valid songs, and broken ones
 // through the overrides (header length and fields, chunk lengths, raw bytes).
-class SmfBuilder {
+class SmfBuilder : public SmfBytes {
 public:
     explicit SmfBuilder(uint16_t format = 1, uint16_t division = 96);
 
@@ -38,10 +40,6 @@ public:
     std::vector<uint8_t> bytes() const;
     bool write(const std::string& path) const { return write(path, bytes()); }
     static bool write(const std::string& path, const std::vector<uint8_t>& data);
-
-    static void varLen(std::vector<uint8_t>& out, uint32_t value);
-    static void put32(std::vector<uint8_t>& out, uint32_t value);
-    static void put16(std::vector<uint8_t>& out, uint16_t value);
 
 private:
     struct Chunk {
