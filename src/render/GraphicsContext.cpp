@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <numbers>
 
 namespace {
@@ -127,23 +128,20 @@ void GraphicsContext::fillPixelRect(const Rect& r, COLORREF color) {
 
 void GraphicsContext::fillQuad(const GlPoint& a, const GlPoint& b, const GlPoint& c,
                                const GlPoint& d, COLORREF color) {
-    setColor(color);
-    glBegin(GL_QUADS);
-    glVertex2d(a.x, a.y);
-    glVertex2d(b.x, b.y);
-    glVertex2d(c.x, c.y);
-    glVertex2d(d.x, d.y);
-    glEnd();
+    drawQuad(GL_QUADS, a, b, c, d, color);
 }
 
 void GraphicsContext::frameQuad(const GlPoint& a, const GlPoint& b, const GlPoint& c,
                                 const GlPoint& d, COLORREF color) {
+    drawQuad(GL_LINE_LOOP, a, b, c, d, color);
+}
+
+void GraphicsContext::drawQuad(unsigned mode, const GlPoint& a, const GlPoint& b, const GlPoint& c,
+                               const GlPoint& d, COLORREF color) {
     setColor(color);
-    glBegin(GL_LINE_LOOP);
-    glVertex2d(a.x, a.y);
-    glVertex2d(b.x, b.y);
-    glVertex2d(c.x, c.y);
-    glVertex2d(d.x, d.y);
+    glBegin(mode);
+    for (const GlPoint* p : {&a, &b, &c, &d})
+        glVertex2d(p->x, p->y);
     glEnd();
 }
 

@@ -78,6 +78,9 @@ public:
 
 private:
     void drawLine(int left, int bottom, const char* text, int length, COLORREF color);
+    // mode: GL_QUADS or GL_LINE_LOOP.
+    void drawQuad(unsigned mode, const GlPoint& a, const GlPoint& b, const GlPoint& c,
+                  const GlPoint& d, COLORREF color);
 
     uint64_t glContext_ = 0; // the surface context the font lists were made in
     FontHandle font_ = nullptr;

@@ -1,5 +1,6 @@
 #include "support/PlayerFixture.h"
 #include "support/TempDir.h"
+#include "support/TextFiles.h"
 
 #include "app/DiagnosticWindow.h"
 #include "app/KivApp.h"
@@ -23,21 +24,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string> readLines(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Runs the program's start-up, loop and shut-down inside a fresh starting directory.
 class KivAppLifecycleTest : public PlayerFixture {
@@ -85,7 +71,7 @@ TEST_F(KivAppLifecycleTest, StartsWithoutASongAndClosesWritingBothFiles) {
     EXPECT_TRUE(std::regex_match(log.back(), std::regex(R"(\d\d:\d\d:\d\d  Orvanel closing)")))
         << log.back();
 
-    std::string config = readAll(dir.file("kivcfg.txt"));
+    std::string config = readText(dir.file("kivcfg.txt"));
     for (const char* key : {"viewManager.showNowLine tBool 1", "viewManager.displayType tInt 0",
                             "mainWindow.top tInt", "mainWindow.right tInt",
                             "diagnosticWindow.left tInt", "diagnosticWindow.bottom tInt"})
@@ -100,7 +86,8 @@ TEST_F(KivAppLifecycleTest, ReopensTheMainWindowWhereItWas) {
     ASSERT_TRUE(platform().getWindowPlacement(mainWindow.hwnd, placement));
     EXPECT_EQ(placement.normal, (Rect{30, 40, 630, 440}));
     kivApp.close();
-    EXPECT_NE(readAll(dir.file("kivcfg.txt")).find("mainWindow.right tInt 630"), std::string::npos);
+    EXPECT_NE(readText(dir.file("kivcfg.txt")).find("mainWindow.right tInt 630"),
+              std::string::npos);
 }
 
 TEST_F(KivAppLifecycleTest, RemembersWhereTheLogWindowWasMovedTo) {
@@ -109,7 +96,7 @@ TEST_F(KivAppLifecycleTest, RemembersWhereTheLogWindowWasMovedTo) {
     // A move alone does not repaint the log window.
     scripted().move(diagnosticWindow.hwnd, 300, 200);
     kivApp.close();
-    std::string config = readAll(dir.file("kivcfg.txt"));
+    std::string config = readText(dir.file("kivcfg.txt"));
     EXPECT_NE(config.find("diagnosticWindow.left tInt 300"), std::string::npos) << config;
     EXPECT_NE(config.find("diagnosticWindow.top tInt 200"), std::string::npos);
 }

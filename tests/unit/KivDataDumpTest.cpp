@@ -2,20 +2,13 @@
 #include "support/SmfBuilder.h"
 #include "support/SongTestSupport.h"
 #include "support/TempDir.h"
+#include "support/TextFiles.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 
 namespace {
-
-std::vector<std::string> readLines(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 std::string printed(const char* format, const KivEvent& e) {
     char text[512];

@@ -11,6 +11,7 @@
 
 #include "support/SmfBuilder.h"
 #include "support/SongFilesTest.h"
+#include "support/TextFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -31,13 +32,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void writeText(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
