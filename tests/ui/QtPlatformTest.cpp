@@ -256,6 +256,23 @@ TEST_F(QtPlatformTest, DialogButtonsEndTheDialogWithTheirIds) {
     EXPECT_EQ(qt.dialogBox(IDD_SAVE_CHANGES, window, buttonDialogProc, 0), IDCANCEL);
 }
 
+TEST_F(QtPlatformTest, MessageBoxShowsItsTextAsWrittenOverItsOwner) {
+    QTimer::singleShot(0, [this] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->windowTitle(), "Orvanel Player");
+        // A file name that looks like markup is shown as it is.
+        EXPECT_EQ(box->text(), "Could not open <b>x</b>.mid:\nERROR: reason");
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        EXPECT_EQ(box->icon(), QMessageBox::Critical);
+        EXPECT_EQ(box->parentWidget(), top());
+        box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(qt.messageBox(window, "Could not open <b>x</b>.mid:\nERROR: reason", "Orvanel Player",
+                            MB_OK | MB_ICONERROR),
+              IDOK);
+}
+
 TEST_F(QtPlatformTest, SaveDialogAsksBeforeReplacingAFile) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
