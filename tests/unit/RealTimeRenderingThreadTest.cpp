@@ -18,7 +18,7 @@ void countInvalidation() {
 }
 
 // Waits (without asserting on the time taken) until the count reaches n.
-bool waitForInvalidations(int n, double limitSeconds = 5.0) {
+bool waitForInvalidations(int n, double limitSeconds = 60.0) {
     double start = clockSeconds();
     while (invalidations < n) {
         if (clockSeconds() - start > limitSeconds) return false;
@@ -55,8 +55,12 @@ TEST_F(RealTimeRenderingThreadTest, PacesFramesOnlyWhileRunning) {
 
     realTimeRenderingThread.stopRendering();
     EXPECT_FALSE(realTimeRenderingThread.running);
-    // Once the stop message is taken no further request comes; give it a few periods.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Once the stop message is taken no further request comes. A loaded machine may take
+    // long to get the thread there, so wait until it has taken the message.
+    for (double end = clockSeconds() + 60.0;
+         realTimeRenderingThread.messageQueue.pending() > 0 && clockSeconds() < end;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(realTimeRenderingThread.messageQueue.pending(), 0u);
     int after = invalidations;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(invalidations, after);
