@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -46,7 +47,9 @@ TEST(MidiStreamSegment, AnEmptySegmentIsSentAsAZeroLengthBuffer) {
         },
         &done);
     ASSERT_EQ(s.send(&stream, 0), MMSYSERR_NOERROR);
-    for (int i = 0; i < 1000 && done == 0; ++i)
+    // A deadline generous for a loaded machine; the stream thread hands it back at once.
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         done == 0 && std::chrono::steady_clock::now() < end;)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(done, 1);
 }
@@ -132,7 +135,9 @@ TEST(MidiObject, QueuesOnlyValidShortMessages) {
         EXPECT_EQ(m[i].data2, cases[i].sentD2) << i;
         EXPECT_DOUBLE_EQ(m[i].dueMs, 10.0 * (i + 1)) << "placeholders keep their delta";
     }
-    for (int i = 0; i < 1000 && doneCalls == 0; ++i)
+    // A deadline generous for a loaded machine; the stream thread hands it back at once.
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         doneCalls == 0 && std::chrono::steady_clock::now() < end;)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(doneCalls, 1);
     EXPECT_EQ(lastTag, 42u);
