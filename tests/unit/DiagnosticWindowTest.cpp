@@ -1,5 +1,6 @@
 #include "app/DiagnosticWindow.h"
 #include "app/KivApp.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +104,8 @@ TEST_F(DiagnosticWindowTest, FatalWithOneRecordLeftKeepsTheMarkerAndRaisesTheFla
 TEST_F(DiagnosticWindowTest, CloseWritesTrimmedLinesIntoTheStartingDirectory) {
     namespace fs = std::filesystem;
     fs::path previous = fs::current_path();
-    fs::path start = fs::temp_directory_path() / ("orvanel-log-" + std::to_string(getpid()));
+    TempDir dir; // fresh: nothing an earlier process left can pass for this one's log
+    fs::path start = dir.path();
     fs::path elsewhere = start / "elsewhere";
     fs::create_directories(elsewhere);
     fs::current_path(start);
@@ -121,7 +123,6 @@ TEST_F(DiagnosticWindowTest, CloseWritesTrimmedLinesIntoTheStartingDirectory) {
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "leading blanks\nnumber 0.5\n*** FATAL ERROR ***\nstop\n");
     EXPECT_FALSE(fs::exists(elsewhere / "kivlog.txt"));
-    fs::remove_all(start);
 }
 
 TEST_F(DiagnosticWindowTest, WriteLinesEchoesOnlyTheNewLines) {
