@@ -234,6 +234,13 @@ void KivData::clear() {
     lowestPitch = 127;
     songStart = 0.0;
     songEnd = 0.0;
+    incomplete_ = false;
+    incompleteReason_.clear();
+}
+
+void KivData::markIncomplete(const std::string& why) {
+    if (!incomplete_) incompleteReason_ = why;
+    incomplete_ = true;
 }
 
 void KivData::reset() {

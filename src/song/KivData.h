@@ -83,6 +83,13 @@ public:
     uint8_t getHighestPitch() const { return highestPitch; }
     uint8_t getLowestPitch() const { return lowestPitch; }
     double getTempo() const { return tempo; }
+
+    // A reader that kept only part of its file (it ended early, or lines were skipped)
+    // marks the song, so that the title can say so and Save can ask before it replaces
+    // the file. Cleared with the store.
+    void markIncomplete(const std::string& why);
+    bool isIncomplete() const { return incomplete_; }
+    const std::string& incompleteReason() const { return incompleteReason_; }
     void setTempo(double value) { tempo = value; }
 
     // --- building a song from a reader's events ---
@@ -170,6 +177,8 @@ private:
     mutable std::atomic<size_t> hint_{0};
     std::string dumpDirectory_;
     int fileType_ = FT_NONE;
+    bool incomplete_ = false;
+    std::string incompleteReason_; // the first reason given
 };
 
 extern KivData kivData;
