@@ -103,6 +103,57 @@ void GraphicsContext::setSmoothLines(double width) {
     glLineWidth(static_cast<GLfloat>(width));
 }
 
+void GraphicsContext::setLineWidth(double width) {
+    glLineWidth(static_cast<GLfloat>(width));
+}
+
+void GraphicsContext::setLineSmooth(bool on) {
+    if (on)
+        glEnable(GL_LINE_SMOOTH);
+    else
+        glDisable(GL_LINE_SMOOTH);
+}
+
+void GraphicsContext::setBlending(bool on) {
+    if (on) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDisable(GL_BLEND);
+    }
+}
+
+void GraphicsContext::fillPolygon(std::span<const GlPoint> points, COLORREF color, double alpha) {
+    drawPoints(GL_POLYGON, points, color, alpha);
+}
+
+void GraphicsContext::fillFan(std::span<const GlPoint> points, COLORREF color, double alpha) {
+    drawPoints(GL_TRIANGLE_FAN, points, color, alpha);
+}
+
+void GraphicsContext::framePolygon(std::span<const GlPoint> points, COLORREF color, double alpha) {
+    drawPoints(GL_LINE_LOOP, points, color, alpha);
+}
+
+void GraphicsContext::lineColorAlpha(const GlPoint& a, const GlPoint& b, COLORREF color,
+                                     double alpha) {
+    setColorAlpha(color, alpha);
+    line(a, b);
+}
+
+void GraphicsContext::drawPoints(unsigned mode, std::span<const GlPoint> points, COLORREF color,
+                                 double alpha) {
+    if (points.empty()) return;
+    if (alpha >= 1.0)
+        setColor(color);
+    else
+        setColorAlpha(color, alpha);
+    glBegin(mode);
+    for (const GlPoint& p : points)
+        glVertex2d(p.x, p.y);
+    glEnd();
+}
+
 void GraphicsContext::fillRect(const GlRect& r, COLORREF color) {
     setColor(color);
     glRectd(r.x0, r.y0, r.x1, r.y1);
@@ -175,6 +226,11 @@ void GraphicsContext::drawText(double x, double y, const char* text, int length)
     if (!text || length <= 0) return;
     glRasterPos2d(x, y);
     glCallLists(length, GL_UNSIGNED_BYTE, text);
+}
+
+void GraphicsContext::drawText(const GlPoint& at, const char* text, int length, COLORREF color) {
+    setColor(color);
+    drawText(at.x, at.y, text, length);
 }
 
 Size GraphicsContext::textExtent(const char* text, int length) const {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 class BitmapFont;
 class GlSurface;
@@ -56,9 +57,25 @@ public:
     void setColorAlpha(COLORREF color, double alpha);
     // Line smoothing with alpha blending, the state displays put OpenGL in before lines.
     void setSmoothLines(double width);
+    // The pieces of that state one at a time; each stays set for what follows.
+    void setLineWidth(double width);
+    void setLineSmooth(bool on);
+    // Alpha blending (source alpha over the picture).
+    void setBlending(bool on);
+
+    // Shapes of several points. alpha below 1 shows only while blending is on.
+    // A convex polygon, filled.
+    void fillPolygon(std::span<const GlPoint> points, COLORREF color, double alpha = 1.0);
+    // A fan of triangles around the first point: fills shapes that are not convex but are
+    // seen whole from that point (stars from their centre).
+    void fillFan(std::span<const GlPoint> points, COLORREF color, double alpha = 1.0);
+    // The closed outline through the points.
+    void framePolygon(std::span<const GlPoint> points, COLORREF color, double alpha = 1.0);
+    void lineColorAlpha(const GlPoint& a, const GlPoint& b, COLORREF color, double alpha);
 
     // The text's baseline starts at (x, y).
     void drawText(double x, double y, const char* text, int length);
+    void drawText(const GlPoint& at, const char* text, int length, COLORREF color);
     Size textExtent(const char* text, int length) const;
     // Centred one-line label, or two lines split at the first space; a '*' greys it.
     void drawLabel(const Rect& r, const char* text, COLORREF color);
@@ -81,6 +98,7 @@ private:
     // mode: GL_QUADS or GL_LINE_LOOP.
     void drawQuad(unsigned mode, const GlPoint& a, const GlPoint& b, const GlPoint& c,
                   const GlPoint& d, COLORREF color);
+    void drawPoints(unsigned mode, std::span<const GlPoint> points, COLORREF color, double alpha);
 
     uint64_t glContext_ = 0; // the surface context the font lists were made in
     FontHandle font_ = nullptr;

@@ -62,6 +62,7 @@ void MainWindow::reset() {
     contextMenuOpen = false;
     hover = NoteHit();
     displayExtents = DisplayExtents();
+    displays = DisplayTable();
     keyboardHeightFraction = 0.0;
     keyboardRect = Rect();
     clearKeyRects();

@@ -3,22 +3,14 @@
 #include "platform/Font.h"
 #include "platform/Messages.h"
 #include "render/ScopeManager.h"
+#include "render/displays/DisplayExtents.h"
+#include "render/displays/DisplayTable.h"
+#include "render/displays/FrameContext.h"
 #include "ui/Window.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
-
-// The vertical mapping of the display last painted, in the form ScopeManager::nearestNote
-// takes: the pitches drawn at two heights given as fractions of the client height from
-// the top. Written each frame by the painters that show pitch rows.
-struct DisplayExtents {
-    double pitchTop = 0.0;
-    double yTop = 0.0;
-    double pitchBottom = 0.0;
-    double yBottom = 0.0;
-    bool operator==(const DisplayExtents&) const = default;
-};
 
 // A file dialog's filter: its description and its patterns, separated by ';'.
 struct FileFilter {
@@ -34,7 +26,7 @@ struct FileFilter {
 // scroll bar, dialogs), MainWindowFileDialogs.cpp ("Save changes?" and the file
 // dialog), MainWindowInput.cpp (the window procedure, keys, scroll bar,
 // wheel, mouse), MainWindowContextMenu.cpp, MainWindowKeyboard.cpp (the on-screen
-// keyboard strip), MainWindowPaint.cpp (the frame), and the display painters under
+// keyboard strip) and MainWindowPaint.cpp (the frame); the displays themselves live in
 // render/displays/. UI thread only, except invalidateAll.
 class MainWindow : public Window {
 public:
@@ -100,11 +92,8 @@ public:
     void paintSongTime();
     void paintKeyboard();
 
-    // Display painters, drawing methods of the window (render/displays/).
-    void paintPianoRoll();
-    void drawNowLine(double now, double kh);
-    void drawStartLines(double now, double S, double mid, double xScale, double pitchTop,
-                        double rowH);
+    // The frame context of the display about to be painted, from the program's state.
+    FrameContext frameContext(int width, int height);
 
     // Message handlers.
     bool procKeyFirst(WParam wParam, LParam lParam);
@@ -125,6 +114,9 @@ public:
     bool contextMenuOpen = false;
     NoteHit hover;
     DisplayExtents displayExtents;
+    const Palette palette{colorBlack, colorWhite, colorLightGrey, colorGrey};
+    // Every display type, with the state they keep for the life of the window.
+    DisplayTable displays;
 
     double keyboardHeightFraction = 0.0;
     Rect keyboardRect;

@@ -14,7 +14,9 @@
 #include "render/RealTimeRenderingThread.h"
 #include "render/ScopeManager.h"
 #include "render/ViewManager.h"
+#include "song/KivData.h"
 #include "song/NoteHistory.h"
+#include "song/PartManager.h"
 
 #include <charconv>
 
@@ -81,30 +83,19 @@ void MainWindow::paintDisplay() {
     else
         noteHistory.advance();
 
-    int type = viewManager.displayType();
-    switch (type) {
-    case 0:
-        paintPianoRoll();
-        break;
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-        // These displays are not drawn yet: the background stands for them.
-        break;
-    default:
+    const int type = viewManager.displayType();
+    if (!displays.paint(type, frameContext(graphics.viewportWidth(), graphics.viewportHeight())))
         dprintf("ERROR: display type %d unsupported", type);
-        break;
-    }
 
     if (!isLive(mode)) paintSongTime();
+}
+
+FrameContext MainWindow::frameContext(int width, int height) {
+    return FrameContext{graphics,       width,          height,       modeManager.get(),
+                        midiRun.currentTime(),          midiRun.getFrameInterval(),
+                        scopeManager,   kivData,        partManager,  colorManager,
+                        viewManager,    noteHistory,    palette,      keyboardHeightFraction,
+                        hover,          displayExtents};
 }
 
 void MainWindow::paintSongTime() {

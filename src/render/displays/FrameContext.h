@@ -1,0 +1,48 @@
+#pragma once
+
+#include "render/displays/DisplayExtents.h"
+
+#include <cstdint>
+
+class ColorManager;
+class GraphicsContext;
+class KivData;
+class NoteHistory;
+class PartManager;
+class ScopeManager;
+class ViewManager;
+struct NoteHit;
+
+using COLORREF = std::uint32_t;
+
+// The main window's four fixed colours.
+struct Palette {
+    COLORREF black = 0x000000;
+    COLORREF white = 0xFFFFFF;
+    COLORREF lightGrey = 0xC8C8C8;
+    COLORREF grey = 0x646464;
+};
+
+// Everything one frame of a display may read, and the two things it may write: the
+// pixels (through graphics) and the extents it publishes for the pointer. A display
+// takes nothing from program-wide objects, so that it can be drawn and tested alone.
+struct FrameContext {
+    GraphicsContext& graphics;
+    int clientWidth;
+    int clientHeight;
+    int32_t mode;         // the operating mode (ModeManager::Mode)
+    double now;           // the song time the picture shows
+    double frameInterval; // seconds since the previous frame, for smoothing
+    const ScopeManager& scope;
+    const KivData& song;
+    const PartManager& parts;
+    const ColorManager& colors;
+    const ViewManager& view;
+    const NoteHistory& history;
+    const Palette& palette;
+    double keyboardHeightFraction; // of the full height (2.0), left free for the keyboard
+    const NoteHit& hover;          // the note under the pointer
+    DisplayExtents& extents;
+
+    bool isLive() const { return mode == 8 || mode == 9; }
+};
