@@ -1,0 +1,76 @@
+// One frame of each display type, offscreen: the scope's step to the next frame's moment,
+// the note history's step, drawing and finishing the frame.
+//
+//   build/bench-displays                       (every type, 2,000 and 20,000 notes in view)
+//   build/bench-displays --benchmark_filter='BM_DisplayFrame/3/'
+//
+// Arguments: display type, then notes in the 10-second scope. 16 parts, notes 0.5 s
+// long, starting evenly over a song of 60 s; CPU time is the drawing thread's own.
+
+#include "drawing/TestSong.h"
+
+#include "app/Clock.h"
+#include "render/OffscreenRenderer.h"
+#include "song/NoteHistory.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr double kSongLength = 60.0;
+constexpr double kScopeSpan = 10.0;
+constexpr double kNoteLength = 0.5;
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+
+void buildSong(TestSong& song, int notesInView) {
+    const double gap = kScopeSpan / notesInView;
+    const int notes = static_cast<int>(kSongLength / gap);
+    for (int i = 0; i < notes; ++i) {
+        const double start = i * gap;
+        const int part = i % 16;
+        const int pitch = 36 + (i * 7 + part * 5) % 60;
+        song.note(part, pitch, start, start + kNoteLength);
+    }
+    song.finish();
+}
+
+void BM_DisplayFrame(benchmark::State& state) {
+    TestSong song;
+    buildSong(song, static_cast<int>(state.range(1)));
+    viewManager.setDisplayType(static_cast<int>(state.range(0)));
+    noteHistory.configure(DECAY_BAND_COUNT, decayTable);
+    OffscreenRenderer renderer;
+    SimulatedClock clock(0.0);
+    double t = 20.0;
+    scopeManager.setMidTime(t);
+    noteHistory.reset(t);
+    if (!renderer.drawFrame(kWidth, kHeight)) {
+        state.SkipWithError("no offscreen context");
+        return;
+    }
+    size_t inView = 0;
+    for (auto _ : state) {
+        t += 0.01; // one frame at 100 frames a second
+        if (t > kSongLength - kScopeSpan) t = 20.0;
+        clock.advance(0.01);
+        scopeManager.setMidTime(t);
+        noteHistory.decay(clock.now());
+        renderer.drawFrame(kWidth, kHeight);
+        inView += static_cast<size_t>(scopeManager.size());
+    }
+    state.counters["notes_in_view"] =
+        benchmark::Counter(static_cast<double>(inView) / static_cast<double>(state.iterations()));
+}
+
+void allTypes(benchmark::internal::Benchmark* b) {
+    for (int type = 0; type < 12; ++type)
+        for (int notes : {2000, 20000})
+            b->Args({type, notes});
+}
+
+} // namespace
+
+BENCHMARK(BM_DisplayFrame)->Apply(allTypes)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
