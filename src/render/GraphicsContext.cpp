@@ -56,11 +56,16 @@ bool GraphicsContext::create(GlSurface* dc, FontHandle font) {
             dprintf("ERROR: GraphicsContext::create() no glyphs for the font");
     }
     glListBase(FONT_LIST_BASE);
+    // A new context starts with OpenGL's defaults.
+    state_ = VertexBatch::State();
+    batch_.forgetState();
     return true;
 }
 
 bool GraphicsContext::beginFrame(GlSurface* dc, FontHandle font, int x, int y, int width,
                                  int height) {
+    // Whatever an earlier frame left is drawn into its own context first.
+    batch_.flush();
     if (!dc) return false;
     // A minimised window has no pixels to draw and nothing to divide by.
     if (width <= 0 || height <= 0) return false;
@@ -80,59 +85,110 @@ bool GraphicsContext::beginFrame(GlSurface* dc, FontHandle font, int x, int y, i
 }
 
 void GraphicsContext::swap() {
+    batch_.flush();
     if (dc_) dc_->swapBuffers();
 }
 
-void GraphicsContext::setColor(COLORREF color) {
-    glColor3b(channel(color, 0), channel(color, 8), channel(color, 16));
-}
-
-void GraphicsContext::setColorAlpha(COLORREF color, double alpha) {
+VertexBatch::Color GraphicsContext::batchColor(COLORREF color, double alpha) {
     // Out-of-range alpha would overflow the byte conversion.
     if (!(alpha >= 0.0)) alpha = 0.0;
     if (alpha > 1.0) alpha = 1.0;
-    glColor4b(channel(color, 0), channel(color, 8), channel(color, 16),
-              static_cast<GLbyte>(alpha * 127));
+    return {channel(color, 0), channel(color, 8), channel(color, 16),
+            static_cast<int8_t>(alpha * 127)};
+}
+
+VertexBatch::State GraphicsContext::fillState(const VertexBatch::Color& color) const {
+    // Fills ignore line state; an opaque fill blends to itself.
+    VertexBatch::State s;
+    s.blend = state_.blend && (color.a < 127 || batch_.flushEach());
+    if (batch_.flushEach()) {
+        s.lineSmooth = state_.lineSmooth;
+        s.lineWidth = state_.lineWidth;
+    }
+    return s;
+}
+
+VertexBatch::State GraphicsContext::lineState() const {
+    return state_;
+}
+
+void GraphicsContext::primitiveDone() {
+    if (batch_.flushEach()) batch_.flush();
+}
+
+void GraphicsContext::triangle(const GlPoint& a, const GlPoint& b, const GlPoint& c,
+                               VertexBatch::Color color) {
+    batch_.vertex(a.x, a.y, color);
+    batch_.vertex(b.x, b.y, color);
+    batch_.vertex(c.x, c.y, color);
+}
+
+void GraphicsContext::segment(const GlPoint& a, const GlPoint& b, VertexBatch::Color color) {
+    batch_.begin(VertexBatch::Kind::Lines, lineState());
+    batch_.vertex(a.x, a.y, color);
+    batch_.vertex(b.x, b.y, color);
+}
+
+void GraphicsContext::fan(std::span<const GlPoint> points, VertexBatch::Color color) {
+    if (points.size() < 3) return;
+    batch_.begin(VertexBatch::Kind::Triangles, fillState(color));
+    for (size_t i = 1; i + 1 < points.size(); ++i)
+        triangle(points[0], points[i], points[i + 1], color);
+    primitiveDone();
+}
+
+void GraphicsContext::quad(std::span<const GlPoint, 4> corners, VertexBatch::Color color) {
+    // Four vertices, where two triangles would take six: the vertex work is the part of
+    // a dense frame that stays on the drawing thread.
+    batch_.begin(VertexBatch::Kind::Quads, fillState(color));
+    for (const GlPoint& p : corners)
+        batch_.vertex(p.x, p.y, color);
+    primitiveDone();
+}
+
+void GraphicsContext::loop(std::span<const GlPoint> points, VertexBatch::Color color) {
+    if (points.size() < 2) return;
+    for (size_t i = 0; i < points.size(); ++i)
+        segment(points[i], points[(i + 1) % points.size()], color);
+    primitiveDone();
+}
+
+void GraphicsContext::setColor(COLORREF color) {
+    color_ = batchColor(color, 1.0);
+}
+
+void GraphicsContext::setColorAlpha(COLORREF color, double alpha) {
+    color_ = batchColor(color, alpha);
 }
 
 void GraphicsContext::setSmoothLines(double width) {
-    glEnable(GL_LINE_SMOOTH);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glHint(GL_LINE_SMOOTH_HINT, GL_DONT_CARE);
-    glLineWidth(static_cast<GLfloat>(width));
+    state_.lineSmooth = true;
+    state_.blend = true;
+    state_.lineWidth = static_cast<float>(width);
 }
 
 void GraphicsContext::setLineWidth(double width) {
-    glLineWidth(static_cast<GLfloat>(width));
+    state_.lineWidth = static_cast<float>(width);
 }
 
 void GraphicsContext::setLineSmooth(bool on) {
-    if (on)
-        glEnable(GL_LINE_SMOOTH);
-    else
-        glDisable(GL_LINE_SMOOTH);
+    state_.lineSmooth = on;
 }
 
 void GraphicsContext::setBlending(bool on) {
-    if (on) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    } else {
-        glDisable(GL_BLEND);
-    }
+    state_.blend = on;
 }
 
 void GraphicsContext::fillPolygon(std::span<const GlPoint> points, COLORREF color, double alpha) {
-    drawPoints(GL_POLYGON, points, color, alpha);
+    fan(points, batchColor(color, alpha));
 }
 
 void GraphicsContext::fillFan(std::span<const GlPoint> points, COLORREF color, double alpha) {
-    drawPoints(GL_TRIANGLE_FAN, points, color, alpha);
+    fan(points, batchColor(color, alpha));
 }
 
 void GraphicsContext::framePolygon(std::span<const GlPoint> points, COLORREF color, double alpha) {
-    drawPoints(GL_LINE_LOOP, points, color, alpha);
+    loop(points, batchColor(color, alpha));
 }
 
 void GraphicsContext::lineColorAlpha(const GlPoint& a, const GlPoint& b, COLORREF color,
@@ -141,66 +197,40 @@ void GraphicsContext::lineColorAlpha(const GlPoint& a, const GlPoint& b, COLORRE
     line(a, b);
 }
 
-void GraphicsContext::drawPoints(unsigned mode, std::span<const GlPoint> points, COLORREF color,
-                                 double alpha) {
-    if (points.empty()) return;
-    if (alpha >= 1.0)
-        setColor(color);
-    else
-        setColorAlpha(color, alpha);
-    glBegin(mode);
-    for (const GlPoint& p : points)
-        glVertex2d(p.x, p.y);
-    glEnd();
-}
-
 void GraphicsContext::fillRect(const GlRect& r, COLORREF color) {
+    const GlPoint corners[4] = {{r.x0, r.y0}, {r.x1, r.y0}, {r.x1, r.y1}, {r.x0, r.y1}};
     setColor(color);
-    glRectd(r.x0, r.y0, r.x1, r.y1);
+    quad(corners, color_);
 }
 
 void GraphicsContext::frameRect(const GlRect& r, COLORREF color) {
-    glEnable(GL_LINE_SMOOTH);
+    state_.lineSmooth = true;
+    const GlPoint corners[4] = {{r.x0, r.y0}, {r.x1, r.y0}, {r.x1, r.y1}, {r.x0, r.y1}};
     setColor(color);
-    glBegin(GL_LINE_LOOP);
-    glVertex2d(r.x0, r.y0);
-    glVertex2d(r.x1, r.y0);
-    glVertex2d(r.x1, r.y1);
-    glVertex2d(r.x0, r.y1);
-    glVertex2d(r.x0, r.y0);
-    glEnd();
+    loop(corners, color_);
 }
 
 void GraphicsContext::fillPixelRect(const Rect& r, COLORREF color) {
-    const GlRect g = pixelRectToGl(r);
-    setColor(color);
-    glRectd(g.x0, g.y0, g.x1, g.y1);
+    fillRect(pixelRectToGl(r), color);
 }
 
 void GraphicsContext::fillQuad(const GlPoint& a, const GlPoint& b, const GlPoint& c,
                                const GlPoint& d, COLORREF color) {
-    drawQuad(GL_QUADS, a, b, c, d, color);
+    const GlPoint corners[4] = {a, b, c, d};
+    setColor(color);
+    quad(corners, color_);
 }
 
 void GraphicsContext::frameQuad(const GlPoint& a, const GlPoint& b, const GlPoint& c,
                                 const GlPoint& d, COLORREF color) {
-    drawQuad(GL_LINE_LOOP, a, b, c, d, color);
-}
-
-void GraphicsContext::drawQuad(unsigned mode, const GlPoint& a, const GlPoint& b, const GlPoint& c,
-                               const GlPoint& d, COLORREF color) {
+    const GlPoint corners[4] = {a, b, c, d};
     setColor(color);
-    glBegin(mode);
-    for (const GlPoint* p : {&a, &b, &c, &d})
-        glVertex2d(p->x, p->y);
-    glEnd();
+    loop(corners, color_);
 }
 
 void GraphicsContext::line(const GlPoint& a, const GlPoint& b) {
-    glBegin(GL_LINES);
-    glVertex2d(a.x, a.y);
-    glVertex2d(b.x, b.y);
-    glEnd();
+    segment(a, b, color_);
+    primitiveDone();
 }
 
 void GraphicsContext::lineColor(const GlPoint& a, const GlPoint& b, COLORREF color) {
@@ -210,20 +240,27 @@ void GraphicsContext::lineColor(const GlPoint& a, const GlPoint& b, COLORREF col
 
 void GraphicsContext::ellipse(const GlPoint& centre, double r, double width, int n,
                               COLORREF color) {
-    glLineWidth(static_cast<GLfloat>(width));
+    state_.lineWidth = static_cast<float>(width);
     setColor(color);
     if (viewportHeight_ <= 0 || n <= 0) return;
     const double ry = r * viewportWidth_ / viewportHeight_;
-    glBegin(GL_LINE_LOOP);
-    for (int k = 0; k < n; ++k) {
+    GlPoint first{centre.x, centre.y + ry};
+    GlPoint previous = first;
+    for (int k = 1; k < n; ++k) {
         const double a = k * 2.0 * std::numbers::pi / n;
-        glVertex2d(centre.x + r * std::sin(a), centre.y + ry * std::cos(a));
+        const GlPoint p{centre.x + r * std::sin(a), centre.y + ry * std::cos(a)};
+        segment(previous, p, color_);
+        previous = p;
     }
-    glEnd();
+    segment(previous, first, color_);
+    primitiveDone();
 }
 
 void GraphicsContext::drawText(double x, double y, const char* text, int length) {
     if (!text || length <= 0) return;
+    // Text is drawn at once, over everything collected before it.
+    batch_.flush();
+    glColor4b(color_.r, color_.g, color_.b, color_.a);
     glRasterPos2d(x, y);
     glCallLists(length, GL_UNSIGNED_BYTE, text);
 }

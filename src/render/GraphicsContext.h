@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Messages.h"
+#include "render/VertexBatch.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,6 +29,12 @@ struct GlRect {
 // The OpenGL context of the main window and the primitives every display is drawn with.
 // The projection is the identity and the model-view matrix is never touched, so all
 // drawing is in normalised coordinates. Window thread only.
+//
+// Primitives are collected into vertex arrays (VertexBatch) and drawn a run at a time;
+// text and the end of the frame flush them. The line width, line smoothing and blending
+// a display sets stay set, for the rest of the frame and for the frames after, as they
+// would in OpenGL itself; opaque fills are drawn with blending off, which looks the same
+// and costs the software rasteriser far less.
 class GraphicsContext {
 public:
     static constexpr unsigned FONT_LIST_BASE = 1000;
@@ -84,6 +91,10 @@ public:
     GlPoint pixelToGl(int px, int py) const;
     GlPoint pixelSizeToGl(const Size& s) const;
 
+    // Draws what has been collected so far.
+    void flush() { batch_.flush(); }
+    VertexBatch& batch() { return batch_; }
+
     int viewportWidth() const { return viewportWidth_; }
     int viewportHeight() const { return viewportHeight_; }
 
@@ -95,10 +106,15 @@ public:
 
 private:
     void drawLine(int left, int bottom, const char* text, int length, COLORREF color);
-    // mode: GL_QUADS or GL_LINE_LOOP.
-    void drawQuad(unsigned mode, const GlPoint& a, const GlPoint& b, const GlPoint& c,
-                  const GlPoint& d, COLORREF color);
-    void drawPoints(unsigned mode, std::span<const GlPoint> points, COLORREF color, double alpha);
+    static VertexBatch::Color batchColor(COLORREF color, double alpha);
+    VertexBatch::State fillState(const VertexBatch::Color& color) const;
+    VertexBatch::State lineState() const;
+    void triangle(const GlPoint& a, const GlPoint& b, const GlPoint& c, VertexBatch::Color color);
+    void segment(const GlPoint& a, const GlPoint& b, VertexBatch::Color color);
+    void fan(std::span<const GlPoint> points, VertexBatch::Color color);
+    void loop(std::span<const GlPoint> points, VertexBatch::Color color);
+    void quad(std::span<const GlPoint, 4> corners, VertexBatch::Color color);
+    void primitiveDone();
 
     uint64_t glContext_ = 0; // the surface context the font lists were made in
     FontHandle font_ = nullptr;
@@ -108,6 +124,11 @@ private:
     int viewportWidth_ = 0;
     int viewportHeight_ = 0;
     GlSurface* dc_ = nullptr;
+
+    // The state the displays have set, kept from frame to frame like OpenGL's own.
+    VertexBatch::State state_;
+    VertexBatch::Color color_; // the current colour, for line() and text
+    VertexBatch batch_;
 };
 
 // y0 + (y1 - y0) * (x - x0) / (x1 - x0): x0 maps to y0 and x1 to y1.

@@ -100,13 +100,16 @@ TEST(GraphicsContext, ColoursTravelAsHalvedBytes) {
         EXPECT_TRUE(nearColor(image.at(4, 4), c.in))
             << std::hex << c.in << " read " << image.at(4, 4);
     }
-    GLfloat current[4];
-    graphics.setColorAlpha(0xFFFFFF, 0.5);
-    glGetFloatv(GL_CURRENT_COLOR, current);
-    EXPECT_EQ(std::lround(current[3] * 127), 63); // whichever byte-to-float rule the driver has
-    graphics.setColorAlpha(0xFFFFFF, 7.0);        // clamped, not wrapped
-    glGetFloatv(GL_CURRENT_COLOR, current);
-    EXPECT_NEAR(current[3], 1.0, 1e-6);
+    // Alpha travels the same way: half white over black blends to about half grey, and
+    // an alpha beyond 1 is clamped, not wrapped.
+    graphics.setBlending(true);
+    const GlPoint all[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    graphics.fillRect(GlRect{-1, -1, 1, 1}, 0x000000);
+    graphics.fillPolygon(all, 0xFFFFFF, 0.5);
+    EXPECT_TRUE(nearColor(frame.read().at(4, 4), 0x7E7E7E, 4));
+    graphics.fillRect(GlRect{-1, -1, 1, 1}, 0x000000);
+    graphics.fillPolygon(all, 0xFFFFFF, 7.0);
+    EXPECT_TRUE(nearColor(frame.read().at(4, 4), 0xFFFFFF));
 }
 
 TEST(GraphicsContext, LinesAndQuads) {

@@ -5,6 +5,7 @@
 #include "render/ScopeManager.h"
 #include "render/ViewManager.h"
 #include "render/displays/FrameContext.h"
+#include "render/displays/VisibleSpans.h"
 #include "song/KivData.h"
 #include "song/KivEvent.h"
 #include "song/PartManager.h"
@@ -53,16 +54,44 @@ void PianoRoll::paint(const FrameContext& frame) {
 
     GlRect hoverRect;
     bool hoverDrawn = false;
-    for (KivEvent* note : scope.notes()) {
-        if (!note->other) continue;
+    auto barOf = [&](const KivEvent* note) {
         const double x0 = (std::max(note->time, S) - mid) * xScale;
         const double x1 = (std::min(note->other->time, E) - mid) * xScale;
         const double rowTop = 1.0 - (pitchTop - note->pitch) * rowH;
-        const GlRect bar{x0, rowTop + extra, x1, rowTop - rowH - extra};
-        graphics.fillRect(bar, frame.colors.colorRef(note, ScopeManager::isSoundingAt(note, now)));
-        if (note == frame.hover.note) {
-            hoverRect = bar;
-            hoverDrawn = true;
+        return GlRect{x0, rowTop + extra, x1, rowTop - rowH - extra};
+    };
+    const ScopeManager::List& notes = scope.notes();
+    if (extra > 0) {
+        // Taller bars reach into the rows beside them: every bar is drawn whole, in order.
+        for (KivEvent* note : notes) {
+            if (!note->other) continue;
+            const GlRect bar = barOf(note);
+            graphics.fillRect(bar, frame.colors.colorRef(note, ScopeManager::isSoundingAt(note, now)));
+            if (note == frame.hover.note) {
+                hoverRect = bar;
+                hoverDrawn = true;
+            }
+        }
+    } else {
+        // Bars keep to their rows, and a later bar of a row covers an earlier one: walking
+        // back from the last, only the pieces no later bar covers are filled. In a dense
+        // song that is a small part of each bar, and the rasteriser's time goes with the
+        // pixels it fills.
+        for (VisibleSpans& row : rows_)
+            row.clear();
+        for (auto it = notes.rbegin(); it != notes.rend(); ++it) {
+            const KivEvent* note = *it;
+            if (!note->other) continue;
+            const GlRect bar = barOf(note);
+            if (note == frame.hover.note) {
+                hoverRect = bar;
+                hoverDrawn = true;
+            }
+            const COLORREF color = frame.colors.colorRef(note, ScopeManager::isSoundingAt(note, now));
+            rows_[note->pitch & 127].addBehind(
+                std::min(bar.x0, bar.x1), std::max(bar.x0, bar.x1), [&](double a, double b) {
+                    graphics.fillRect(GlRect{a, bar.y0, b, bar.y1}, color);
+                });
         }
     }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "render/displays/Display.h"
+#include "render/displays/VisibleSpans.h"
+
+#include <array>
 
 // The piano roll (display type 0): a bar per note in view, time left to right with now in
 // the middle, one row per semitone, bars in their "on" colour while they sound.
@@ -12,4 +15,7 @@ public:
     static void drawNowLine(const FrameContext& frame, double now, double kh);
     static void drawStartLines(const FrameContext& frame, double now, double S, double mid,
                                double xScale, double pitchTop, double rowH);
+
+private:
+    std::array<VisibleSpans, 128> rows_; // one per pitch, kept to spare allocations
 };
