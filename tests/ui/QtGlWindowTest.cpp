@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QOpenGLWidget>
 
 #include <GL/gl.h>
 
@@ -23,6 +22,7 @@ namespace {
 std::atomic<int> paints{0};
 uint64_t contextSeen = 0;
 int widthSeen = 0;
+GLubyte centreSeen[4] = {};
 
 LResult glProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
     Platform& p = platform();
@@ -34,6 +34,8 @@ LResult glProc(WindowHandle window, uint32_t message, WParam wParam, LParam lPar
             widthSeen = surface->pixelWidth();
             glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
             glClear(GL_COLOR_BUFFER_BIT);
+            glReadPixels(widthSeen / 2, surface->pixelHeight() / 2, 1, 1, GL_RGBA,
+                         GL_UNSIGNED_BYTE, centreSeen);
             surface->swapBuffers();
             ++paints;
         }
@@ -76,13 +78,8 @@ TEST(QtGlWindow, PaintDrawsIntoTheWindowsOwnContext) {
     ASSERT_TRUE(qt.getClientRect(window, client));
     EXPECT_EQ(widthSeen, client.width());
 
-    auto* gl = qt.widget(window)->findChild<QOpenGLWidget*>();
-    ASSERT_NE(gl, nullptr);
-    QImage frame = gl->grabFramebuffer();
-    ASSERT_FALSE(frame.isNull());
-    QRgb centre = frame.pixel(frame.width() / 2, frame.height() / 2);
-    EXPECT_EQ(qRed(centre), 255);
-    EXPECT_EQ(qGreen(centre), 0);
+    EXPECT_EQ(centreSeen[0], 255);
+    EXPECT_EQ(centreSeen[1], 0);
 
     // The pacing thread's requests, from another thread, come as few paints.
     int before = paints;

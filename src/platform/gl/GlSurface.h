@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // A drawable OpenGL surface with its own compatibility-profile context: the main window's
-// QOpenGLWidget, or an offscreen EGL pbuffer for tests and the tool. GraphicsContext draws
+// OpenGL client window, or an offscreen EGL pbuffer for tests and the tool. GraphicsContext draws
 // into whichever surface the frame hands it, so the two paths share every painter.
 //
 // Implementers: makeCurrent binds the context and the surface's default framebuffer on the
@@ -18,7 +18,7 @@ public:
     virtual ~GlSurface() = default;
 
     virtual bool makeCurrent() = 0;
-    // Shows the back buffer; a widget that presents after its paint handler does nothing.
+    // Shows the back buffer.
     virtual void swapBuffers() = 0;
     virtual uint64_t contextId() const = 0; // 0 while there is no context
     virtual int pixelWidth() const = 0;

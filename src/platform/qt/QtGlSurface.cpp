@@ -1,22 +1,27 @@
 #include "platform/qt/QtGlSurface.h"
 
+#include "platform/qt/QtGlWindow.h"
+
 #include <QOpenGLContext>
-#include <QOpenGLWidget>
 
 #include <cmath>
 
 bool QtGlSurface::makeCurrent() {
-    if (!widget_ || !widget_->isValid()) return false;
-    widget_->makeCurrent();
-    return QOpenGLContext::currentContext() == widget_->context();
+    QOpenGLContext* context = window_ ? window_->context() : nullptr;
+    return context && context->makeCurrent(window_);
+}
+
+void QtGlSurface::swapBuffers() {
+    if (QOpenGLContext* context = window_ ? window_->context() : nullptr)
+        context->swapBuffers(window_);
 }
 
 int QtGlSurface::pixelWidth() const {
-    return widget_ ? static_cast<int>(std::lround(widget_->width() * widget_->devicePixelRatioF()))
+    return window_ ? static_cast<int>(std::lround(window_->width() * window_->devicePixelRatio()))
                    : 0;
 }
 
 int QtGlSurface::pixelHeight() const {
-    return widget_ ? static_cast<int>(std::lround(widget_->height() * widget_->devicePixelRatioF()))
+    return window_ ? static_cast<int>(std::lround(window_->height() * window_->devicePixelRatio()))
                    : 0;
 }

@@ -2,24 +2,24 @@
 
 #include "platform/gl/GlSurface.h"
 
-class QOpenGLWidget;
+class QtGlWindow;
 
-// The main window's OpenGL client as GraphicsContext draws into it: the widget's own
-// context and framebuffer, presented by Qt after the paint.
+// The main window's OpenGL client as GraphicsContext draws into it: the client window's
+// own context and back buffer, shown by swapBuffers.
 class QtGlSurface : public GlSurface {
 public:
-    explicit QtGlSurface(QOpenGLWidget* widget) : widget_(widget) {}
+    explicit QtGlSurface(QtGlWindow* window) : window_(window) {}
 
     bool makeCurrent() override;
-    void swapBuffers() override {}
+    void swapBuffers() override;
     uint64_t contextId() const override { return contextId_; }
     int pixelWidth() const override;
     int pixelHeight() const override;
 
-    // A new context came (first show, or the widget was moved to another window).
+    // A new context came (first show).
     void contextCreated() { contextId_ = GlSurface::nextContextId(); }
 
 private:
-    QOpenGLWidget* widget_;
+    QtGlWindow* window_;
     uint64_t contextId_ = 0;
 };

@@ -4,7 +4,7 @@
 #include "platform/qt/QtClientWidget.h"
 #include "platform/qt/QtDialog.h"
 #include "platform/qt/QtEventRouter.h"
-#include "platform/qt/QtGlWidget.h"
+#include "platform/qt/QtGlWindow.h"
 #include "platform/qt/QtMenus.h"
 #include "platform/qt/QtPaintContext.h"
 #include "platform/qt/QtTopWindow.h"
@@ -29,10 +29,12 @@
 struct QtPlatform::QtRecord : WindowRecord {
     QPointer<QtTopWindow> top;
     QPointer<QWidget> client; // the painted or OpenGL client area
-    QtGlWidget* gl = nullptr;
+    QtGlWindow* gl = nullptr; // the OpenGL client, owned by its container widget
     QPointer<QScrollBar> scroll;
     QtDialog* dialog = nullptr;            // while the dialog runs
-    std::atomic<QWidget*> target{nullptr}; // what a paint request repaints; any thread reads it
+    // What a paint request repaints (a widget, or the OpenGL client window); any thread
+    // reads it.
+    std::atomic<QObject*> target{nullptr};
 };
 
 QtPlatform::QtRecord& QtPlatform::qt(WindowRecord& record) {
@@ -150,8 +152,11 @@ bool QtPlatform::createNative(WindowRecord& record, const WindowCreation& creati
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     if (creation.openGl) {
-        q.gl = new QtGlWidget(this, &record, central);
-        q.client = q.gl;
+        q.gl = new QtGlWindow(this, &record);
+        q.client = QWidget::createWindowContainer(q.gl, central);
+        // Pointer input arrives at the client window; keys at whichever of the two has
+        // the focus (the container keeps it after a menu or dialog closes).
+        QtEventRouter::attach(q.gl, &record, router_.get());
     } else {
         q.client = new QtClientWidget(this, &record, central);
     }
@@ -168,7 +173,7 @@ bool QtPlatform::createNative(WindowRecord& record, const WindowCreation& creati
     q.client->setMouseTracking(true);
     q.top->setFocusProxy(q.client);
     QtEventRouter::attach(q.client, &record, router_.get());
-    q.target = q.client.data();
+    q.target = q.gl ? static_cast<QObject*>(q.gl) : q.client.data();
     if (record.menuBar) menuChanged(&record);
     if (creation.x == CW_USEDEFAULT || creation.width == CW_USEDEFAULT)
         q.top->resize(creation.openGl ? 960 : 640, creation.openGl ? 640 : 320);
@@ -274,16 +279,29 @@ bool QtPlatform::clientOriginNative(const WindowRecord& record, Point& origin) c
 }
 
 void QtPlatform::invalidateNative(WindowRecord& record) {
-    QWidget* target = qt(record).target;
+    QObject* target = qt(record).target;
     if (!target) return;
-    // Widgets are repainted on their own thread; Qt merges the requests again.
+    // Windows are repainted on their own thread; Qt merges the requests again.
     QMetaObject::invokeMethod(
-        target, [target] { target->update(); }, Qt::QueuedConnection);
+        target,
+        [target] {
+            if (auto* w = qobject_cast<QWidget*>(target))
+                w->update();
+            else if (auto* window = qobject_cast<QWindow*>(target))
+                window->requestUpdate();
+        },
+        Qt::QueuedConnection);
 }
 
 void QtPlatform::updateNative(WindowRecord& record) {
-    QWidget* target = qt(record).target;
-    if (target && record.visible && record.paintPending) target->repaint();
+    QObject* target = qt(record).target;
+    if (!target || !record.visible || !record.paintPending) return;
+    if (auto* w = qobject_cast<QWidget*>(target)) {
+        w->repaint();
+    } else {
+        QEvent paintNow(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(target, &paintNow);
+    }
 }
 
 PaintContext* QtPlatform::beginPaintNative(WindowRecord& record) {
