@@ -131,8 +131,10 @@ bool KivData::readMidi(ByteReader& in) {
         MidiEvent event;
         uint64_t read = 0;
         uint32_t ticks = 0;
+        uint32_t straySystem = 0;
         while (read < header.length) {
-            if (!event.read(in)) {
+            MidiEvent::Result result = event.read(in);
+            if (result != MidiEvent::Result::Read) {
                 dprintf("ERROR: Song::load() track chunk %u ended early\n", track);
                 return false;
             }
@@ -158,6 +160,8 @@ bool KivData::readMidi(ByteReader& in) {
                                 "ignored\n",
                                 event.dataCount, track);
                 }
+            } else if (event.isStraySystem()) {
+                ++straySystem;
             } else if (event.status != 0xF0 && event.status != 0xF7) {
                 uint8_t type = event.status & 0xF0;
                 uint8_t kind = (type == 0x80 || type == 0x90) ? KT_NOTE : KT_CHANNEL;
@@ -165,6 +169,7 @@ bool KivData::readMidi(ByteReader& in) {
                 eventTicks.push_back(ticks);
             }
         }
+        if (straySystem > 0) dprintf("skipped %u system messages in track %u", straySystem, track);
     }
     in.close();
 
