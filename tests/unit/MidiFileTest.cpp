@@ -73,6 +73,11 @@ std::vector<Note> scaleNotes() {
     return notes;
 }
 
+Bytes withoutLastByte(Bytes bytes) {
+    bytes.pop_back();
+    return bytes;
+}
+
 std::vector<CorpusFile> corpus() {
     std::vector<CorpusFile> files;
     auto valid = [&](std::string name, std::function<Bytes()> make, std::vector<Note> notes,
@@ -157,7 +162,7 @@ std::vector<CorpusFile> corpus() {
           {{0.0, 0.25, 0, 0, 60, 100}, {0.5, 0.75, 0, 0, 62, 90}});
     valid("no-tracks", [] { return SmfBuilder(1, 96).bytes(); }, {});
 
-    // Bytes no file should hold, which players in wide use read.
+    // Bytes no file should hold, and files cut short, which players in wide use read.
     valid(
         "stray-system-common",
         [] {
@@ -183,6 +188,20 @@ std::vector<CorpusFile> corpus() {
             return scale({0xF0, 0x03, 0x7E, 0x00, 0xF7});
         },
         scaleNotes());
+    // The end-of-track event loses its last byte; the chunk's length still counts it.
+    valid(
+        "cut-last-byte", [] { return withoutLastByte(scale()); }, scaleNotes(),
+        "WARNING: Song::load() the file ends 52 bytes into track chunk 0 of 53 bytes; keeping "
+        "the events before byte 71",
+        true);
+    // Tracks announced after the cut are not looked for.
+    valid(
+        "cut-before-announced-tracks",
+        [] {
+            return withoutLastByte(
+                SmfBuilder(1, 96).trackCount(3).track().raw(scaleTrack()).bytes());
+        },
+        scaleNotes(), "the file ends 52 bytes into track chunk 0", true);
 
     const std::string header = "ERROR: Song::load() first chunk wasn't a header";
     invalid(
@@ -207,12 +226,6 @@ std::vector<CorpusFile> corpus() {
         "truncated", "missing-track",
         [] { return SmfBuilder(1, 96).trackCount(2).track().noteOn(0, 0, 1, 1).bytes(); },
         "ERROR: Song::load() chunk 2 could not be read");
-    invalid(
-        "truncated", "inside-event",
-        [] {
-            return withTrackData({0x00, 0x90, 60}, 10);
-        },
-        "ERROR: Song::load() track chunk 0 ended early");
     invalid(
         "chunk", "second-header",
         [] {
@@ -485,11 +498,17 @@ TEST_F(MidiFileTest, FileReadInBlocksMatchesMemory) {
         ASSERT_EQ(fromFile[i].pitch, fromMemory[i].pitch) << i;
     }
 
-    // Cut inside the last track: the file fails as the memory copy does.
+    // Cut inside the last track: the file keeps the events the memory copy keeps.
     Bytes cut(data.begin(), data.end() - 5000);
     ASSERT_TRUE(SmfBuilder::write(dir.file("cut.mid"), cut));
-    EXPECT_FALSE(kivData.load(dir.file("cut.mid")));
-    EXPECT_NE(firstError().find("ended early"), std::string::npos) << firstError();
+    kivData.clear();
+    ASSERT_TRUE(kivData.loadMidiData(cut.data(), cut.size()));
+    size_t cutEvents = kivData.size();
+    EXPECT_LT(cutEvents, events);
+    kivData.clear();
+    ASSERT_TRUE(kivData.load(dir.file("cut.mid"))) << firstError();
+    EXPECT_EQ(kivData.size(), cutEvents);
+    EXPECT_TRUE(kivData.isIncomplete());
 }
 
 // Mutated copies of a valid song never crash or hang the reader, and a failed load
