@@ -131,8 +131,19 @@ bool KivData::readMidi(ByteReader& in) {
         MidiEvent event;
         uint64_t read = 0;
         uint32_t ticks = 0;
+        uint32_t straySystem = 0;
+        // Without bytes after this chunk, running out of data means the file was cut
+        // short: the events read so far are kept.
+        uint64_t start = in.offset();
+        bool lastInFile = header.length >= in.remaining();
+        bool cutShort = false;
         while (read < header.length) {
-            if (!event.read(in)) {
+            MidiEvent::Result result = event.read(in);
+            if (result == MidiEvent::Result::EndOfData && lastInFile) {
+                cutShort = true;
+                break;
+            }
+            if (result != MidiEvent::Result::Read) {
                 dprintf("ERROR: Song::load() track chunk %u ended early\n", track);
                 return false;
             }
@@ -158,12 +169,24 @@ bool KivData::readMidi(ByteReader& in) {
                                 "ignored\n",
                                 event.dataCount, track);
                 }
+            } else if (event.isStraySystem()) {
+                ++straySystem;
             } else if (event.status != 0xF0 && event.status != 0xF7) {
                 uint8_t type = event.status & 0xF0;
                 uint8_t kind = (type == 0x80 || type == 0x90) ? KT_NOTE : KT_CHANNEL;
                 addMidiEvent(events, track, ticks, kind, event, 0);
                 eventTicks.push_back(ticks);
             }
+        }
+        if (straySystem > 0) dprintf("skipped %u system messages in track %u", straySystem, track);
+        if (cutShort) {
+            uint64_t fileSize = in.offset() + in.remaining();
+            dprintf("WARNING: Song::load() the file ends %llu bytes into track chunk %u of %u "
+                    "bytes; keeping the events before byte %llu",
+                    (unsigned long long)(fileSize - start), track, header.length,
+                    (unsigned long long)(start + read));
+            markIncomplete("the file ends inside track chunk " + std::to_string(track));
+            break;
         }
     }
     in.close();

@@ -2,47 +2,55 @@
 
 #include "app/DiagnosticWindow.h"
 
-bool MidiEvent::prematureRunningStatus() {
+MidiEvent::Result MidiEvent::prematureRunningStatus() {
     dprintf("ERROR: premature running status in MidiEvent::read");
-    return false;
+    return Result::Invalid;
 }
 
-bool MidiEvent::statusInData(uint8_t byte) {
+MidiEvent::Result MidiEvent::statusInData(uint8_t byte) {
     dprintf("ERROR: status byte %02x inside a message (status %02x) in MidiEvent::read", byte,
             status);
-    return false;
+    return Result::Invalid;
 }
 
-bool MidiEvent::readSystem(ByteReader& in) {
+MidiEvent::Result MidiEvent::readSystem(ByteReader& in) {
     if (status == 0xF0 || status == 0xF7) {
-        if (!readVarLen(in, length, lengthBytes)) return false;
+        if (Result result = readVarLen(in, length, lengthBytes); result != Result::Read)
+            return result;
         consumed += lengthBytes;
-        if (!in.skip(length)) return false;
+        if (!in.skip(length)) return Result::EndOfData;
         consumed += length;
-        return true;
+        return Result::Read;
     }
 
     if (status == 0xFF) {
-        if (!in.get(data1)) return false;
+        if (!in.get(data1)) return Result::EndOfData;
         ++consumed;
-        if (!readVarLen(in, length, lengthBytes)) return false;
+        if (Result result = readVarLen(in, length, lengthBytes); result != Result::Read)
+            return result;
         consumed += lengthBytes;
-        if (length > in.remaining()) return false; // checked before anything is kept
+        if (length > in.remaining()) return Result::EndOfData; // before anything is kept
         bool isText = data1 <= 5;
         text.clear();
         if (isText) text.reserve(length);
         for (uint32_t i = 0; i < length; ++i) {
             uint8_t value = 0;
-            if (!in.get(value)) return false;
+            if (!in.get(value)) return Result::EndOfData;
             if (isText) text.push_back(char(value));
             if (dataCount < MAX_DATA) data[dataCount++] = value;
         }
         consumed += length;
         if (data1 == 0x51 && dataCount >= 3)
             tempo = uint32_t(data[0]) << 16 | uint32_t(data[1]) << 8 | data[2];
-        return true;
+        return Result::Read;
     }
 
-    dprintf("UNIMPLEMENTED (status %02x) in MidiEvent::read", status);
-    return false;
+    // Song position pointer (0xF2) carries two data bytes, MIDI time code quarter
+    // frame (0xF1) and song select (0xF3) one, every other system message none.
+    int dataBytes = status == 0xF2 ? 2 : (status == 0xF1 || status == 0xF3) ? 1 : 0;
+    for (int i = 0; i < dataBytes; ++i) {
+        uint8_t byte = 0;
+        if (Result result = readDataByte(in, byte); result != Result::Read) return result;
+    }
+    return Result::Read;
 }

@@ -5,61 +5,76 @@
 #include <cstdint>
 #include <string>
 
-// One event of a MIDI file track, read with running status: the status byte
+// One event of a MIDI file track, read with running status: the channel status
 // persists from one read to the next, so each track uses one object from its start.
 class MidiEvent {
 public:
     static constexpr uint32_t MAX_DATA = 100;
 
+    enum class Result {
+        Read,      // one event, consumed bytes long
+        EndOfData, // the input ended inside the event
+        Invalid,   // bytes no file may hold (logged)
+    };
+
     // Reads one track event; consumed then tells how many bytes it took, its delta
-    // time included. False at the end of the data or on bytes no file may hold.
-    // Channel messages, nearly every event of a song, are read inline.
-    bool read(ByteReader& in) {
+    // time included. Channel messages, nearly every event of a song, are read inline.
+    // Meta, system-exclusive and stray system messages leave the running status as it
+    // was, as players in wide use read files.
+    Result read(ByteReader& in) {
         consumed = 0;
         dataCount = 0;
         uint32_t bytes = 0;
-        if (!readVarLen(in, delta, bytes)) return false;
+        if (Result result = readVarLen(in, delta, bytes); result != Result::Read) return result;
         consumed += bytes;
         uint8_t byte = 0;
-        if (!in.get(byte)) return false;
+        if (!in.get(byte)) return Result::EndOfData;
         if (byte & 0x80) {
-            status = byte;
             ++consumed;
+            if (byte >= 0xF0) {
+                status = byte;
+                return readSystem(in);
+            }
+            runningStatus_ = byte;
         } else {
-            if (status < 0x80) return prematureRunningStatus();
+            if (runningStatus_ < 0x80) return prematureRunningStatus();
             in.unget();
         }
-        if (status >= 0xF0) return readSystem(in);
-        if (!readDataByte(in, data1)) return false;
+        status = runningStatus_;
+        if (Result result = readDataByte(in, data1); result != Result::Read) return result;
         uint8_t type = status & 0xF0;
         if (type == 0xC0 || type == 0xD0) {
             data2 = 0;
-            return true;
+            return Result::Read;
         }
         return readDataByte(in, data2);
     }
 
-    // Reads a variable-length quantity of at most four bytes.
-    static bool readVarLen(ByteReader& in, uint32_t& value, uint32_t& bytes) {
+    // A system common or real-time message (0xF1 to 0xFE, not 0xF7 or 0xFF): bytes a
+    // file should not hold, which the reader steps over.
+    bool isStraySystem() const { return status > 0xF0 && status != 0xF7 && status != 0xFF; }
+
+    // Reads a variable-length quantity of at most four bytes; a fifth is Invalid.
+    static Result readVarLen(ByteReader& in, uint32_t& value, uint32_t& bytes) {
         value = 0;
         bytes = 0;
         uint8_t byte = 0;
         while (bytes < 4) {
-            if (!in.get(byte)) return false;
+            if (!in.get(byte)) return Result::EndOfData;
             ++bytes;
             if (!(byte & 0x80)) {
                 value |= byte;
-                return true;
+                return Result::Read;
             }
             value = (value | (byte & 0x7F)) << 7;
         }
-        return false; // a fifth byte would be needed
+        return Result::Invalid;
     }
 
     uint32_t consumed = 0;
     uint32_t dataCount = 0;
     uint32_t delta = 0;
-    uint8_t status = 0;
+    uint8_t status = 0; // of the last event read
     uint8_t data1 = 0;
     uint8_t data2 = 0;
     uint8_t data[MAX_DATA] = {};
@@ -69,14 +84,16 @@ public:
     uint32_t length = 0;
 
 private:
-    bool readDataByte(ByteReader& in, uint8_t& byte) {
-        if (!in.get(byte)) return false;
+    Result readDataByte(ByteReader& in, uint8_t& byte) {
+        if (!in.get(byte)) return Result::EndOfData;
         ++consumed;
         // A byte with the top bit set is a status, never data: the message is cut short.
-        return !(byte & 0x80) || statusInData(byte);
+        return !(byte & 0x80) ? Result::Read : statusInData(byte);
     }
-    // System exclusive and meta events, and the statuses no file may hold.
-    bool readSystem(ByteReader& in);
-    bool prematureRunningStatus();   // logs; false
-    bool statusInData(uint8_t byte); // logs; false
+    // System exclusive, meta and stray system messages.
+    Result readSystem(ByteReader& in);
+    Result prematureRunningStatus();   // logs; Invalid
+    Result statusInData(uint8_t byte); // logs; Invalid
+
+    uint8_t runningStatus_ = 0; // the channel status in force, 0 before the first
 };

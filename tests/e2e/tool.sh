@@ -42,10 +42,11 @@ events=$(json_field "$out/info.json" events)
 [ "$(($(wc -l <"$out/dumps/dump.list.txt") - 1))" -eq "$events" ] || fail "dump.list.txt lines"
 
 # Broken files: ok false, an error, exit status 1.
-printf 'MThd\0\0\0\6\0\1\0\2\0\x60MTrk\0\0\0\x04\0\x90\x3c' >"$out/truncated.mid"
+# A track that starts with a data byte: no status is in force.
+printf 'MThd\0\0\0\6\0\1\0\1\0\x60MTrk\0\0\0\x03\0\x3c\x40' >"$out/nostatus.mid"
 head -c 3000 /dev/urandom >"$out/garbage.mid"
 printf 'MThd\0\0\0\6\0\0\0\1\0\0' >"$out/division0.mid"
-for f in truncated garbage division0; do
+for f in nostatus garbage division0; do
     status=0
     "$tool" info "$out/$f.mid" >"$out/bad.json" || status=$?
     [ "$status" -eq 1 ] || fail "$f.mid: exit status $status"
@@ -66,7 +67,7 @@ latin=$(printf '%s/d\xe9mo.mid' "$out")
 cp "$build/demo.mid" "$latin"
 "$tool" info "$latin" >"$out/latin.json" || fail "a name that is not UTF-8 did not load"
 status=0
-"$tool" info --log "$out/truncated.mid" >/dev/null 2>"$out/log.txt" || status=$?
+"$tool" info --log "$out/nostatus.mid" >/dev/null 2>"$out/log.txt" || status=$?
 grep -q "track chunk 0 ended early" "$out/log.txt" || fail "--log did not write the log"
 status=0
 "$tool" notes "$out/missing.mid" >/dev/null 2>&1 || status=$?

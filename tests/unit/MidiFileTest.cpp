@@ -23,6 +23,8 @@ struct CorpusFile {
     std::function<Bytes()> make;
     std::vector<Note> notes; // valid files
     std::string error;       // invalid files: the first error line contains this
+    std::string logLine;     // valid files: a line the load writes once, when given
+    bool incomplete = false; // valid files: the song is marked as read in part
 };
 
 // A plain two-part track: a note at tick 0 and one at 96, each 48 ticks long.
@@ -33,18 +35,58 @@ SmfBuilder& twoNotes(SmfBuilder& b, uint8_t channel = 0) {
         .noteOff(48, channel, 62);
 }
 
-Bytes withTrackData(const Bytes& data, uint32_t declared) {
-    return SmfBuilder(0, 96).track().noEndOfTrack().raw(data).declaredLength(declared).bytes();
+Bytes withTrackData(const Bytes& data, uint32_t declared, const Bytes& after = {}) {
+    Bytes bytes =
+        SmfBuilder(0, 96).track().noEndOfTrack().raw(data).declaredLength(declared).bytes();
+    bytes.insert(bytes.end(), after.begin(), after.end());
+    return bytes;
+}
+
+const uint8_t SCALE[] = {60, 62, 64, 65, 67, 69, 71, 72};
+
+// A C-major scale of notes a beat apart, each half a beat long, in running status
+// throughout. The interruption (events without their first delta time) stands 20
+// ticks after the fourth note ends; the running status must carry over it.
+Bytes scaleTrack(const Bytes& interruption = {}) {
+    Bytes data{0x00, 0x90, SCALE[0], 100, 48, SCALE[0], 0};
+    for (int i = 1; i < 8; ++i) {
+        if (i == 4 && !interruption.empty()) {
+            data.push_back(20);
+            data.insert(data.end(), interruption.begin(), interruption.end());
+            data.insert(data.end(), {28, SCALE[i], 100});
+        } else {
+            data.insert(data.end(), {48, SCALE[i], 100});
+        }
+        data.insert(data.end(), {48, SCALE[i], 0});
+    }
+    return data;
+}
+
+Bytes scale(const Bytes& interruption = {}) {
+    return SmfBuilder(0, 96).track().raw(scaleTrack(interruption)).bytes();
+}
+
+std::vector<Note> scaleNotes() {
+    std::vector<Note> notes;
+    for (int i = 0; i < 8; ++i)
+        notes.push_back({0.5 * i, 0.5 * i + 0.25, 0, 0, SCALE[i], 100});
+    return notes;
+}
+
+Bytes withoutLastByte(Bytes bytes) {
+    bytes.pop_back();
+    return bytes;
 }
 
 std::vector<CorpusFile> corpus() {
     std::vector<CorpusFile> files;
-    auto valid = [&](std::string name, std::function<Bytes()> make, std::vector<Note> notes) {
-        files.push_back({"valid/" + name + ".mid", make, notes, ""});
+    auto valid = [&](std::string name, std::function<Bytes()> make, std::vector<Note> notes,
+                     std::string logLine = "", bool incomplete = false) {
+        files.push_back({"valid/" + name + ".mid", make, notes, "", logLine, incomplete});
     };
     auto invalid = [&](std::string reason, std::string name, std::function<Bytes()> make,
                        std::string error) {
-        files.push_back({"invalid/" + reason + "/" + name + ".mid", make, {}, error});
+        files.push_back({"invalid/" + reason + "/" + name + ".mid", make, {}, error, "", false});
     };
 
     valid("format0-running-status",
@@ -120,6 +162,47 @@ std::vector<CorpusFile> corpus() {
           {{0.0, 0.25, 0, 0, 60, 100}, {0.5, 0.75, 0, 0, 62, 90}});
     valid("no-tracks", [] { return SmfBuilder(1, 96).bytes(); }, {});
 
+    // Bytes no file should hold, and files cut short, which players in wide use read.
+    valid(
+        "stray-system-common",
+        [] {
+            return scale({0xF1, 0x31, 0x00, 0xF2, 0x10, 0x20, 0x00, 0xF3, 0x05, 0x00, 0xF6});
+        },
+        scaleNotes(), "skipped 4 system messages in track 0");
+    valid(
+        "stray-real-time-and-undefined",
+        [] {
+            return scale(
+                {0xF8, 0, 0xFA, 0, 0xFB, 0, 0xFC, 0, 0xFE, 0, 0xF4, 0, 0xF5, 0, 0xF9, 0, 0xFD});
+        },
+        scaleNotes(), "skipped 9 system messages in track 0");
+    valid(
+        "running-status-after-meta",
+        [] {
+            return scale({0xFF, 0x06, 0x03, 'm', 'i', 'd'});
+        },
+        scaleNotes());
+    valid(
+        "running-status-after-sysex",
+        [] {
+            return scale({0xF0, 0x03, 0x7E, 0x00, 0xF7});
+        },
+        scaleNotes());
+    // The end-of-track event loses its last byte; the chunk's length still counts it.
+    valid(
+        "cut-last-byte", [] { return withoutLastByte(scale()); }, scaleNotes(),
+        "WARNING: Song::load() the file ends 52 bytes into track chunk 0 of 53 bytes; keeping "
+        "the events before byte 71",
+        true);
+    // Tracks announced after the cut are not looked for.
+    valid(
+        "cut-before-announced-tracks",
+        [] {
+            return withoutLastByte(
+                SmfBuilder(1, 96).trackCount(3).track().raw(scaleTrack()).bytes());
+        },
+        scaleNotes(), "the file ends 52 bytes into track chunk 0", true);
+
     const std::string header = "ERROR: Song::load() first chunk wasn't a header";
     invalid(
         "not-midi", "text", [] { return Bytes{'h', 'e', 'l', 'l', 'o', '\n'}; }, header);
@@ -144,12 +227,6 @@ std::vector<CorpusFile> corpus() {
         [] { return SmfBuilder(1, 96).trackCount(2).track().noteOn(0, 0, 1, 1).bytes(); },
         "ERROR: Song::load() chunk 2 could not be read");
     invalid(
-        "truncated", "inside-event",
-        [] {
-            return withTrackData({0x00, 0x90, 60}, 10);
-        },
-        "ERROR: Song::load() track chunk 0 ended early");
-    invalid(
         "chunk", "second-header",
         [] {
             Bytes b = SmfBuilder(1, 96).trackCount(1).bytes();
@@ -173,11 +250,23 @@ std::vector<CorpusFile> corpus() {
         },
         "ERROR: premature running status in MidiEvent::read");
     invalid(
-        "status", "system-common",
+        "status", "data-after-meta-without-channel-status",
         [] {
-            return withTrackData({0x00, 0xF1, 0x00}, 3);
+            return withTrackData({0x00, 0xFF, 0x01, 0x00, 0x00, 60, 100}, 7);
         },
-        "UNIMPLEMENTED (status f1) in MidiEvent::read");
+        "ERROR: premature running status in MidiEvent::read");
+    invalid(
+        "status", "data-after-stray-system-without-channel-status",
+        [] {
+            return withTrackData({0x00, 0xF8, 0x00, 60, 100}, 5);
+        },
+        "ERROR: premature running status in MidiEvent::read");
+    invalid(
+        "status", "status-as-stray-system-data",
+        [] {
+            return withTrackData({0x00, 0xF2, 0x10, 0x90, 60, 100}, 6);
+        },
+        "ERROR: status byte 90 inside a message (status f2) in MidiEvent::read");
     invalid(
         "status", "status-as-data",
         [] {
@@ -190,16 +279,17 @@ std::vector<CorpusFile> corpus() {
             return withTrackData({0x00, 0x90, 60, 100}, 3);
         },
         "ERROR: Song::load() track chunk 0 was longer than specified in header (4 vs 3)");
+    // Lengths past the end of the file, with bytes after the chunk: not a cut file.
     invalid(
         "length", "huge-meta",
         [] {
-            return withTrackData({0x00, 0xFF, 0x01, 0xFF, 0xFF, 0xFF, 0x7F, 'a'}, 0xFFFFFFF);
+            return withTrackData({0x00, 0xFF, 0x01, 0xFF, 0xFF, 0xFF, 0x7F, 'a'}, 8, {'z'});
         },
         "ERROR: Song::load() track chunk 0 ended early");
     invalid(
         "length", "huge-sysex",
         [] {
-            return withTrackData({0x00, 0xF0, 0xFF, 0xFF, 0xFF, 0x7F, 1, 2}, 100);
+            return withTrackData({0x00, 0xF0, 0xFF, 0xFF, 0xFF, 0x7F, 1, 2}, 8, {'z'});
         },
         "ERROR: Song::load() track chunk 0 ended early");
     invalid(
@@ -258,6 +348,10 @@ TEST_F(MidiFileTest, GradedCorpus) {
                 EXPECT_EQ(got.velocity, want.velocity) << i;
             }
             EXPECT_EQ(firstError(), "");
+            if (!file.logLine.empty()) {
+                EXPECT_EQ(logged(file.logLine), 1) << file.logLine;
+            }
+            EXPECT_EQ(kivData.isIncomplete(), file.incomplete);
         } else {
             EXPECT_NE(firstError().find(file.error), std::string::npos) << firstError();
             EXPECT_EQ(kivData.size(), 0u);
@@ -404,11 +498,17 @@ TEST_F(MidiFileTest, FileReadInBlocksMatchesMemory) {
         ASSERT_EQ(fromFile[i].pitch, fromMemory[i].pitch) << i;
     }
 
-    // Cut inside the last track: the file fails as the memory copy does.
+    // Cut inside the last track: the file keeps the events the memory copy keeps.
     Bytes cut(data.begin(), data.end() - 5000);
     ASSERT_TRUE(SmfBuilder::write(dir.file("cut.mid"), cut));
-    EXPECT_FALSE(kivData.load(dir.file("cut.mid")));
-    EXPECT_NE(firstError().find("ended early"), std::string::npos) << firstError();
+    kivData.clear();
+    ASSERT_TRUE(kivData.loadMidiData(cut.data(), cut.size()));
+    size_t cutEvents = kivData.size();
+    EXPECT_LT(cutEvents, events);
+    kivData.clear();
+    ASSERT_TRUE(kivData.load(dir.file("cut.mid"))) << firstError();
+    EXPECT_EQ(kivData.size(), cutEvents);
+    EXPECT_TRUE(kivData.isIncomplete());
 }
 
 // Mutated copies of a valid song never crash or hang the reader, and a failed load
