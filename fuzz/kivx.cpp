@@ -18,7 +18,8 @@
 namespace {
 
 // Channel and system events only: pairing never changes them.
-const char intactBlock[] = "\nEVENTS 4\n77777 4 3 b3 11 22\n1 4 3 b3 12 00\n1 3 3 c3 05\n1 2 3 ff\n";
+const char intactBlock[] =
+    "\nEVENTS 4\n77777 4 3 b3 11 22\n1 4 3 b3 12 00\n1 3 3 c3 05\n1 2 3 ff\n";
 
 struct Expected {
     std::int64_t ticks;

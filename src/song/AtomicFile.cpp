@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -19,8 +20,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // Temporaries older than this were left by a process that is gone (or by one that is
-// still saving, which holds a lock on its file).
-const fs::file_time_type processStart = fs::file_time_type::clock::now();
+// still saving, which holds a lock on its file). Filesystems stamp files from a coarse
+// clock that lags the precise one, so a file made just after start may look older: a
+// second's margin.
+const fs::file_time_type processStart = fs::file_time_type::clock::now() - std::chrono::seconds(1);
 
 constexpr int maxLinkDepth = 40; // as the kernel's own limit on symbolic links
 

@@ -34,9 +34,9 @@ struct TagInfo {
 };
 
 // TRACKTEXT's count is not compared; EVENTS' is the number of event lines.
-constexpr TagInfo tags[] = {{"COLOR", 7},           {"PART", 3},     {"COLORMODE", 1},
-                            {"BACKGROUNDHSL", 3},   {"WIDTH", 1},    {"HEIGHT", 1},
-                            {"FORCECHANNELONE", 1}, {"TEMPO", 1},    {"TONIC", 1},
+constexpr TagInfo tags[] = {{"COLOR", 7},           {"PART", 3},      {"COLORMODE", 1},
+                            {"BACKGROUNDHSL", 3},   {"WIDTH", 1},     {"HEIGHT", 1},
+                            {"FORCECHANNELONE", 1}, {"TEMPO", 1},     {"TONIC", 1},
                             {"TICUSEC", 1},         {"TRACKTEXT", 2}, {"EVENTS", 0}};
 
 const TagInfo* findTag(std::string_view tag) {

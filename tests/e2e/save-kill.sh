@@ -27,7 +27,7 @@ for delay in 0.02 0.05 0.1 0.2 0.3 0.5; do
   fi
 done
 # Leftovers of the killed saves are older than the next process and get swept.
-sleep 1
+sleep 2
 "$tool" convert "$work/big.kivx" "$work/out.kivx" > /dev/null
 cmp -s "$work/out.kivx" "$work/reference.kivx" || { echo "the last save is not complete"; exit 1; }
 left=$(find "$work" -name '.orvanel-save-*' | wc -l)

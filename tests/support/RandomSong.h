@@ -32,7 +32,8 @@ struct RandomSong {
             return std::uniform_int_distribution<int>(low, high)(random);
         };
         for (int p = 0; p < options.parts; ++p) {
-            partManager.addPart(uint32_t(pick(0, 300)), uint32_t(pick(0, 15)), uint32_t(pick(0, 3)));
+            partManager.addPart(uint32_t(pick(0, 300)), uint32_t(pick(0, 15)),
+                                uint32_t(pick(0, 3)));
             if (pick(0, 3) > 0)
                 colorManager.setPartHsl(p, Hsl(uniform(0, 1), uniform(0, 1), uniform(0, 1)),
                                         Hsl(uniform(0, 1), uniform(0, 1), uniform(0, 1)));
@@ -52,13 +53,14 @@ struct RandomSong {
             for (int n = 0; n < options.notesPerPart; ++n) {
                 const int kind = pick(0, 19);
                 if (options.wildTimes && kind == 0) t += uniform(86400, 5 * 86400); // days
-                if (options.wildTimes && kind == 1) t += uniform(1e7, 1e9);        // years
+                if (options.wildTimes && kind == 1) t += uniform(1e7, 1e9);         // years
                 t += uniform(0, 0.5);
                 const double length = uniform(0.00001, 2);
                 add(t, p, KT_NOTE, NOTE_ON, channel, uint8_t(pick(0, 127)), uint8_t(pick(1, 127)));
                 add(t + length, p, KT_NOTE, NOTE_OFF, channel, lastPitch_, 0);
                 if (kind == 2) add(t, p, KT_CHANNEL, CONTROLLER, channel, 7, uint8_t(pick(0, 127)));
-                if (kind == 3) add(t, p, KT_CHANNEL, PROGRAM_CHANGE, channel, uint8_t(pick(0, 127)), 0);
+                if (kind == 3)
+                    add(t, p, KT_CHANNEL, PROGRAM_CHANGE, channel, uint8_t(pick(0, 127)), 0);
                 if (kind == 4) add(t, p, KT_SYSTEM, SYSTEM, 15, 0, 0);
                 t += length;
             }

@@ -77,7 +77,7 @@ TEST_F(KivxIntegrityTest, OneBadSettingsValueCostsOnlyItsLine) {
     ASSERT_GT(expected.size(), 1800u);
 
     const std::vector<std::string> original = lines(good);
-    const char* const badTokens[] = {"0,5", "abc", "", "1e400", "1e-400",
+    const char* const badTokens[] = {"0,5", "abc",         "",    "1e400", "1e-400",
                                      "-1",  "99999999999", "nan", "inf"};
     int cases = 0;
     int colorPart = 0;
