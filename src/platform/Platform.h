@@ -175,8 +175,9 @@ public:
     bool endDialog(WindowHandle dialog, std::intptr_t result);
     // The open or save dialog; true with the chosen path, false when cancelled.
     bool getFileName(const FileDialogRequest& request, std::string& path);
-    // A modal message box with an OK button (type MB_OK, optionally | MB_ICONERROR);
-    // returns the button pressed (IDOK).
+    // A modal message box with an OK button (type MB_OK, optionally | MB_ICONERROR), or
+    // OK and Cancel (MB_OKCANCEL, optionally | MB_ICONWARNING); returns the button
+    // pressed (IDOK or IDCANCEL).
     int messageBox(WindowHandle owner, const char* text, const char* caption, uint32_t type);
 
     // Back to the state after construction: no windows, menus, fonts or messages.

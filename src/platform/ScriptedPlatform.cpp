@@ -13,6 +13,7 @@ void ScriptedPlatform::reset() {
     dialogs_.clear();
     fileDialogs_.clear();
     messageBoxes_.clear();
+    messageBoxAnswers_.clear();
     popups_.clear();
     windowsMade_ = 0;
 }
@@ -187,7 +188,10 @@ bool ScriptedPlatform::fileDialog(const FileDialogRequest& request, std::string&
 int ScriptedPlatform::messageBoxNative(WindowRecord* owner, const std::string& text,
                                        const std::string& caption, uint32_t type) {
     messageBoxes_.push_back({text, caption, type, owner});
-    return IDOK;
+    if (messageBoxAnswers_.empty()) return IDOK;
+    const int answer = messageBoxAnswers_.front();
+    messageBoxAnswers_.pop_front();
+    return answer;
 }
 
 void ScriptedPlatform::answerDialog(std::intptr_t buttonId, int resourceId) {
@@ -207,6 +211,10 @@ void ScriptedPlatform::scriptDialog(DialogScript script) {
 
 void ScriptedPlatform::answerFileDialog(std::optional<std::string> path) {
     fileAnswers_.push_back(std::move(path));
+}
+
+void ScriptedPlatform::answerMessageBox(int buttonId) {
+    messageBoxAnswers_.push_back(buttonId);
 }
 
 void ScriptedPlatform::answerPopupMenu(uint32_t id) {

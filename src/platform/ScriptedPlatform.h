@@ -52,6 +52,7 @@ public:
     void scriptDialog(DialogScript script);
     void answerFileDialog(std::optional<std::string> path); // nullopt: cancelled
     void answerPopupMenu(uint32_t id);                      // 0: dismissed
+    void answerMessageBox(int buttonId); // unscripted message boxes answer IDOK
 
     // What was shown.
     const std::vector<ShownDialog>& dialogs() const { return dialogs_; }
@@ -136,6 +137,7 @@ private:
     std::vector<ShownDialog> dialogs_;
     std::vector<FileDialogRequest> fileDialogs_;
     std::vector<ShownMessageBox> messageBoxes_;
+    std::deque<int> messageBoxAnswers_;
     std::vector<ShownPopup> popups_;
     int windowsMade_ = 0;
 };

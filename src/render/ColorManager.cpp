@@ -127,10 +127,11 @@ bool ColorManager::setPartHsl(int i, const Hsl& off, const Hsl& on) {
     const auto k = static_cast<std::size_t>(i);
     if (k >= offPartHsl_.size()) {
         missingLogged_.clear();
-        offPartHsl_.resize(k + 1, off);
-        onPartHsl_.resize(k + 1, on);
-        offPartColor_.resize(k + 1, off.toColorRef());
-        onPartColor_.resize(k + 1, on.toColorRef());
+        // Parts between keep the default colours until something names them.
+        offPartHsl_.resize(k + 1, offDefaultHsl_);
+        onPartHsl_.resize(k + 1, onDefaultHsl_);
+        offPartColor_.resize(k + 1, offDefaultHsl_.toColorRef());
+        onPartColor_.resize(k + 1, onDefaultHsl_.toColorRef());
     }
     offPartHsl_[k] = off;
     onPartHsl_[k] = on;

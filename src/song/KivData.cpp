@@ -236,11 +236,19 @@ void KivData::clear() {
     songEnd = 0.0;
     incomplete_ = false;
     incompleteReason_.clear();
+    skippedLines_.clear();
 }
 
 void KivData::markIncomplete(const std::string& why) {
     if (!incomplete_) incompleteReason_ = why;
     incomplete_ = true;
+}
+
+void KivData::markSkippedLine(size_t line, const std::string& why) {
+    markIncomplete(why);
+    if (skippedLines_.size() < maxSkippedLines &&
+        (skippedLines_.empty() || skippedLines_.back() < line))
+        skippedLines_.push_back(line);
 }
 
 void KivData::reset() {

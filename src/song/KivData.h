@@ -90,6 +90,12 @@ public:
     void markIncomplete(const std::string& why);
     bool isIncomplete() const { return incomplete_; }
     const std::string& incompleteReason() const { return incompleteReason_; }
+    // A line of the file that the reader skipped (numbered from 1); marks the song
+    // incomplete.
+    void markSkippedLine(size_t line, const std::string& why);
+    // The skipped lines in file order (the first maxSkippedLines of them).
+    const std::vector<size_t>& skippedLines() const { return skippedLines_; }
+    static constexpr size_t maxSkippedLines = 100000;
     void setTempo(double value) { tempo = value; }
 
     // --- building a song from a reader's events ---
@@ -179,6 +185,7 @@ private:
     int fileType_ = FT_NONE;
     bool incomplete_ = false;
     std::string incompleteReason_; // the first reason given
+    std::vector<size_t> skippedLines_;
 };
 
 extern KivData kivData;

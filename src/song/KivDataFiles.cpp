@@ -20,6 +20,10 @@ bool KivData::saveKivx() {
     const std::string written = KivxWriter::save(fileName);
     if (written.empty()) return false;
     fileName = written;
+    // The file now holds what was read, and Save no longer replaces the one it came from.
+    incomplete_ = false;
+    incompleteReason_.clear();
+    skippedLines_.clear();
     fileStateManager.setSaved();
     upcall(upcalls.updateTitle);
     return true;

@@ -26,7 +26,7 @@ enum : uint8_t {
 // One event of the song, owned by the store.
 struct KivEvent {
     int32_t usecs = 0;
-    uint32_t ticks = 0;
+    int64_t ticks = 0; // 64 bits: a .kivx song counts 100-microsecond units, also below 0
     double time = 0.0;
     int32_t part = -1;
     uint8_t kivType = 0;

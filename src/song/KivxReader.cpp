@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 
 namespace {
 
@@ -32,10 +33,11 @@ struct TagInfo {
     int count;
 };
 
-constexpr TagInfo tags[] = {{"COLOR", 7},           {"PART", 3},  {"COLORMODE", 1},
-                            {"BACKGROUNDHSL", 3},   {"WIDTH", 1}, {"HEIGHT", 1},
-                            {"FORCECHANNELONE", 1}, {"TEMPO", 1}, {"TONIC", 1},
-                            {"TICUSEC", 1}};
+// TRACKTEXT's count is not compared; EVENTS' is the number of event lines.
+constexpr TagInfo tags[] = {{"COLOR", 7},           {"PART", 3},      {"COLORMODE", 1},
+                            {"BACKGROUNDHSL", 3},   {"WIDTH", 1},     {"HEIGHT", 1},
+                            {"FORCECHANNELONE", 1}, {"TEMPO", 1},     {"TONIC", 1},
+                            {"TICUSEC", 1},         {"TRACKTEXT", 2}, {"EVENTS", 0}};
 
 const TagInfo* findTag(std::string_view tag) {
     for (const TagInfo& t : tags)
@@ -43,13 +45,22 @@ const TagInfo* findTag(std::string_view tag) {
     return nullptr;
 }
 
-bool finite(const double* v, int n) {
-    for (int i = 0; i < n; ++i)
-        if (!std::isfinite(v[i])) return false;
-    return true;
-}
+// What each floating setting may hold: a colour component is 0..1 (the writer never
+// writes another), a scope width up to about four months, a note height up to 1000.
+struct Range {
+    double low, high;
+    bool contains(double v) const { return std::isfinite(v) && v >= low && v <= high; }
+};
+constexpr Range unitRange{0.0, 1.0};
+constexpr Range widthRange{0.0, 1e7};
+constexpr Range heightRange{1e-6, 1000.0};
+constexpr Range tempoRange{0.0, 1e6};
 
 } // namespace
+
+bool KivxReader::isKnownTag(std::string_view tag) {
+    return findTag(tag) != nullptr;
+}
 
 bool KivxReader::load(const std::string& fileName) {
     std::string text;
@@ -60,14 +71,6 @@ bool KivxReader::load(const std::string& fileName) {
     return loadText(text, fileName);
 }
 
-void KivxReader::flushTag(std::string_view tag, int count) {
-    const Shown t = shown(tag);
-    dprintf("ERROR: unknown tag %.*s, flushing %d values", t.length, t.data, count);
-    std::string_view skipped;
-    for (int i = 0; i < count && in_.token(skipped); ++i) {
-    }
-}
-
 bool KivxReader::loadText(std::string_view text, const std::string& fileName) {
     kivData.clear();
     colorManager.defaultBackground();
@@ -75,15 +78,28 @@ bool KivxReader::loadText(std::string_view text, const std::string& fileName) {
     TextScanner in(text);
     KivxReader reader(in);
     for (;;) {
+        const std::size_t start = in.position();
         std::string_view tag;
         if (!in.token(tag)) break;
-        int count = 0;
-        if (!in.readInt(count)) {
-            const Shown t = shown(tag);
+        const Shown t = shown(tag);
+        if (in.atEnd()) {
             dprintf("ERROR: %s ended early at %.*s", fileName.c_str(), t.length, t.data);
+            reader.skippedLine(in.lineOf(start), tag);
             break;
         }
-        reader.readRecord(tag, count);
+        int count = 0;
+        if (!in.readInt(count)) {
+            dprintf("ERROR: problem with %.*s", t.length, t.data);
+            if (tag == "EVENTS") {
+                reader.skippedLine(in.lineOf(start), tag);
+                in.seekLineAfter(start);
+                reader.readEvents(-1);
+            } else {
+                reader.skipRecord(start, tag);
+            }
+            continue;
+        }
+        reader.readRecord(tag, count, start);
     }
 
     kivData.findNoteEnds();
@@ -91,55 +107,107 @@ bool KivxReader::loadText(std::string_view text, const std::string& fileName) {
     return true;
 }
 
-bool KivxReader::readRecord(std::string_view tag, int count) {
+void KivxReader::skippedLine(std::size_t line, std::string_view tag) {
     const Shown t = shown(tag);
+    char why[96];
+    std::snprintf(why, sizeof why, "line %zu (%.*s) skipped", line, t.length, t.data);
+    kivData.markSkippedLine(line, why);
+}
+
+bool KivxReader::atKnownTagLine() {
+    return in_.atLineStart() && isKnownTag(in_.peek());
+}
+
+void KivxReader::skipRecord(std::size_t start, std::string_view tag) {
+    skippedLine(in_.lineOf(start), tag);
+    in_.seekLineAfter(start);
+    while (!in_.atEnd() && !atKnownTagLine()) {
+        const std::size_t line = in_.position();
+        skippedLine(in_.lineOf(line), in_.peek());
+        in_.seekLineAfter(line);
+    }
+}
+
+void KivxReader::flushTag(std::string_view tag, int count) {
+    const Shown t = shown(tag);
+    dprintf("ERROR: unknown tag %.*s, flushing %d values", t.length, t.data, count);
+    // A count made wrong by a damaged file must not swallow the records after it.
+    std::string_view skipped;
+    for (int i = 0; i < count && !atKnownTagLine() && in_.token(skipped); ++i) {
+    }
+}
+
+void KivxReader::readRecord(std::string_view tag, int count, std::size_t start) {
     if (tag == "EVENTS") {
         readEvents(count);
-        return true;
-    }
-    if (tag == "TRACKTEXT") {
-        int track = 0;
-        if (!in_.readInt(track)) {
-            dprintf("ERROR: problem with %s", "TRACKTEXT");
-            return false;
-        }
-        std::string_view rest = in_.restOfLine();
-        while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front())))
-            rest.remove_prefix(1);
-        while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back())))
-            rest.remove_suffix(1);
-        if (track < 0 || track > maxIndex) {
-            dprintf("ERROR: TRACKTEXT track %d refused", track);
-            return false;
-        }
-        partManager.setTrackText(track, std::string(rest.substr(0, maxTrackText)));
-        return true;
+        return;
     }
     const TagInfo* info = findTag(tag);
-    if (!info || info->count != count) {
+    if (!info || (tag != "TRACKTEXT" && info->count != count)) {
+        skippedLine(in_.lineOf(start), tag);
         flushTag(tag, count);
+        return;
+    }
+    const bool ok = tag == "TRACKTEXT" ? readTrackText() : readSetting(info->name);
+    if (ok) return;
+    // A PART record that cannot be used still holds its place, so the parts after it
+    // keep the numbers the event lines give them.
+    if (tag == "PART") {
+        const auto number = uint32_t(partManager.size());
+        partManager.addPart(number, 0, 0);
+    }
+    skipRecord(start, tag);
+}
+
+bool KivxReader::readTrackText() {
+    int track = 0;
+    if (!in_.readInt(track)) {
+        dprintf("ERROR: problem with %s", "TRACKTEXT");
         return false;
     }
+    if (track < 0 || uint32_t(track) >= PartManager::MAX_TRACKS) {
+        dprintf("ERROR: TRACKTEXT track %d refused", track);
+        return false;
+    }
+    std::string_view rest = in_.restOfLine();
+    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front())))
+        rest.remove_prefix(1);
+    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back())))
+        rest.remove_suffix(1);
+    partManager.setTrackText(uint32_t(track), std::string(rest.substr(0, maxTrackText)));
+    return true;
+}
 
-    const std::string_view name = info->name;
+bool KivxReader::readSetting(std::string_view name) {
+    const char* tag = name.data(); // a name from the table: terminated
     if (name == "COLOR" || name == "BACKGROUNDHSL" || name == "WIDTH" || name == "HEIGHT" ||
         name == "TEMPO") {
         int part = 0;
         if (name == "COLOR" && !in_.readInt(part)) {
-            dprintf("ERROR: problem with %.*s", t.length, t.data);
+            dprintf("ERROR: problem with %s", tag);
             return false;
         }
-        const int n = name == "COLOR" ? 6 : count;
+        const int n = name == "COLOR" ? 6 : name == "BACKGROUNDHSL" ? 3 : 1;
         double v[6] = {};
         for (int i = 0; i < n; ++i) {
             if (!in_.readDouble(v[i])) {
-                dprintf("ERROR: problem with %.*s", t.length, t.data);
+                dprintf("ERROR: problem with %s", tag);
                 return false;
             }
         }
-        if (name != "TEMPO" && !finite(v, n)) {
-            dprintf("ERROR: %.*s refused: value not finite", t.length, t.data);
-            return false;
+        const Range range = name == "WIDTH"    ? widthRange
+                            : name == "HEIGHT" ? heightRange
+                            : name == "TEMPO"  ? tempoRange
+                                               : unitRange;
+        for (int i = 0; i < n; ++i) {
+            if (!std::isfinite(v[i])) {
+                dprintf("ERROR: %s refused: value not finite", tag);
+                return false;
+            }
+            if (!range.contains(v[i])) {
+                dprintf("ERROR: %s refused: value %g out of range", tag, v[i]);
+                return false;
+            }
         }
         if (name == "COLOR") {
             if (part < 0 || part > maxIndex) {
@@ -155,10 +223,11 @@ bool KivxReader::readRecord(std::string_view tag, int count) {
         return true;
     }
 
+    const int n = name == "PART" ? 3 : 1;
     int v[3] = {};
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < n; ++i) {
         if (!in_.readInt(v[i])) {
-            dprintf("ERROR: problem with %.*s", t.length, t.data);
+            dprintf("ERROR: problem with %s", tag);
             return false;
         }
     }
@@ -167,72 +236,100 @@ bool KivxReader::readRecord(std::string_view tag, int count) {
             dprintf("ERROR: PART %d %d %d refused", v[0], v[1], v[2]);
             return false;
         }
-        partManager.addPart(v[0], v[1], v[2]);
-        ++partRecords_;
-    } else if (name == "COLORMODE") {
+        partManager.addPart(uint32_t(v[0]), uint32_t(v[1]), uint32_t(v[2]));
+        return true;
+    }
+    if (name == "COLORMODE" || name == "FORCECHANNELONE") {
         if (v[0] != 0 && v[0] != 1) {
-            dprintf("ERROR: COLORMODE %d refused (only 0 or 1)", v[0]);
+            dprintf("ERROR: %s %d refused (only 0 or 1)", tag, v[0]);
             return false;
         }
-        viewManager.setColoringMode(v[0]);
-    } else if (name == "FORCECHANNELONE") {
-        midiObject.setForceChannelOne(v[0] != 0);
-    } else if (name == "TONIC") {
-        return colorManager.setTonic(v[0]);
-    } else if (name == "TICUSEC") {
-        if (v[0] != 100) dprintf("ERROR: %s is not %d (only supported value)", "TICUSEC", 100);
+        if (name == "COLORMODE")
+            viewManager.setColoringMode(v[0]);
+        else
+            midiObject.setForceChannelOne(v[0] != 0);
+        return true;
+    }
+    if (name == "TONIC") return colorManager.setTonic(v[0]);
+    // TICUSEC: event deltas are always read as 100-microsecond units.
+    if (v[0] != 100) {
+        dprintf("ERROR: %s is not %d (only supported value)", "TICUSEC", 100);
+        return false;
     }
     return true;
 }
 
-void KivxReader::readEvents(int count) {
+void KivxReader::readEvents(long long count) {
     std::int64_t total = 0;
-    for (int i = 0; i < count; ++i) {
-        int delta = 0, values = 0, part = 0;
+    long long lines = 0;
+    while (!in_.atEnd() && !atKnownTagLine()) {
+        const std::size_t start = in_.position();
+        const std::string_view line = in_.restOfLine();
+        ++lines;
+        if (!readEventLine(line, total)) skippedLine(in_.lineOf(start), "EVENTS");
+    }
+    if (count >= 0 && lines < count) {
+        dprintf("ERROR: bad format reading event data");
+        kivData.markIncomplete("the events ended early");
+    } else if (count >= 0 && lines > count) {
+        dprintf("ERROR: EVENTS %lld followed by %lld event lines", count, lines);
+    }
+}
+
+bool KivxReader::readEventLine(std::string_view text, std::int64_t& total) {
+    TextScanner line(text);
+    // The writer puts one event on a line; a line that lost its line end holds two.
+    while (!line.atEnd()) {
+        std::int64_t delta = 0;
+        int values = 0, part = 0;
         unsigned status = 0;
-        if (!in_.readInt(delta) || !in_.readInt(values) || !in_.readInt(part) ||
-            !in_.readHex(status)) {
+        if (!line.readInt(delta)) {
             dprintf("ERROR: bad format reading event data");
-            return;
+            return false;
         }
-        total += delta;
+        std::int64_t next = 0;
+        if (__builtin_add_overflow(total, delta, &next) || next > maxUnits || next < -maxUnits) {
+            dprintf("ERROR: event time out of range (delta %lld)", (long long)delta);
+            return false;
+        }
+        // The delta counts even when the rest of the line is refused, so the events after
+        // it keep their times.
+        total = next;
+        if (!line.readInt(values) || !line.readInt(part) || !line.readHex(status)) {
+            dprintf("ERROR: bad format reading event data");
+            return false;
+        }
         const unsigned noteType = status & 0xF0;
         if (status > 0xFF || noteType < 0x80) {
-            // Not a status byte: the line is skipped, its delta still counts.
             dprintf("LOGIC ERROR: invalid noteType 0x%02x", status > 0xFF ? status : noteType);
-            in_.restOfLine();
-            continue;
+            return false;
         }
         unsigned data[2] = {0, 0};
         const int dataCount = noteType == 0xF0 ? 0 : noteType == 0xC0 || noteType == 0xD0 ? 1 : 2;
-        bool bad = false;
         for (int k = 0; k < dataCount; ++k) {
-            if (!in_.readHex(data[k])) {
+            if (!line.readHex(data[k])) {
                 dprintf("ERROR: bad format reading event data");
-                return;
+                return false;
             }
-            if (data[k] > 0x7F) bad = true;
         }
-        if (bad) {
+        if (data[0] > 0x7F || data[1] > 0x7F) {
             dprintf("ERROR: event data byte above 0x7f refused (status %02x)", status);
-            in_.restOfLine();
-            continue;
+            return false;
         }
         if (part < 0 || part > maxIndex) {
             dprintf("ERROR: event part %d refused", part);
-            in_.restOfLine();
-            continue;
+            return false;
         }
 
         KivEvent* e = kivData.newEvent();
-        e->ticks = static_cast<std::uint32_t>(total);
-        // Microseconds overflow 32 bits after 35 minutes; no reader of a .kivx event
-        // uses them, so they are kept within range.
+        e->ticks = total;
+        // No reader of a .kivx event uses its microseconds; past 35 minutes they are
+        // kept within range.
         const std::int64_t usecs = total * 100;
         e->usecs = usecs > INT32_MAX   ? INT32_MAX
                    : usecs < INT32_MIN ? INT32_MIN
                                        : std::int32_t(usecs);
-        e->time = double(total) * 0.0001;
+        e->time = double(total) / 10000.0;
         e->noteType = static_cast<std::uint8_t>(noteType);
         e->channel = static_cast<std::uint8_t>(status & 0x0F);
         e->pitch = static_cast<std::uint8_t>(data[0]);
@@ -244,11 +341,14 @@ void KivxReader::readEvents(int count) {
         } else {
             e->kivType = noteType == 0xF0 ? KT_SYSTEM : KT_CHANNEL;
         }
-        // With PART records, a line's part number is the index of its part.
-        if (part < partRecords_)
-            e->part = partManager.countEvent(part, e->isNoteOn());
-        else
-            e->part = partManager.registerEvent(part, e->channel, e->isNoteOn());
+        // The line's part number is the part, with or without PART records; a part named
+        // only here is made for it (its number as its track), with the default colours.
+        while (partManager.size() <= std::size_t(part)) {
+            const auto number = uint32_t(partManager.size());
+            partManager.addPart(number, number == uint32_t(part) ? e->channel : 0, 0);
+        }
+        e->part = partManager.countEvent(std::size_t(part), e->isNoteOn());
         kivData.insert(e);
     }
+    return true;
 }

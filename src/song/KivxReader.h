@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -7,8 +9,11 @@ class TextScanner;
 
 // Reads a .kivx song into the store: events with their times in steps of 100
 // microseconds, the parts, and the view settings that go with the song, handed to their
-// owners as they come. Every value is checked before it is used; what cannot be used is
-// logged and skipped, and reading goes on.
+// owners as they come. Every value is checked before it is used; a record with a value
+// that cannot be used costs its line: it is logged, the song is marked incomplete, and
+// reading goes on at the next line that starts with a known tag. Event lines are read up
+// to the next such line whatever the EVENTS count says, so one bad value never costs the
+// events.
 class KivxReader {
 public:
     // False only when the file cannot be read.
@@ -20,14 +25,28 @@ public:
     static constexpr int maxIndex = 1048575;
     // What is kept of a track text.
     static constexpr std::size_t maxTrackText = 200;
+    // Event times beyond this many units either side of 0 (about 3,170 years) are
+    // refused; within it every time survives the trip through a double exactly.
+    static constexpr std::int64_t maxUnits = 1'000'000'000'000'000;
+
+    static bool isKnownTag(std::string_view tag);
 
 private:
     explicit KivxReader(TextScanner& in) : in_(in) {}
 
+    void readRecord(std::string_view tag, int count, std::size_t start);
+    bool readTrackText();
+    bool readSetting(std::string_view tag);
+    // count < 0: not known, the lines are read up to the next tag.
+    void readEvents(long long count);
+    // Reads the events of one line into the store; false when some of it was refused.
+    bool readEventLine(std::string_view line, std::int64_t& total);
     void flushTag(std::string_view tag, int count);
-    void readEvents(int count);
-    bool readRecord(std::string_view tag, int count);
+    // Drops the rest of the record that began at start, and every line after it up to the
+    // next one that starts with a known tag.
+    void skipRecord(std::size_t start, std::string_view tag);
+    bool atKnownTagLine();
+    void skippedLine(std::size_t line, std::string_view tag);
 
     TextScanner& in_;
-    int partRecords_ = 0; // PART records read: event part numbers index these parts
 };

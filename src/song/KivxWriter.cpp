@@ -5,21 +5,17 @@
 #include "render/ColorManager.h"
 #include "render/ScopeManager.h"
 #include "render/ViewManager.h"
+#include "song/AtomicFile.h"
 #include "song/KivData.h"
 #include "song/KivEvent.h"
+#include "song/KivxReader.h"
 #include "song/PartManager.h"
 
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -91,6 +87,15 @@ int lineValueCount(unsigned noteType) {
     }
 }
 
+// A time in units of 100 microseconds, within what the reader takes.
+std::int64_t units(double time) {
+    const double u = std::round(10000.0 * time);
+    const auto limit = double(KivxReader::maxUnits);
+    if (!(u > -limit)) return std::isnan(u) ? 0 : -KivxReader::maxUnits;
+    if (u > limit) return KivxReader::maxUnits;
+    return static_cast<std::int64_t>(u);
+}
+
 bool endsWithKivx(const std::string& name) {
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos) return false;
@@ -134,7 +139,10 @@ std::string KivxWriter::text() {
     putTag(out, "BACKGROUNDHSL", 3);
     putHsl(out, colorManager.backgroundHsl());
     out += '\n';
-    putDoubleRecord(out, "WIDTH", scopeManager.scopeSpan());
+    // The width the user chose, not the span the scope has for this song (a short song
+    // narrows it); 0 stands for the default.
+    const double width = scopeManager.scopeDuration();
+    putDoubleRecord(out, "WIDTH", width > 0 ? width : ScopeManager::DEFAULT_SPAN);
     putDoubleRecord(out, "HEIGHT", viewManager.noteHeight());
     putIntRecord(out, "FORCECHANNELONE", midiObject.getForceChannelOne() ? 1 : 0);
     putDoubleRecord(out, "TEMPO", kivData.getTempo());
@@ -163,7 +171,9 @@ std::string KivxWriter::text() {
     putInt(out, n);
     out += '\n';
 
-    // Deltas are truncated against the running total, so truncation never adds up.
+    // Each time is rounded to the nearest unit (ties away from zero, alike on both sides
+    // of 0) and the delta taken against the running total, so rounding never adds up and
+    // a time read from a .kivx file is written back as the same unit.
     std::int64_t written = 0;
     for (const KivEvent* e = kivData.first(); e; e = kivData.next(e)) {
         const int values = lineValueCount(e->noteType);
@@ -171,11 +181,7 @@ std::string KivxWriter::text() {
             dprintf("LOGIC ERROR: invalid noteType 0x%02x", e->noteType);
             continue;
         }
-        // The tiny allowance keeps a time on the 0.0001 s grid (1.1625 is 11624.99999...
-        // units in binary) from dropping a whole unit.
-        double units = std::trunc(10000.0 * e->time - double(written) + 1e-6);
-        if (!(units > -9e15 && units < 9e15)) units = 0;
-        const auto delta = static_cast<std::int64_t>(units);
+        const auto delta = units(e->time) - written;
         written += delta;
         putInt(out, delta);
         out += ' ';
@@ -197,70 +203,12 @@ std::string KivxWriter::text() {
     return out;
 }
 
-bool KivxWriter::writeAtomically(const std::string& target, const std::string& text) {
-    // Through a symbolic link the file it names is replaced, not the link.
-    std::string path = target;
-    std::error_code ec;
-    if (std::filesystem::is_symlink(target, ec)) {
-        const auto real = std::filesystem::weakly_canonical(target, ec);
-        if (!ec) path = real.string();
-    }
-    struct stat old;
-    const bool exists = ::stat(path.c_str(), &old) == 0;
-    // Only a regular file is replaced (never a device or a pipe), and a read-only song
-    // stays read-only: replacing it by rename would bypass that.
-    if (exists && (!S_ISREG(old.st_mode) || ::access(path.c_str(), W_OK) != 0)) {
-        dprintf("ERROR KivData::saveKivx() unable to open %s for writing", path.c_str());
-        return false;
-    }
-    std::string tempPath = path + ".XXXXXX";
-    const int fd = ::mkstemp(tempPath.data());
-    if (fd < 0) {
-        dprintf("ERROR KivData::saveKivx() unable to open %s for writing", path.c_str());
-        return false;
-    }
-    mode_t mode;
-    if (exists) {
-        mode = old.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool ok = ::fchmod(fd, mode) == 0;
-    const char* p = text.data();
-    std::size_t left = text.size();
-    while (ok && left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) {
-        dprintf("ERROR KivData::saveKivx() unable to write %s", path.c_str());
-        ::unlink(tempPath.c_str());
-        return false;
-    }
-    if (::rename(tempPath.c_str(), path.c_str()) != 0) {
-        dprintf("ERROR KivData::saveKivx() unable to replace %s", path.c_str());
-        ::unlink(tempPath.c_str());
-        return false;
-    }
-    return true;
-}
-
 std::string KivxWriter::save(const std::string& fileName) {
     const std::string name = normalisedName(fileName);
     if (name.empty()) {
         dprintf("ERROR KivData::saveKivx(), invalid filename %s", fileName.c_str());
         return {};
     }
-    if (!writeAtomically(name, text())) return {};
+    if (!AtomicFile::replace(name, text())) return {};
     return name;
 }

@@ -4,8 +4,8 @@
 
 // Writes the song in the store as a .kivx file: its parts with their colours, the view
 // settings that go with it, the track texts and every event with its time in steps of
-// 100 microseconds. The file is written beside the target under a temporary name and
-// renamed over it only when every write succeeded, so a failed save keeps the old file.
+// 100 microseconds. The file replaces the old one only once it is complete (AtomicFile),
+// so a failed save keeps the old file.
 class KivxWriter {
 public:
     // The name a song is saved under: ".kivx" appended unless the name already ends so
@@ -18,7 +18,4 @@ public:
     // Writes the song to fileName (normalised) and returns the name written, or an empty
     // string after logging why nothing was written. Leaves the file state alone.
     static std::string save(const std::string& fileName);
-
-    // Replaces the file by text through a temporary file in the same folder.
-    static bool writeAtomically(const std::string& target, const std::string& text);
 };

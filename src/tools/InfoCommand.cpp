@@ -9,6 +9,7 @@
 
 #include <QCommandLineParser>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -49,6 +50,12 @@ int runInfo(QCommandLineParser& parser, const QStringList& arguments) {
     else
         json.field("error", ToolSession::firstError());
     json.field("format", formatName(kivData.getFileType()));
+    // A song read incompletely lost lines of its file: these, numbered from 1.
+    json.field("complete", !kivData.isIncomplete());
+    std::string skipped = "[";
+    for (size_t line : kivData.skippedLines())
+        skipped += (skipped.size() > 1 ? "," : "") + std::to_string(line);
+    json.raw("skipped", skipped + "]");
     json.field("events", kivData.size());
     json.field("notes", notes);
     json.field("dead", dead);

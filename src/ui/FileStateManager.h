@@ -49,6 +49,9 @@ public:
     bool loadSong(const std::string& name);
     // "Could not open NAME:" and the first error the log got from line firstLine on.
     static std::string loadFailureText(const std::string& name, size_t firstLine);
+    // Before a save writes over target: true unless target is the file a song read
+    // incompletely came from and the user does not want it replaced.
+    static bool confirmReplacing(const std::string& target);
     // The message box over the main window for a load that failed.
     static void showLoadFailure(const std::string& text);
 

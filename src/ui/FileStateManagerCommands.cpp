@@ -44,7 +44,22 @@ bool fileExists(const std::string& name) {
     return std::filesystem::exists(name, error);
 }
 
+// Until it is saved, a song read incompletely still has the name of the file it came from.
+bool isFileSongCameFrom(const std::string& target) {
+    if (target == kivData.fileName) return true;
+    std::error_code error;
+    return std::filesystem::equivalent(target, kivData.fileName, error);
+}
+
 } // namespace
+
+bool FileStateManager::confirmReplacing(const std::string& target) {
+    if (!kivData.isIncomplete() || !isFileSongCameFrom(target)) return true;
+    const std::string question = "This song was read incompletely from " + kivData.fileName +
+                                 "; saving will replace the file with what was read.";
+    return platform().messageBox(mainWindow.hwnd, question.c_str(), kivApp.title(),
+                                 MB_OKCANCEL | MB_ICONWARNING) == IDOK;
+}
 
 std::string FileStateManager::initialSaveName(const std::string& fileName) {
     size_t dot = fileName.rfind('.');
@@ -115,6 +130,7 @@ bool FileStateManager::closeFile() {
 bool FileStateManager::saveFile() {
     // A live recording has no name yet.
     if (kivData.fileName.empty()) return saveFileAs();
+    if (!confirmReplacing(KivxWriter::normalisedName(kivData.fileName))) return false;
     if (kivData.saveKivx()) return true;
     dprintf("ERROR: FileStateManager::saveFile() %s not saved", kivData.fileName.c_str());
     return false;
@@ -134,6 +150,7 @@ bool FileStateManager::saveFileAs() {
             initial = target;
             continue;
         }
+        if (!confirmReplacing(target)) return false;
         if (fileExists(target)) dprintf("overwrite");
         if (kivData.saveKivxAs(*name)) return true;
         dprintf("ERROR: FileStateManager::saveFileAs() %s not saved", target.c_str());

@@ -129,6 +129,7 @@ void MainWindow::updateTitle() {
     }
     std::string suffix = " -- " + kivData.fileName;
     if (!fileStateManager.isWritable()) suffix += " [Read-only]";
+    if (kivData.isIncomplete()) suffix += " [incomplete]";
     setTitleSuffix(suffix.c_str());
 }
 

@@ -87,10 +87,13 @@ TEST_F(ColorManagerTest, AssignPartColorsSharesCircleAmongPartsWithNotes) {
 TEST_F(ColorManagerTest, ColorRefFollowsColoringMode) {
     colorManager.setPartHsl(2, Hsl(0, 1, 1), Hsl(1.0 / 3, 1, 1));
     KivEvent note;
-    note.part = 1; // filled in with the given pair too
+    note.part = 2;
     note.pitch = 62;
     EXPECT_EQ(colorManager.colorRef(&note, false), 0x0000FFu);
     EXPECT_EQ(colorManager.colorRef(&note, true), 0x00FF00u);
+    note.part = 1; // filled in with the default pair until something names it
+    EXPECT_EQ(colorManager.colorRef(&note, false), 0x646464u);
+    EXPECT_EQ(colorManager.colorRef(&note, true), 0xFFFFFFu);
 
     note.part = 5;
     EXPECT_EQ(colorManager.colorRef(&note, true), 0xFFFFFFu);

@@ -3,6 +3,7 @@
 #include "midi/MidiObject.h"
 #include "render/ColorManager.h"
 #include "render/ViewManager.h"
+#include "song/AtomicFile.h"
 #include "song/KivData.h"
 #include "song/KivxReader.h"
 #include "song/KivxWriter.h"
@@ -100,10 +101,12 @@ TEST_F(KivxTest, ExampleSongLoadsAndSavesLineForLine) {
     EXPECT_EQ(kivData.fileName, out.string());
 }
 
-TEST_F(KivxTest, WriterTruncatesAgainstRunningTotal) {
+TEST_F(KivxTest, WriterRoundsAgainstRunningTotal) {
     partManager.registerEvent(0, 0, true);
     colorManager.setPartHsl(0, Hsl(0.123456789, 0.5, 0.5), Hsl(0.25, 1, 1));
-    for (double t : {0.00015, 0.00025, 0.00035, 0.00045}) {
+    // Rounded to the nearest unit alike on both sides of 0, so -0.00026 and 0.00026 lie
+    // three units from 0, and 1.1625 (11624.99999... units in binary) stays 11625.
+    for (double t : {-0.00026, -0.00014, 0.00014, 0.00026}) {
         KivEvent* e = kivData.newEvent();
         e->time = t;
         e->part = 0;
@@ -120,7 +123,7 @@ TEST_F(KivxTest, WriterTruncatesAgainstRunningTotal) {
     dead->kivType = KT_DEAD;
     kivData.insert(dead);
     KivEvent* tempo = kivData.newEvent();
-    tempo->time = 1.23456;
+    tempo->time = 1.1625;
     tempo->part = 0;
     tempo->kivType = KT_TEMPO;
     tempo->noteType = SYSTEM;
@@ -130,8 +133,8 @@ TEST_F(KivxTest, WriterTruncatesAgainstRunningTotal) {
     const std::string text = KivxWriter::text();
 
     EXPECT_NE(text.find("COLOR 7 0 0.123457 0.5 0.5 0.25 1 1\nPART 3 0 0 0\n"), std::string::npos);
-    EXPECT_NE(text.find("EVENTS 5\n1 4 0 b3 07 64\n1 4 0 b3 07 64\n1 4 0 b3 07 64\n"
-                        "1 4 0 b3 07 64\n12341 2 0 ff\n"),
+    EXPECT_NE(text.find("EVENTS 5\n-3 4 0 b3 07 64\n2 4 0 b3 07 64\n2 4 0 b3 07 64\n"
+                        "2 4 0 b3 07 64\n11622 2 0 ff\n"),
               std::string::npos)
         << text;
     EXPECT_TRUE(logHas("LOGIC ERROR: invalid noteType 0x00"));
@@ -257,20 +260,20 @@ TEST_F(KivxTest, FailedSaveKeepsTheOldFileAndState) {
 TEST_F(KivxTest, SaveReplacesOnlyRegularFilesItMayWrite) {
     const fs::path fifo = dir / "pipe.kivx";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    EXPECT_FALSE(KivxWriter::writeAtomically(fifo.string(), "new"));
+    EXPECT_FALSE(AtomicFile::replace(fifo.string(), "new"));
     EXPECT_TRUE(fs::is_fifo(fifo));
 
     const fs::path target = dir / "keep.kivx";
     writeText(target, "old");
     ::chmod(target.c_str(), 0444);
     if (::access(target.c_str(), W_OK) != 0) { // not for a user who may write anywhere
-        EXPECT_FALSE(KivxWriter::writeAtomically(target.string(), "new"));
+        EXPECT_FALSE(AtomicFile::replace(target.string(), "new"));
         EXPECT_EQ(readText(target), "old");
     }
     ::chmod(target.c_str(), 0640);
     const fs::path link = dir / "link.kivx";
     fs::create_symlink(target, link);
-    ASSERT_TRUE(KivxWriter::writeAtomically(link.string(), "new"));
+    ASSERT_TRUE(AtomicFile::replace(link.string(), "new"));
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(readText(target), "new");
     struct stat st;
@@ -288,51 +291,56 @@ TEST_F(KivxTest, FailedLoadLeavesNoSongToSaveOver) {
 
 struct BrokenCase {
     const char* name;
-    std::string text;
+    std::string text; // followed by a line that sets the tonic
     const char* log;
-    int tonic = 4; // 0: the token that did not parse ends the reading, as a tag without count
+    bool complete = false; // nothing of the file was lost
 };
 
 TEST_F(KivxTest, BrokenFilesAreLoggedAndReadingGoesOn) {
     const std::string longToken(100000, 'X');
     const std::string text200(200, 't');
     const BrokenCase cases[] = {
-        {"wrong count", "COLOR 6 0 0 0 0 0 0 TONIC 1 4",
-         "ERROR: unknown tag COLOR, flushing 6 values"},
-        {"unknown tag", "FOO 2 a b TONIC 1 4", "ERROR: unknown tag FOO, flushing 2 values"},
-        {"long tag", longToken + " 1 x TONIC 1 4", "ERROR: unknown tag XXXXXXXX"},
-        {"tag without count", "TONIC 1 4 HEIGHT", "ended early at HEIGHT"},
-        {"bad value", "WIDTH 1 abc TONIC 1 4", "ERROR: problem with WIDTH", 0},
-        {"bad value read on", "WIDTH 1 abc 0 TONIC 1 4", "ERROR: problem with WIDTH"},
-        {"ticusec", "TICUSEC 1 1000 TONIC 1 4", "ERROR: TICUSEC is not 100 (only supported value)"},
-        {"colormode", "COLORMODE 1 2 TONIC 1 4", "ERROR: COLORMODE 2 refused"},
-        {"tonic below 0", "TONIC 1 -1 TONIC 1 4", "ERROR: ColorManager::setTonic(pitch=-1)"},
-        {"tonic above 127", "TONIC 1 130 TONIC 1 4", "ERROR: ColorManager::setTonic(pitch=130)"},
-        {"color part below 0", "COLOR 7 -1 0 0 0 0 0 0 TONIC 1 4", "ERROR: COLOR part -1 refused"},
-        {"color part too large", "COLOR 7 1048576 0 0 0 0 0 0 TONIC 1 4",
-         "ERROR: COLOR part 1048576 refused"},
-        {"color not finite", "COLOR 7 0 nan 0 0 0 0 0 TONIC 1 4",
-         "ERROR: COLOR refused: value not finite"},
-        {"background not finite", "BACKGROUNDHSL 3 0 inf 0 TONIC 1 4",
+        {"wrong count", "COLOR 6 0 0 0 0 0 0", "ERROR: unknown tag COLOR, flushing 6 values"},
+        {"count too large", "WIDTH 20 10", "ERROR: unknown tag WIDTH, flushing 20 values"},
+        {"unknown tag", "FOO 2 a b", "ERROR: unknown tag FOO, flushing 2 values"},
+        {"long tag", longToken + " 1 x", "ERROR: unknown tag XXXXXXXX"},
+        {"count not a number", "WIDTH x 10", "ERROR: problem with WIDTH"},
+        {"bad value", "WIDTH 1 abc", "ERROR: problem with WIDTH"},
+        {"value missing", "COLOR 7 0 0 0 0 0 0", "ERROR: problem with COLOR"},
+        {"rest of a line", "WIDTH 1 abc 0 TONIC 1 9", "ERROR: problem with WIDTH"},
+        {"ticusec", "TICUSEC 1 1000", "ERROR: TICUSEC is not 100 (only supported value)"},
+        {"colormode", "COLORMODE 1 2", "ERROR: COLORMODE 2 refused"},
+        {"forcechannelone", "FORCECHANNELONE 1 7", "ERROR: FORCECHANNELONE 7 refused"},
+        {"tonic below 0", "TONIC 1 -1", "ERROR: ColorManager::setTonic(pitch=-1)"},
+        {"tonic above 127", "TONIC 1 130", "ERROR: ColorManager::setTonic(pitch=130)"},
+        {"color part below 0", "COLOR 7 -1 0 0 0 0 0 0", "ERROR: COLOR part -1 refused"},
+        {"color part too large", "COLOR 7 1048576 0 0 0 0 0 0", "ERROR: COLOR part 1048576 refused"},
+        {"color not finite", "COLOR 7 0 nan 0 0 0 0 0", "ERROR: COLOR refused: value not finite"},
+        {"color above 1", "COLOR 7 0 0 2 0 0 0 0", "ERROR: COLOR refused: value 2 out of range"},
+        {"background not finite", "BACKGROUNDHSL 3 0 inf 0",
          "ERROR: BACKGROUNDHSL refused: value not finite"},
-        {"width not finite", "WIDTH 1 nan TONIC 1 4", "ERROR: WIDTH refused: value not finite"},
-        {"height not finite", "HEIGHT 1 -inf TONIC 1 4", "ERROR: HEIGHT refused: value not finite"},
-        {"part track below 0", "PART 3 -1 0 0 TONIC 1 4", "ERROR: PART -1 0 0 refused"},
-        {"part track too large", "PART 3 1048576 0 0 TONIC 1 4", "ERROR: PART 1048576 0 0 refused"},
-        {"part channel", "PART 3 0 16 0 TONIC 1 4", "ERROR: PART 0 16 0 refused"},
-        {"tracktext track", "TRACKTEXT 2 x y\nTONIC 1 4", "ERROR: problem with TRACKTEXT", 0},
-        {"tracktext track below 0", "TRACKTEXT 2 -3 y\nTONIC 1 4",
-         "ERROR: TRACKTEXT track -3 refused"},
-        {"int overflow", "TONIC 1 99999999999 TONIC 1 4", "ERROR: problem with TONIC", 0},
-        {"events end early", "EVENTS 3\n0 4 0 90 3c 64\n10 4 0 80\nTONIC 1 4",
+        {"width not finite", "WIDTH 1 nan", "ERROR: WIDTH refused: value not finite"},
+        {"width below 0", "WIDTH 1 -1", "ERROR: WIDTH refused: value -1 out of range"},
+        {"height not finite", "HEIGHT 1 -inf", "ERROR: HEIGHT refused: value not finite"},
+        {"tempo not finite", "TEMPO 1 nan", "ERROR: TEMPO refused: value not finite"},
+        {"part track below 0", "PART 3 -1 0 0", "ERROR: PART -1 0 0 refused"},
+        {"part track too large", "PART 3 1048576 0 0", "ERROR: PART 1048576 0 0 refused"},
+        {"part channel", "PART 3 0 16 0", "ERROR: PART 0 16 0 refused"},
+        {"tracktext track", "TRACKTEXT 2 x y", "ERROR: problem with TRACKTEXT"},
+        {"tracktext track below 0", "TRACKTEXT 2 -3 y", "ERROR: TRACKTEXT track -3 refused"},
+        {"int overflow", "TONIC 1 99999999999", "ERROR: problem with TONIC"},
+        {"events end early", "EVENTS 3\n0 4 0 90 3c 64\n10 4 0 80",
          "ERROR: bad format reading event data"},
+        {"more event lines than counted", "EVENTS 1\n0 4 0 90 3c 64\n10 4 0 80 3c 00",
+         "ERROR: EVENTS 1 followed by 2 event lines", true},
     };
     for (const BrokenCase& c : cases) {
         SCOPED_TRACE(c.name);
         diagnosticWindow.reset();
-        EXPECT_TRUE(loadKivx(c.text));
+        EXPECT_TRUE(loadKivx(c.text + "\nTONIC 1 4\n"));
         EXPECT_TRUE(logHas(c.log));
-        EXPECT_EQ(colorManager.tonic(), c.tonic); // the record after the broken one was read
+        EXPECT_EQ(colorManager.tonic(), 4); // the line after the broken one was read
+        EXPECT_EQ(kivData.isIncomplete(), !c.complete);
         EXPECT_FALSE(kivApp.isFatalError());
     }
 }
@@ -389,15 +397,17 @@ TEST_F(KivxTest, ReaderEdgeCases) {
     EXPECT_TRUE(on->isNoteOn());
     EXPECT_EQ(on->velocity, 0);
     EXPECT_DOUBLE_EQ(on->other->time, 0.0006);
-    // Without PART records the file's part number stands for the track.
-    ASSERT_EQ(partManager.size(), 3u);
+    // Without PART records an event keeps the part its line names, the number standing
+    // for the track.
+    ASSERT_EQ(partManager.size(), 2u);
+    EXPECT_EQ(on->part, 0);
     EXPECT_EQ(partManager.getPart(1).track, 1u);
     EXPECT_EQ(partManager.getPart(1).channel, 2u);
 }
 
 TEST_F(KivxTest, SettingsGoToTheirOwners) {
     ASSERT_TRUE(loadKivx("COLORMODE 1 1\nBACKGROUNDHSL 3 0.5 1 1\nWIDTH 1 4\nHEIGHT 1 2.5\n"
-                         "FORCECHANNELONE 1 7\nTEMPO 1 96.5\nTONIC 1 62\n"));
+                         "FORCECHANNELONE 1 1\nTEMPO 1 96.5\nTONIC 1 62\n"));
     EXPECT_EQ(viewManager.coloringMode(), 1);
     EXPECT_EQ(colorManager.backgroundColor(), 0xFFFF00u);
     EXPECT_EQ(colorManager.foregroundColor(), 0xFFFFFFu);

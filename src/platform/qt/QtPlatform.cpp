@@ -492,16 +492,21 @@ bool QtPlatform::fileDialog(const FileDialogRequest& request, std::string& path)
 
 int QtPlatform::messageBoxNative(WindowRecord* owner, const std::string& text,
                                  const std::string& caption, uint32_t type) {
-    QMessageBox box((type & MB_ICONERROR) ? QMessageBox::Critical : QMessageBox::NoIcon,
-                    QString::fromStdString(caption), QString::fromLocal8Bit(text), QMessageBox::Ok,
+    const bool question = (type & MB_OKCANCEL) != 0;
+    const QMessageBox::Icon icon = (type & MB_ICONWARNING) == MB_ICONWARNING ? QMessageBox::Warning
+                                   : (type & MB_ICONERROR)                   ? QMessageBox::Critical
+                                                                             : QMessageBox::NoIcon;
+    QMessageBox box(icon, QString::fromStdString(caption), QString::fromLocal8Bit(text),
+                    question ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
                     ownerWidget(owner));
+    if (question) box.setDefaultButton(QMessageBox::Cancel);
     // File names are shown as they are, never read as markup.
     box.setTextFormat(Qt::PlainText);
     ++modalDepth_;
     wake();
-    box.exec();
+    const int pressed = box.exec();
     --modalDepth_;
-    return IDOK;
+    return question && pressed != QMessageBox::Ok ? IDCANCEL : IDOK;
 }
 
 LResult QtPlatform::sendNative(WindowRecord* record, uint32_t message, WParam wParam, LParam lParam,
