@@ -45,7 +45,7 @@ protected:
     // Loads a .kivx text through the program's own entry point.
     bool loadKivx(const std::string& text, const std::string& name = "song.kivx") {
         writeText(dir / name, text);
-        return kivData.load((dir / name).string());
+        return kivData.load((dir / name).string()).ok();
     }
 
     struct Note {
@@ -330,7 +330,7 @@ TEST_F(KivxTest, BrokenFilesAreLoggedAndReadingGoesOn) {
     for (const BrokenCase& c : cases) {
         SCOPED_TRACE(c.name);
         diagnosticWindow.reset();
-        EXPECT_TRUE(loadKivx(c.text));
+        EXPECT_TRUE(loadKivx(c.text + "\nEVENTS 0\n")); // a song, if an empty one
         EXPECT_TRUE(logHas(c.log));
         EXPECT_EQ(colorManager.tonic(), c.tonic); // the record after the broken one was read
         EXPECT_FALSE(kivApp.isFatalError());
@@ -397,7 +397,7 @@ TEST_F(KivxTest, ReaderEdgeCases) {
 
 TEST_F(KivxTest, SettingsGoToTheirOwners) {
     ASSERT_TRUE(loadKivx("COLORMODE 1 1\nBACKGROUNDHSL 3 0.5 1 1\nWIDTH 1 4\nHEIGHT 1 2.5\n"
-                         "FORCECHANNELONE 1 7\nTEMPO 1 96.5\nTONIC 1 62\n"));
+                         "FORCECHANNELONE 1 7\nTEMPO 1 96.5\nTONIC 1 62\nEVENTS 0\n"));
     EXPECT_EQ(viewManager.coloringMode(), 1);
     EXPECT_EQ(colorManager.backgroundColor(), 0xFFFF00u);
     EXPECT_EQ(colorManager.foregroundColor(), 0xFFFFFFu);
@@ -437,7 +437,7 @@ TEST_F(KivxTest, NumbersIgnoreTheUserLocale) {
     const bool active = useCommaLocale(dir / "locale");
     std::string text;
     if (active) {
-        EXPECT_TRUE(loadKivx("BACKGROUNDHSL 3 0.5 0.25 1\nHEIGHT 1 2.5\n"));
+        EXPECT_TRUE(loadKivx("BACKGROUNDHSL 3 0.5 0.25 1\nHEIGHT 1 2.5\nEVENTS 0\n"));
         text = KivxWriter::text();
     }
     std::setlocale(LC_ALL, "C");
