@@ -295,6 +295,7 @@ constexpr uint8_t FALT = 0x10;
 // Message box types.
 constexpr uint32_t MB_OK = 0x0000u;
 constexpr uint32_t MB_ICONERROR = 0x0010u;
+constexpr uint32_t MB_ICONWARNING = 0x0030u;
 
 // Dialog results and standard button ids.
 constexpr int IDOK = 1;
