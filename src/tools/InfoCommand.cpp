@@ -33,7 +33,8 @@ int runInfo(QCommandLineParser& parser, const QStringList& arguments) {
         return 2;
     }
     double seconds = 0.0;
-    bool ok = ToolSession::loadSong(arguments[0], seconds);
+    const LoadResult result = ToolSession::loadSong(arguments[0], seconds);
+    const bool ok = result.ok();
 
     size_t notes = 0, dead = 0;
     for (size_t i = 0; i < kivData.size(); ++i) {
@@ -44,10 +45,13 @@ int runInfo(QCommandLineParser& parser, const QStringList& arguments) {
 
     JsonWriter json;
     json.field("ok", ok);
-    if (ok)
+    if (ok) {
         json.null("error");
-    else
-        json.field("error", ToolSession::firstError());
+        json.null("message");
+    } else {
+        json.field("error", result.technical);
+        json.field("message", result.sentence);
+    }
     json.field("format", formatName(kivData.getFileType()));
     json.field("events", kivData.size());
     json.field("notes", notes);
