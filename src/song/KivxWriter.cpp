@@ -165,10 +165,13 @@ std::string KivxWriter::text() {
 
     // Deltas are truncated against the running total, so truncation never adds up.
     std::int64_t written = 0;
+    // Dead events (note ends that lost their pairing) have no line; a song may hold
+    // thousands, so they are counted in one line rather than one each.
+    long long leftOut = 0;
     for (const KivEvent* e = kivData.first(); e; e = kivData.next(e)) {
         const int values = lineValueCount(e->noteType);
         if (!values) {
-            dprintf("LOGIC ERROR: invalid noteType 0x%02x", e->noteType);
+            ++leftOut;
             continue;
         }
         // The tiny allowance keeps a time on the 0.0001 s grid (1.1625 is 11624.99999...
@@ -194,6 +197,10 @@ std::string KivxWriter::text() {
         }
         out += '\n';
     }
+    if (leftOut)
+        dprintf("KivData::saveKivx() left out %lld events without a line form (unpaired note "
+                "events)",
+                leftOut);
     return out;
 }
 

@@ -134,7 +134,19 @@ TEST_F(KivxTest, WriterTruncatesAgainstRunningTotal) {
                         "1 4 0 b3 07 64\n12341 2 0 ff\n"),
               std::string::npos)
         << text;
-    EXPECT_TRUE(logHas("LOGIC ERROR: invalid noteType 0x00"));
+    // One line for every event left out, however many there are.
+    EXPECT_FALSE(logHas("LOGIC ERROR: invalid noteType"));
+    EXPECT_TRUE(logHas("KivData::saveKivx() left out 1 events without a line form"));
+    for (int i = 0; i < 3; ++i) {
+        KivEvent* more = kivData.newEvent();
+        more->time = 0.5;
+        more->kivType = KT_DEAD;
+        kivData.insert(more);
+    }
+    diagnosticWindow.reset();
+    EXPECT_EQ(KivxWriter::text(), text); // the same file as before
+    EXPECT_EQ(diagnosticWindow.copyLines().size(), 1u);
+    EXPECT_TRUE(logHas("KivData::saveKivx() left out 4 events"));
 }
 
 TEST_F(KivxTest, SaveNamesFollowTheExtension) {
