@@ -271,7 +271,7 @@ void MenuManager::updateEnables() {
     enable(IDM_SAVE, free && fileStateManager.canSave());
     enable(IDM_SAVE_AS, free && fileStateManager.hasSong());
     enable(IDM_CLOSE, free && fileStateManager.hasSong());
-    bool editable = free && fileStateManager.isWritable();
+    // The player does not edit songs: these would do nothing, so they say so by being grey.
     for (uint32_t id : {IDM_SELECT_ALL, IDM_CUT, IDM_COPY, IDM_PASTE})
-        enable(id, editable);
+        enable(id, false);
 }
