@@ -84,9 +84,11 @@ LoadResult KivData::readMidi(ByteReader& in) {
     using Kind = LoadResult::Kind;
     ChunkHeader header;
     if (!readChunk(in, header) || header.type != ChunkHeader::MTHD) {
-        const bool empty = in.offset() + in.remaining() == 0;
-        return LoadResult::failed(empty ? Kind::Empty : Kind::NotMidi,
-                                  "ERROR: Song::load() first chunk wasn't a header\n");
+        // A header whose fields cannot be used is a damaged MIDI file, not another kind.
+        const Kind kind = in.offset() + in.remaining() == 0  ? Kind::Empty
+                          : header.type == ChunkHeader::MTHD ? Kind::Damaged
+                                                             : Kind::NotMidi;
+        return LoadResult::failed(kind, "ERROR: Song::load() first chunk wasn't a header\n");
     }
 
     secondsPerQuarter = 0.5;

@@ -117,8 +117,7 @@ TEST_F(LoadFailureMessageTest, TheStartUpSongReportsOnceTheLoopRuns) {
     EXPECT_TRUE(boxes().empty()); // not before the window is up
     scripted().pump();
     ASSERT_EQ(boxes().size(), 1u);
-    EXPECT_EQ(boxes()[0].text,
-              "start.mid is not a MIDI file: it does not start with a MIDI header.");
+    EXPECT_EQ(boxes()[0].text, "start.mid is damaged or cut short: Orvanel cannot read it.");
     EXPECT_EQ(boxes()[0].detail, "ERROR: Song::load() first chunk wasn't a header");
     EXPECT_EQ(boxes()[0].owner, mainWindow.hwnd);
     EXPECT_TRUE(platform().isWindow(mainWindow.hwnd));
