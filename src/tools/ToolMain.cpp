@@ -40,7 +40,8 @@ QString commandHelp(const ToolCommand& command) {
     help.addHelpOption();
     if (command.addOptions) command.addOptions(help);
     ToolSession::addOptions(help);
-    help.addPositionalArgument(command.name, "",
+    help.addPositionalArgument(command.name,
+                               QString("The command, then ") + command.arguments + ".",
                                QString("%1 %2").arg(command.name, command.arguments));
     return help.helpText();
 }
