@@ -93,7 +93,7 @@ void load(benchmark::State& state, bool dumps) {
     std::string dumpDirectory = std::filesystem::temp_directory_path().string();
     for (auto _ : state) {
         kivData.setDumpDirectory(dumps ? dumpDirectory : "");
-        bool ok = kivData.load(path);
+        bool ok = kivData.load(path).ok();
         diagnosticWindow.refill();
         if (!ok) state.SkipWithError("load failed");
         state.counters["events"] = double(kivData.size());

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kivData.reset();
     partManager.reset();
     diagnosticWindow.reset();
-    bool ok = kivData.loadMidiData(data, size);
+    bool ok = kivData.loadMidiData(data, size).ok();
     if (!ok && kivData.size() != 0) std::abort();
     const KivEvent* previous = nullptr;
     for (size_t i = 0; i < kivData.size(); ++i) {

@@ -94,15 +94,14 @@ void KivApp::init(void* instance, int showCommand, const char* commandLine) {
     // The dumps of a load land beside kivlog.txt.
     kivData.setDumpDirectory(startingDirectory);
     if (commandLine && *commandLine) {
-        size_t firstLine = diagnosticWindow.lineCount();
-        if (kivData.load(commandLine)) {
+        const LoadResult result = kivData.load(commandLine);
+        if (result.ok())
             mainWindow.invalidateAll();
-        } else {
+        else
             dprintf("ERROR: unable to load %s", commandLine);
-            // From the message loop, once the window is up.
-            std::string text = FileStateManager::loadFailureText(commandLine, firstLine);
-            platform().runOnUiThread([text] { FileStateManager::showLoadFailure(text); });
-        }
+        // From the message loop, once the window is up.
+        if (result.kind != LoadResult::Kind::Loaded)
+            platform().runOnUiThread([result] { FileStateManager::reportLoad(result); });
     }
 }
 

@@ -1,7 +1,7 @@
-// The player: build/orvanel [FILE]. The arguments are joined with single spaces into
-// one file name, so a path with blanks needs no quoting.
+// The player: build/orvanel [--help | --version] [FILE].
 
 #include "app/KivApp.h"
+#include "app/PlayerCommandLine.h"
 #include "platform/Messages.h"
 #include "platform/Platform.h"
 #include "platform/midi/MidiPlatform.h"
@@ -10,15 +10,34 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <vector>
 
 int main(int argc, char** argv) {
-    std::string commandLine;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) commandLine += ' ';
-        commandLine += argv[i];
+    const PlayerCommandLine line =
+        PlayerCommandLine::parse(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc),
+                                 [](const std::string& name) {
+                                     std::error_code error;
+                                     return std::filesystem::exists(name, error);
+                                 });
+    switch (line.action) {
+    case PlayerCommandLine::Action::Help:
+        std::printf("%s", PlayerCommandLine::helpText().c_str());
+        return 0;
+    case PlayerCommandLine::Action::Version:
+        std::printf("%s\n", PlayerCommandLine::versionLine());
+        return 0;
+    case PlayerCommandLine::Action::Usage:
+        std::fprintf(stderr, "orvanel: %s\n%s\n", line.problem.c_str(),
+                     PlayerCommandLine::usageLine());
+        return 2;
+    case PlayerCommandLine::Action::Run:
+        break;
     }
+    const std::string& commandLine = line.fileName;
 
     // Qt ends the process with an abort when it finds no display; say so plainly instead.
     auto unset = [](const char* name) {
@@ -31,8 +50,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Qt gets only the program's name: every argument has been read above.
+    int qtArgc = argc > 0 ? 1 : 0;
     QtPlatform qt;
-    if (!qt.init(argc, argv)) {
+    if (!qt.init(qtArgc, argv)) {
         std::fprintf(stderr, "orvanel: cannot open a window (no display?)\n");
         return 1;
     }

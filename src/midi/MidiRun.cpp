@@ -32,6 +32,9 @@ void MidiRun::begin(double start, double end) {
 
 void MidiRun::startPlay() {
     if (kivData.size() == 0) return;
+    // At the end nothing is left to play: Play plays the song again from its start.
+    if (scopeManager.scopeMidTime() >= std::min(scopeManager.songEndTime(), playLimit))
+        scopeManager.gotoStart();
     begin(scopeManager.scopeMidTime(), std::min(scopeManager.songEndTime(), playLimit));
 }
 

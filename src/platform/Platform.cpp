@@ -568,6 +568,7 @@ bool Platform::getFileName(const FileDialogRequest& request, std::string& path) 
     return fileDialog(request, path);
 }
 
-int Platform::messageBox(WindowHandle owner, const char* text, const char* caption, uint32_t type) {
-    return messageBoxNative(record(owner), text ? text : "", caption ? caption : "", type);
+int Platform::messageBox(WindowHandle owner, const char* text, const char* caption, uint32_t type,
+                         const std::string& detail) {
+    return messageBoxNative(record(owner), text ? text : "", caption ? caption : "", type, detail);
 }

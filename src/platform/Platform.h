@@ -72,6 +72,8 @@ struct FileDialogRequest {
     bool mustExist = false;        // an open dialog: only existing files
     std::string filterDescription; // "MIDI/KIV Files (*.mid, *.kivx)"
     std::string patterns;          // "*.mid;*.kivx"
+    // Further filters offered after the first: (description, patterns) each.
+    std::vector<std::pair<std::string, std::string>> moreFilters;
     std::string title;
     std::string initialName;
 };
@@ -175,10 +177,12 @@ public:
     bool endDialog(WindowHandle dialog, std::intptr_t result);
     // The open or save dialog; true with the chosen path, false when cancelled.
     bool getFileName(const FileDialogRequest& request, std::string& path);
-    // A modal message box with an OK button (type MB_OK, optionally | MB_ICONERROR), or
-    // OK and Cancel (MB_OKCANCEL, optionally | MB_ICONWARNING); returns the button
-    // pressed (IDOK or IDCANCEL).
-    int messageBox(WindowHandle owner, const char* text, const char* caption, uint32_t type);
+    // A modal message box with an OK button (type MB_OK, optionally | MB_ICONERROR or
+    // MB_ICONWARNING), or OK and Cancel (MB_OKCANCEL); returns the button pressed (IDOK
+    // or IDCANCEL). A detail text, when given, is there for the curious behind a button
+    // of the box.
+    int messageBox(WindowHandle owner, const char* text, const char* caption, uint32_t type,
+                   const std::string& detail = {});
 
     // Back to the state after construction: no windows, menus, fonts or messages.
     virtual void reset();
@@ -206,7 +210,8 @@ protected:
     virtual void dialogEnded(WindowRecord& dialog) = 0;
     virtual bool fileDialog(const FileDialogRequest& request, std::string& path) = 0;
     virtual int messageBoxNative(WindowRecord* owner, const std::string& text,
-                                 const std::string& caption, uint32_t type) = 0;
+                                 const std::string& caption, uint32_t type,
+                                 const std::string& detail) = 0;
     // A WM_PAINT the loop hands out itself once nothing is queued (takePaint), for a
     // platform that does not paint from its own event handlers.
     virtual bool syntheticPaint(Message&) { return false; }

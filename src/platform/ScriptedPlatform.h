@@ -35,6 +35,7 @@ public:
         std::string caption;
         uint32_t type;
         WindowHandle owner;
+        std::string detail;
     };
     struct ShownPopup {
         std::vector<std::string> texts;
@@ -115,7 +116,7 @@ protected:
     void dialogEnded(WindowRecord&) override {}
     bool fileDialog(const FileDialogRequest& request, std::string& path) override;
     int messageBoxNative(WindowRecord* owner, const std::string& text, const std::string& caption,
-                         uint32_t type) override;
+                         uint32_t type, const std::string& detail) override;
     bool syntheticPaint(Message& message) override;
     bool waitForMessages() override { return false; }
     void wake() override {}

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -50,10 +51,14 @@ bool GraphicsContext::create(GlSurface* dc, FontHandle font) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glyphs_.reset();
+    smallGlyphs_.reset();
     if (font) {
         glyphs_ = std::make_unique<BitmapFont>(font->face, font->height, font->weight);
         if (!glyphs_->buildDisplayLists(0, FONT_LIST_COUNT, FONT_LIST_BASE))
             dprintf("ERROR: GraphicsContext::create() no glyphs for the font");
+        smallGlyphs_ =
+            std::make_unique<BitmapFont>(font->face, font->height * 7 / 10, font->weight);
+        smallGlyphs_->buildDisplayLists(0, FONT_LIST_COUNT, SMALL_FONT_LIST_BASE);
     }
     glListBase(FONT_LIST_BASE);
     // A new context starts with OpenGL's defaults.
@@ -330,6 +335,27 @@ void GraphicsContext::drawLabel(const Rect& r, const char* text, COLORREF color)
     drawLine(r.left + (rectWidth - e1.cx) / 2, top1 + height1, first, firstLength, lineColor);
     const int top2 = r.top + v + height1;
     drawLine(r.left + (rectWidth - e2.cx) / 2, top2 + height2, second, secondLength, lineColor);
+}
+
+void GraphicsContext::drawLabelToFit(const Rect& r, const char* text, COLORREF color) {
+    if (!text || !*text) return;
+    // The lines as drawLabel lays them out: split at the first space, the '*' not drawn.
+    const char* space = std::strchr(text, ' ');
+    const int firstLength = static_cast<int>(space ? space - text : std::strlen(text));
+    int secondLength = space ? static_cast<int>(std::strlen(space + 1)) : 0;
+    if (space && std::strchr(text, '*') && secondLength > 0) --secondLength;
+    const int room = r.right - r.left - 2;
+    const bool fits = textExtent(text, firstLength).cx <= room &&
+                      (!space || textExtent(space + 1, secondLength).cx <= room);
+    if (fits || !smallGlyphs_) {
+        drawLabel(r, text, color);
+        return;
+    }
+    std::swap(glyphs_, smallGlyphs_);
+    glListBase(SMALL_FONT_LIST_BASE);
+    drawLabel(r, text, color);
+    glListBase(FONT_LIST_BASE);
+    std::swap(glyphs_, smallGlyphs_);
 }
 
 void GraphicsContext::reset() {

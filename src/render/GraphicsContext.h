@@ -39,6 +39,8 @@ class GraphicsContext {
 public:
     static constexpr unsigned FONT_LIST_BASE = 1000;
     static constexpr unsigned FONT_LIST_COUNT = 255;
+    // The lists of the smaller font drawLabelToFit falls back on.
+    static constexpr unsigned SMALL_FONT_LIST_BASE = FONT_LIST_BASE + 256;
 
     // Makes the surface's context current, sets the projection and turns the font into
     // display lists. Called by beginFrame when the surface's context is new.
@@ -86,6 +88,8 @@ public:
     Size textExtent(const char* text, int length) const;
     // Centred one-line label, or two lines split at the first space; a '*' greys it.
     void drawLabel(const Rect& r, const char* text, COLORREF color);
+    // drawLabel in a smaller font when a line of it is wider than r in the window's font.
+    void drawLabelToFit(const Rect& r, const char* text, COLORREF color);
 
     GlRect pixelRectToGl(const Rect& r) const;
     GlPoint pixelToGl(int px, int py) const;
@@ -118,7 +122,8 @@ private:
 
     uint64_t glContext_ = 0; // the surface context the font lists were made in
     FontHandle font_ = nullptr;
-    std::unique_ptr<BitmapFont> glyphs_; // the font's display lists and metrics
+    std::unique_ptr<BitmapFont> glyphs_;      // the font's display lists and metrics
+    std::unique_ptr<BitmapFont> smallGlyphs_; // the same face, smaller, for labels
     int viewportX_ = 0;
     int viewportY_ = 0;
     int viewportWidth_ = 0;

@@ -1,5 +1,6 @@
 #include "song/ByteReader.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,10 +16,16 @@ std::FILE* ByteReader::openRegularFile(const std::string& path, uint64_t* size) 
     // Only regular files are read.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+    struct stat info {};
+    const bool statted = fstat(fd, &info) == 0;
+    if (!statted || !S_ISREG(info.st_mode) ||
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        const int error = !statted                 ? errno
+                          : S_ISDIR(info.st_mode)  ? EISDIR
+                          : !S_ISREG(info.st_mode) ? ENODEV
+                                                   : errno;
         ::close(fd);
+        errno = error; // the caller's reason
         return nullptr;
     }
     std::FILE* file = fdopen(fd, "rb");

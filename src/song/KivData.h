@@ -4,6 +4,7 @@
 #include "song/KivEvent.h"
 #include "song/KivEventPool.h"
 #include "song/LegacySettings.h"
+#include "song/LoadResult.h"
 
 #include <atomic>
 #include <cstddef>
@@ -29,17 +30,17 @@ public:
     KivData& operator=(const KivData&) = delete;
 
     // Clears, strips quotes and loads the file by its extension; the result is the
-    // reader's.
-    bool load(std::string name);
-    bool loadMidi(const std::string& name);
-    bool loadKivx(const std::string& name);
-    bool loadKivdat(const std::string& name);
+    // reader's, with the file named and its sentence worded.
+    LoadResult load(std::string name);
+    LoadResult loadMidi(const std::string& name);
+    LoadResult loadKivx(const std::string& name);
+    LoadResult loadKivdat(const std::string& name);
     // Writes the song to fileName as a .kivx file (".kivx" added when missing); false,
     // with the old file and the file state kept, when it cannot be written.
     bool saveKivx();
     bool saveKivxAs(const std::string& name);
     // Reads a Standard MIDI File held in memory, as loadMidi does a file.
-    bool loadMidiData(const uint8_t* data, size_t size);
+    LoadResult loadMidiData(const uint8_t* data, size_t size);
 
     void clear();
     // Back to the constructed state (tests).
@@ -159,7 +160,7 @@ public:
 private:
     static constexpr size_t NOT_FOUND = size_t(-1);
 
-    bool readMidi(ByteReader& in);
+    LoadResult readMidi(ByteReader& in);
     // Index of me in list_, or NOT_FOUND; keyFound tells whether me's time is a key.
     size_t locate(const KivEvent* me, bool& keyFound);
     size_t lowerBound(double t) const; // first entry with time >= t

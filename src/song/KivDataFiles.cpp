@@ -8,11 +8,11 @@
 #include "song/KivxWriter.h"
 #include "ui/FileStateManager.h"
 
-bool KivData::loadKivx(const std::string& name) {
+LoadResult KivData::loadKivx(const std::string& name) {
     return KivxReader::load(name);
 }
 
-bool KivData::loadKivdat(const std::string& name) {
+LoadResult KivData::loadKivdat(const std::string& name) {
     return KivdatReader::load(name);
 }
 

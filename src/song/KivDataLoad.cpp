@@ -17,7 +17,7 @@ int KivData::fileTypeOf(const std::string& name) {
     std::string lower = extension;
     for (char& c : lower)
         c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (lower == ".mid") return FT_MIDI;
+    if (lower == ".mid" || lower == ".midi") return FT_MIDI;
     if (lower == ".kivdat") return FT_KIVDAT;
     if (lower == ".kivx") return FT_KIVX;
     dprintf("ERROR: extension is '%s'", extension.c_str());
@@ -35,25 +35,37 @@ void KivData::stripQuotes(std::string& name) {
     }
 }
 
-bool KivData::load(std::string name) {
+LoadResult KivData::load(std::string name) {
     clear();
     stripQuotes(name);
     fileType_ = fileTypeOf(name);
-    bool ok = false;
+    LoadResult result;
     switch (fileType_) {
     case FT_MIDI:
-        ok = loadMidi(name);
+        result = loadMidi(name);
         break;
     case FT_KIVDAT:
-        ok = loadKivdat(name);
+        result = loadKivdat(name);
         break;
     case FT_KIVX:
-        ok = loadKivx(name);
+        result = loadKivx(name);
         break;
-    default:
-        dprintf("ERROR: KivData::load(%s)", name.c_str());
-        return false;
+    default: {
+        // fileTypeOf's own line about the extension belongs to the detail too.
+        const size_t dot = name.rfind('.');
+        result = LoadResult::failed(LoadResult::Kind::UnknownType, "ERROR: KivData::load(%s)",
+                                    name.c_str());
+        if (dot != std::string::npos)
+            result.technical =
+                "ERROR: extension is '" + name.substr(dot) + "'\n" + result.technical;
+        result.about(name);
+        return result;
     }
+    }
+    const bool ok = result.ok();
+    if (ok && incomplete_) result.kind = LoadResult::Kind::Incomplete;
+    if (result.kind == LoadResult::Kind::Incomplete && result.cause.empty())
+        result.cause = incompleteReason_;
     // A song that failed to load keeps file state 0 and no name, so that a later Save
     // cannot write an empty song over the file.
     if (ok) {
@@ -77,5 +89,6 @@ bool KivData::load(std::string name) {
     // The window title suffix (" -- " name, " [Read-only]" in file states 0 and 5).
     noteHistory.configure(DECAY_BAND_COUNT, decayTable);
     upcall(upcalls.updateTitle);
-    return ok;
+    result.about(name);
+    return result;
 }

@@ -8,6 +8,7 @@
 #include "song/PartManager.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -66,25 +67,28 @@ bool readChunk(ByteReader& in, ChunkHeader& header) {
 
 } // namespace
 
-bool KivData::loadMidi(const std::string& name) {
+LoadResult KivData::loadMidi(const std::string& name) {
     ByteReader in;
-    if (!in.open(name)) {
-        dprintf("ERROR KivData::loadMidi unable to open %s for reading", name.c_str());
-        return false;
-    }
+    if (!in.open(name))
+        return LoadResult::openFailed(
+            errno, "ERROR KivData::loadMidi unable to open %s for reading", name.c_str());
     return readMidi(in);
 }
 
-bool KivData::loadMidiData(const uint8_t* data, size_t size) {
+LoadResult KivData::loadMidiData(const uint8_t* data, size_t size) {
     ByteReader in(data, size);
     return readMidi(in);
 }
 
-bool KivData::readMidi(ByteReader& in) {
+LoadResult KivData::readMidi(ByteReader& in) {
+    using Kind = LoadResult::Kind;
     ChunkHeader header;
     if (!readChunk(in, header) || header.type != ChunkHeader::MTHD) {
-        dprintf("ERROR: Song::load() first chunk wasn't a header\n");
-        return false;
+        // A header whose fields cannot be used is a damaged MIDI file, not another kind.
+        const Kind kind = in.offset() + in.remaining() == 0  ? Kind::Empty
+                          : header.type == ChunkHeader::MTHD ? Kind::Damaged
+                                                             : Kind::NotMidi;
+        return LoadResult::failed(kind, "ERROR: Song::load() first chunk wasn't a header\n");
     }
 
     secondsPerQuarter = 0.5;
@@ -110,22 +114,25 @@ bool KivData::readMidi(ByteReader& in) {
     for (uint32_t track = 0; track < trackCount; ++track) {
         // Chunks of other types may stand between tracks; readers pass over them.
         for (;;) {
-            if (!readChunk(in, header)) {
-                dprintf("ERROR: Song::load() chunk %u could not be read\n", track + 1);
-                return false;
-            }
+            if (!readChunk(in, header))
+                return LoadResult::failed(Kind::Damaged,
+                                          "ERROR: Song::load() chunk %u could not be read\n",
+                                          track + 1)
+                    .at(track + 1, "track");
             if (header.type == ChunkHeader::MTRK) break;
-            if (header.type == ChunkHeader::MTHD) {
-                dprintf("ERROR: Song::load() chunk %u wasn't a track chunk\n", track + 1);
-                return false;
-            }
+            if (header.type == ChunkHeader::MTHD)
+                return LoadResult::failed(Kind::Damaged,
+                                          "ERROR: Song::load() chunk %u wasn't a track chunk\n",
+                                          track + 1)
+                    .at(track + 1, "track");
             std::string type = typeText(header.type);
             dprintf("Song::load() skipping chunk '%s' of %u bytes", type.c_str(), header.length);
-            if (!in.skip(header.length)) {
-                dprintf("ERROR: Song::load() chunk '%s' runs past the end of the file\n",
-                        type.c_str());
-                return false;
-            }
+            if (!in.skip(header.length))
+                return LoadResult::failed(
+                           Kind::Damaged,
+                           "ERROR: Song::load() chunk '%s' runs past the end of the file\n",
+                           type.c_str())
+                    .at(track + 1, "track");
         }
 
         MidiEvent event;
@@ -143,17 +150,17 @@ bool KivData::readMidi(ByteReader& in) {
                 cutShort = true;
                 break;
             }
-            if (result != MidiEvent::Result::Read) {
-                dprintf("ERROR: Song::load() track chunk %u ended early\n", track);
-                return false;
-            }
+            if (result != MidiEvent::Result::Read)
+                return LoadResult::failed(Kind::Damaged,
+                                          "ERROR: Song::load() track chunk %u ended early\n", track)
+                    .at(track + 1, "track");
             read += event.consumed;
-            if (read > header.length) {
-                dprintf("ERROR: Song::load() track chunk %u was longer than specified in header "
-                        "(%llu vs %u)\n",
-                        track, (unsigned long long)read, header.length);
-                return false;
-            }
+            if (read > header.length)
+                return LoadResult::failed(Kind::Damaged,
+                                          "ERROR: Song::load() track chunk %u was longer than "
+                                          "specified in header (%llu vs %u)\n",
+                                          track, (unsigned long long)read, header.length)
+                    .at(track + 1, "track");
             ticks += event.delta;
             if (event.status == 0xFF) {
                 if (event.data1 <= 5) {
@@ -193,7 +200,7 @@ bool KivData::readMidi(ByteReader& in) {
 
     dumpEventVector(events, "midi");
     buildSong(std::move(events), std::move(eventTicks));
-    return true;
+    return {};
 }
 
 void KivData::addMidiEvent(KivEventPool& events, uint32_t track, uint32_t ticks, uint8_t kivType,

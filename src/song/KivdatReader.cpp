@@ -8,6 +8,7 @@
 #include "song/SongFile.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -65,27 +66,25 @@ void KivdatReader::readRecords(const uint8_t* data, std::size_t size, std::vecto
     }
 }
 
-bool KivdatReader::load(const std::string& fileName) {
+LoadResult KivdatReader::load(const std::string& fileName) {
     std::string settings;
     const bool haveSettings = SongFile::readAll(settingsName(fileName), settings);
     const bool settingsRead = applySettings(haveSettings ? &settings : nullptr, fileName);
     kivData.legacyRecords.clear();
     std::string records;
-    if (!SongFile::readAll(fileName, records)) {
-        dprintf("unable to load %s", fileName.c_str());
-        return false;
-    }
+    if (!SongFile::readAll(fileName, records))
+        return LoadResult::openFailed(errno, "unable to load %s", fileName.c_str());
     readRecords(reinterpret_cast<const uint8_t*>(records.data()), records.size(),
                 kivData.legacyRecords);
-    return build(settingsRead);
+    return build(settingsRead, records.size(), fileName);
 }
 
-bool KivdatReader::loadData(const uint8_t* records, std::size_t size,
-                            const std::string* settingsText, const std::string& fileName) {
+LoadResult KivdatReader::loadData(const uint8_t* records, std::size_t size,
+                                  const std::string* settingsText, const std::string& fileName) {
     const bool settingsRead = applySettings(settingsText, fileName);
     kivData.legacyRecords.clear();
     readRecords(records, size, kivData.legacyRecords);
-    return build(settingsRead);
+    return build(settingsRead, size, fileName);
 }
 
 bool KivdatReader::applySettings(const std::string* settingsText, const std::string& fileName) {
@@ -94,12 +93,23 @@ bool KivdatReader::applySettings(const std::string* settingsText, const std::str
     return false;
 }
 
-bool KivdatReader::build(bool settingsRead) {
+LoadResult KivdatReader::build(bool settingsRead, std::size_t size, const std::string& fileName) {
+    using Kind = LoadResult::Kind;
     // The records outlive clear: they belong to the store for the whole run.
     std::vector<KivEV> kept = std::move(kivData.legacyRecords);
     kivData.clear();
     kivData.legacyRecords = std::move(kept);
     kivData.secondsPerTick = kivData.legacySettings.secondsPerPulse;
+    if (size == 0)
+        return LoadResult::failed(Kind::Empty, "ERROR: %s holds no records", fileName.c_str());
+    if (kivData.legacyRecords.empty())
+        return LoadResult::failed(Kind::NoSong,
+                                  "ERROR: %s: none of its %zu records is a MIDI message",
+                                  fileName.c_str(), size / 4)
+            .because("none of its records is a MIDI message");
+    if (kivData.legacyRecords.size() < size / 4)
+        kivData.markIncomplete(std::to_string(size / 4 - kivData.legacyRecords.size()) +
+                               " of its records are no MIDI message");
 
     KivEventPool events;
     for (const KivEV& r : kivData.legacyRecords) {
@@ -123,7 +133,7 @@ bool KivdatReader::build(bool settingsRead) {
             colorManager.setPartHsl(int(i), rgbToHsl(off), rgbToHsl(lighterColor(off)));
         }
     }
-    return true;
+    return {};
 }
 
 Hsl KivdatReader::rgbToHsl(unsigned rgb) {

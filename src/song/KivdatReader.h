@@ -2,6 +2,7 @@
 
 #include "render/Hsl.h"
 #include "song/KivEV.h"
+#include "song/LoadResult.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,11 +14,12 @@
 // build as a MIDI song on track 0. The records and settings live in the store.
 class KivdatReader {
 public:
-    // False when the record file cannot be read.
-    static bool load(const std::string& fileName);
+    // Fails when the record file cannot be read, is empty, or holds no record that is
+    // a MIDI message.
+    static LoadResult load(const std::string& fileName);
     // The same with both files already in memory; settingsText null when there is none.
-    static bool loadData(const uint8_t* records, std::size_t size, const std::string* settingsText,
-                         const std::string& fileName);
+    static LoadResult loadData(const uint8_t* records, std::size_t size,
+                               const std::string* settingsText, const std::string& fileName);
 
     // Appends the records of raw file bytes; a record whose status or data bytes no
     // message can have is logged and skipped, its delta kept.
@@ -34,5 +36,5 @@ public:
 private:
     // Reads the settings text into the store's settings; false (logged) when unread.
     static bool applySettings(const std::string* settingsText, const std::string& fileName);
-    static bool build(bool settingsRead);
+    static LoadResult build(bool settingsRead, std::size_t size, const std::string& fileName);
 };

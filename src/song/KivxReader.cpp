@@ -12,6 +12,7 @@
 #include "song/TextScanner.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -56,24 +57,65 @@ constexpr Range widthRange{0.0, 1e7};
 constexpr Range heightRange{1e-6, 1000.0};
 constexpr Range tempoRange{0.0, 1e6};
 
+// What a quick pass over the tokens finds before the file is read for good: whether it
+// starts like a .kivx file, and how many events its EVENTS records announce.
+struct Outline {
+    bool startsWithTag = false;
+    bool hasEvents = false;
+    std::int64_t announcedEvents = 0;
+};
+
+Outline outline(std::string_view text) {
+    Outline result;
+    TextScanner in(text);
+    std::string_view token;
+    if (!in.token(token)) return result;
+    // A tag is a word of capitals (one this reader does not know is skipped later);
+    // text that is no song starts otherwise.
+    // (A bad count after it costs only its line.)
+    result.startsWithTag = std::isupper(static_cast<unsigned char>(token.front())) &&
+                           token.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") ==
+                               std::string_view::npos;
+    do {
+        int count = 0;
+        if (token == "EVENTS") {
+            // Its lines are read even when the count cannot be.
+            result.hasEvents = true;
+            if (in.readInt(count) && count > 0) result.announcedEvents += count;
+        }
+    } while (in.token(token));
+    return result;
+}
+
 } // namespace
 
 bool KivxReader::isKnownTag(std::string_view tag) {
     return findTag(tag) != nullptr;
 }
 
-bool KivxReader::load(const std::string& fileName) {
+LoadResult KivxReader::load(const std::string& fileName) {
     std::string text;
-    if (!SongFile::readAll(fileName, text)) {
-        dprintf("ERROR: KivData::loadKivx() unable to open %s for reading", fileName.c_str());
-        return false;
-    }
+    if (!SongFile::readAll(fileName, text))
+        return LoadResult::openFailed(
+            errno, "ERROR: KivData::loadKivx() unable to open %s for reading", fileName.c_str());
     return loadText(text, fileName);
 }
 
-bool KivxReader::loadText(std::string_view text, const std::string& fileName) {
+LoadResult KivxReader::loadText(std::string_view text, const std::string& fileName) {
+    using Kind = LoadResult::Kind;
     kivData.clear();
     colorManager.defaultBackground();
+    const Outline shape = outline(text);
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
+        return LoadResult::failed(Kind::Empty, "ERROR: %s holds no .kivx records",
+                                  fileName.c_str());
+    if (!shape.startsWithTag)
+        return LoadResult::failed(Kind::NoSong, "ERROR: %s does not start with a .kivx tag",
+                                  fileName.c_str())
+            .because("it does not start like a .kivx song");
+    if (!shape.hasEvents)
+        return LoadResult::failed(Kind::NoSong, "ERROR: %s has no EVENTS block", fileName.c_str())
+            .because("it has no events");
 
     TextScanner in(text);
     KivxReader reader(in);
@@ -104,7 +146,15 @@ bool KivxReader::loadText(std::string_view text, const std::string& fileName) {
 
     kivData.findNoteEnds();
     kivData.current = kivData.first();
-    return true;
+    const std::int64_t stored = std::int64_t(kivData.size());
+    if (shape.announcedEvents > 0 && stored == 0)
+        return LoadResult::failed(Kind::NoSong, "ERROR: %s: none of its %lld events could be read",
+                                  fileName.c_str(), (long long)shape.announcedEvents)
+            .because("none of its events could be read");
+    if (stored < shape.announcedEvents)
+        kivData.markIncomplete("it holds " + std::to_string(stored) + " of the " +
+                               std::to_string(shape.announcedEvents) + " events it announces");
+    return {};
 }
 
 void KivxReader::skippedLine(std::size_t line, std::string_view tag) {

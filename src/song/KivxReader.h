@@ -1,5 +1,7 @@
 #pragma once
 
+#include "song/LoadResult.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,10 +18,12 @@ class TextScanner;
 // events.
 class KivxReader {
 public:
-    // False only when the file cannot be read.
-    static bool load(const std::string& fileName);
+    // Fails when the file cannot be read or holds no song: it does not begin with a
+    // tag, has no EVENTS block, or none of the events it announces can be read. A song
+    // read with fewer events than announced is marked incomplete.
+    static LoadResult load(const std::string& fileName);
     // The same over a file's text already in memory (the name is for messages).
-    static bool loadText(std::string_view text, const std::string& fileName);
+    static LoadResult loadText(std::string_view text, const std::string& fileName);
 
     // Part, track and channel numbers above this are refused.
     static constexpr int maxIndex = 1048575;

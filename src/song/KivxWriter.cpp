@@ -175,10 +175,13 @@ std::string KivxWriter::text() {
     // of 0) and the delta taken against the running total, so rounding never adds up and
     // a time read from a .kivx file is written back as the same unit.
     std::int64_t written = 0;
+    // Dead events (note ends that lost their pairing) have no line; a song may hold
+    // thousands, so they are counted in one line rather than one each.
+    long long leftOut = 0;
     for (const KivEvent* e = kivData.first(); e; e = kivData.next(e)) {
         const int values = lineValueCount(e->noteType);
         if (!values) {
-            dprintf("LOGIC ERROR: invalid noteType 0x%02x", e->noteType);
+            ++leftOut;
             continue;
         }
         const auto delta = units(e->time) - written;
@@ -200,6 +203,10 @@ std::string KivxWriter::text() {
         }
         out += '\n';
     }
+    if (leftOut)
+        dprintf("KivData::saveKivx() left out %lld events without a line form (unpaired note "
+                "events)",
+                leftOut);
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include "app/DiagnosticWindow.h"
 #include "song/ByteReader.h"
 
+#include <cerrno>
 #include <cstdio>
 
 bool SongFile::readAll(const std::string& path, std::string& out) {
@@ -14,6 +15,7 @@ bool SongFile::readAll(const std::string& path, std::string& out) {
     if (size > maxSize) {
         dprintf("ERROR: %s is larger than %zu bytes", path.c_str(), maxSize);
         std::fclose(f);
+        errno = EFBIG;
         return false;
     }
     out.reserve(std::size_t(size));
@@ -24,6 +26,7 @@ bool SongFile::readAll(const std::string& path, std::string& out) {
         if (out.size() + n > maxSize) {
             dprintf("ERROR: %s is larger than %zu bytes", path.c_str(), maxSize);
             ok = false;
+            errno = EFBIG;
             break;
         }
         out.append(buf, n);
@@ -32,7 +35,9 @@ bool SongFile::readAll(const std::string& path, std::string& out) {
             break;
         }
     }
+    const int error = errno;
     std::fclose(f);
+    errno = error;
     if (!ok) out.clear();
     return ok;
 }

@@ -12,11 +12,7 @@ int runConvert(QCommandLineParser& parser, const QStringList& arguments) {
         return 2;
     }
     double seconds = 0.0;
-    if (!ToolSession::loadSong(arguments[0], seconds)) {
-        std::fprintf(stderr, "orvanel-tool: cannot load %s: %s\n", qPrintable(arguments[0]),
-                     ToolSession::firstError().c_str());
-        return 1;
-    }
+    if (!ToolSession::loadSong(arguments[0], seconds).ok()) return 1;
     ToolSession::afterOperation();
     const std::string out = ToolSession::fileName(arguments[1]);
     if (!kivData.saveKivxAs(out)) {

@@ -34,7 +34,8 @@ int runInfo(QCommandLineParser& parser, const QStringList& arguments) {
         return 2;
     }
     double seconds = 0.0;
-    bool ok = ToolSession::loadSong(arguments[0], seconds);
+    const LoadResult result = ToolSession::loadSong(arguments[0], seconds);
+    const bool ok = result.ok();
 
     size_t notes = 0, dead = 0;
     for (size_t i = 0; i < kivData.size(); ++i) {
@@ -45,10 +46,13 @@ int runInfo(QCommandLineParser& parser, const QStringList& arguments) {
 
     JsonWriter json;
     json.field("ok", ok);
-    if (ok)
+    if (ok) {
         json.null("error");
-    else
-        json.field("error", ToolSession::firstError());
+        json.null("message");
+    } else {
+        json.field("error", result.technical);
+        json.field("message", result.sentence);
+    }
     json.field("format", formatName(kivData.getFileType()));
     // A song read incompletely lost lines of its file: these, numbered from 1.
     json.field("complete", !kivData.isIncomplete());

@@ -44,7 +44,7 @@ int runNotes(QCommandLineParser& parser, const QStringList& arguments) {
         return 2;
     }
     double seconds = 0.0;
-    bool ok = ToolSession::loadSong(arguments[0], seconds);
+    const bool ok = ToolSession::loadSong(arguments[0], seconds).ok();
     std::string line;
     for (size_t i = 0; i < kivData.size(); ++i) {
         const KivEvent* event = kivData.at(i);

@@ -100,6 +100,11 @@ int runPlay(QCommandLineParser& parser, const QStringList& arguments) {
         std::fprintf(stderr, "orvanel-tool play: --from and --to take seconds, as 12.5\n");
         return 2;
     }
+    if (from >= to) {
+        std::fprintf(stderr, "orvanel-tool play: --to (%g) must come after --from (%g)\n", to,
+                     from);
+        return 2;
+    }
 
     ScriptedMidiPlatform* recorderPlatform = nullptr;
     std::string outputName;
@@ -133,14 +138,22 @@ int runPlay(QCommandLineParser& parser, const QStringList& arguments) {
     }
 
     double seconds = 0.0;
-    if (!ToolSession::loadSong(arguments[0], seconds) || kivData.size() == 0) {
-        std::fprintf(stderr, "orvanel-tool play: cannot play %s: %s\n", qPrintable(arguments[0]),
-                     ToolSession::firstError().c_str());
+    const bool loaded = ToolSession::loadSong(arguments[0], seconds).ok();
+    if (!loaded || kivData.size() == 0) {
+        if (loaded)
+            std::fprintf(stderr, "orvanel-tool play: %s holds no events to play\n",
+                         qPrintable(arguments[0]));
         midiObject.reset();
         ToolSession::afterOperation();
         return 1;
     }
     ToolSession::afterOperation();
+    if (from > kivData.getSongEnd()) {
+        std::fprintf(stderr, "orvanel-tool play: --from %g is past the song's end (%g s)\n", from,
+                     kivData.getSongEnd());
+        midiObject.reset();
+        return 2;
+    }
 
     scopeManager.setMidTime(from);
     midiRun.setPlayLimit(to);

@@ -69,11 +69,7 @@ int runRender(QCommandLineParser& parser, const QStringList& arguments) {
         return usage("--time must be a number of seconds");
 
     double seconds = 0.0;
-    if (!ToolSession::loadSong(arguments[0], seconds)) {
-        std::fprintf(stderr, "orvanel-tool render: cannot load %s: %s\n", qPrintable(arguments[0]),
-                     ToolSession::firstError().c_str());
-        return 1;
-    }
+    if (!ToolSession::loadSong(arguments[0], seconds).ok()) return 1;
     ToolSession::afterOperation();
     viewManager.setDisplayType(display);
     if (moveTo) scopeManager.setMidTime(time);

@@ -32,6 +32,20 @@ const ToolCommand* findCommand(const QString& name) {
     return nullptr;
 }
 
+// orvanel-tool COMMAND --help: the command's own arguments and options, with their
+// defaults, and the options every command takes.
+QString commandHelp(const ToolCommand& command) {
+    QCommandLineParser help;
+    help.setApplicationDescription(command.description);
+    help.addHelpOption();
+    if (command.addOptions) command.addOptions(help);
+    ToolSession::addOptions(help);
+    help.addPositionalArgument(command.name,
+                               QString("The command, then ") + command.arguments + ".",
+                               QString("%1 %2").arg(command.name, command.arguments));
+    return help.helpText();
+}
+
 QString commandList() {
     QString text = "Commands:\n";
     for (const ToolCommand& command : commands)
@@ -72,7 +86,18 @@ int main(int argc, char** argv) {
     QStringList positional = parser.positionalArguments();
     const ToolCommand* command = positional.isEmpty() ? nullptr : findCommand(positional[0]);
     if (command && command->addOptions) command->addOptions(parser);
-    parser.process(app);
+    // A mistake on the command line is a usage error (exit status 2), as for the
+    // commands' own checks.
+    if (!parser.parse(app.arguments())) {
+        std::fprintf(stderr, "orvanel-tool: %s\nTry 'orvanel-tool%s%s --help'.\n",
+                     qPrintable(parser.errorText()), command ? " " : "",
+                     command ? command->name : "");
+        return 2;
+    }
+    if (parser.isSet("help") || parser.isSet("help-all")) {
+        std::printf("%s", qPrintable(command ? commandHelp(*command) : parser.helpText()));
+        return 0;
+    }
 
     positional = parser.positionalArguments();
     if (positional.isEmpty()) {

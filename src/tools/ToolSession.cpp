@@ -6,11 +6,11 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <chrono>
+#include <cstdio>
 
 std::vector<std::string> ToolSession::rawArguments_;
 bool ToolSession::echoLog_ = false;
 size_t ToolSession::echoed_ = 0;
-size_t ToolSession::loadFrom_ = 0;
 
 void ToolSession::addOptions(QCommandLineParser& parser) {
     parser.addOption(QCommandLineOption("log", "Write the log lines to standard error."));
@@ -41,33 +41,16 @@ std::string ToolSession::fileName(const QString& argument) {
     return QFile::encodeName(argument).toStdString();
 }
 
-bool ToolSession::loadSong(const QString& path, double& seconds) {
-    loadFrom_ = diagnosticWindow.lineCount();
+LoadResult ToolSession::loadSong(const QString& path, double& seconds) {
     auto begin = std::chrono::steady_clock::now();
-    bool ok = kivData.load(fileName(path));
+    LoadResult result = kivData.load(fileName(path));
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     afterOperation();
-    return ok;
-}
-
-namespace {
-
-std::string trimmed(const std::string& text) {
-    size_t begin = text.find_first_not_of(" \t\r\n");
-    if (begin == std::string::npos) return "";
-    size_t end = text.find_last_not_of(" \t\r\n");
-    return text.substr(begin, end - begin + 1);
-}
-
-} // namespace
-
-std::string ToolSession::firstError() {
-    std::vector<std::string> lines = diagnosticWindow.copyLines();
-    for (size_t i = loadFrom_; i < lines.size(); ++i)
-        if (lines[i].find("ERROR") != std::string::npos ||
-            lines[i].find("UNIMPLEMENTED") != std::string::npos)
-            return trimmed(lines[i]);
-    return loadFrom_ < lines.size() ? trimmed(lines[loadFrom_]) : "";
+    if (result.kind != LoadResult::Kind::Loaded) {
+        std::fprintf(stderr, "orvanel-tool: %s\n", result.sentence.c_str());
+        std::fflush(stderr);
+    }
+    return result;
 }
 
 void ToolSession::afterOperation() {

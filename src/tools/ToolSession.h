@@ -1,5 +1,7 @@
 #pragma once
 
+#include "song/LoadResult.h"
+
 #include <string>
 #include <vector>
 
@@ -15,11 +17,10 @@ public:
     // Applies them; call once, after parsing.
     static void start(const QCommandLineParser& parser);
 
-    // Loads a song with KivData::load; seconds gets the wall time of the load.
-    static bool loadSong(const QString& path, double& seconds);
-    // The first error line logged since the last load began (trimmed), or the first
-    // line at all, or "".
-    static std::string firstError();
+    // Loads a song with KivData::load; seconds gets the wall time of the load. A load
+    // that failed, or kept only part of the file, is told on standard error in the
+    // words the player's message box uses.
+    static LoadResult loadSong(const QString& path, double& seconds);
 
     // After each operation: refills the log's pool, and with --log copies the new
     // lines to standard error.
@@ -34,6 +35,5 @@ public:
 private:
     static std::vector<std::string> rawArguments_;
     static bool echoLog_;
-    static size_t echoed_;   // log lines already copied to standard error
-    static size_t loadFrom_; // first log line of the last load
+    static size_t echoed_; // log lines already copied to standard error
 };

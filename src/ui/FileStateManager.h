@@ -1,5 +1,7 @@
 #pragma once
 
+#include "song/LoadResult.h"
+
 #include <cstddef>
 #include <string>
 
@@ -45,15 +47,15 @@ public:
     // The name Save As offers for a song loaded from fileName: a .kivx name unchanged,
     // a .mid name with the extension made ".kivx", otherwise nothing.
     static std::string initialSaveName(const std::string& fileName);
-    // Loads a song file; when that fails, tells the user why in a message box.
+    // Loads a song file (File > Open); when that fails, tells the user why in a message
+    // box and keeps the song that was loaded before.
     bool loadSong(const std::string& name);
-    // "Could not open NAME:" and the first error the log got from line firstLine on.
-    static std::string loadFailureText(const std::string& name, size_t firstLine);
     // Before a save writes over target: true unless target is the file a song read
     // incompletely came from and the user does not want it replaced.
     static bool confirmReplacing(const std::string& target);
-    // The message box over the main window for a load that failed.
-    static void showLoadFailure(const std::string& text);
+    // The message box over the main window for a load that failed (or kept only part of
+    // its file): the result's sentence, with its technical line as the detail.
+    static void reportLoad(const LoadResult& result);
 
     void reset() { state = fileStateEmpty; }
 

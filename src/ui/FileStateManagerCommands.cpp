@@ -20,8 +20,16 @@
 
 namespace {
 
-const FileFilter playerFilter{"MIDI/KIV Files (*.mid, *.kivx)", "*.mid;*.kivx"};
-const FileFilter editorFilter{"MIDI/KIV Files (*.mid, *.kivx, *.kivdat)", "*.mid;*.kivx;*.kivdat"};
+// Every song the loader reads, then each kind on its own, then anything (a song under
+// another name is refused with the reason).
+const FileFilter songsFilter{"Songs (*.mid *.midi *.kivx *.kivdat)",
+                             "*.mid;*.midi;*.kivx;*.kivdat"};
+const std::vector<FileFilter> filtersByKind{
+    {"MIDI files (*.mid *.midi)", "*.mid;*.midi"},
+    {"Orvanel songs (*.kivx)", "*.kivx"},
+    {"Legacy songs (*.kivdat)", "*.kivdat"},
+    {"All files (*)", "*"},
+};
 const FileFilter saveAsFilter{"KIV File (*.kivx)", "*.kivx"};
 const char* const openTitle = "Open KIV or MIDI file";
 const char* const saveAsTitle = "Save KIV file (*.kivx)";
@@ -66,50 +74,39 @@ std::string FileStateManager::initialSaveName(const std::string& fileName) {
     if (dot == std::string::npos) return {};
     std::string extension = fileName.substr(dot);
     if (sameIgnoringCase(extension, ".kivx")) return fileName;
-    if (sameIgnoringCase(extension, ".mid")) return fileName.substr(0, dot) + ".kivx";
+    if (sameIgnoringCase(extension, ".mid") || sameIgnoringCase(extension, ".midi"))
+        return fileName.substr(0, dot) + ".kivx";
     return {};
 }
 
-std::string FileStateManager::loadFailureText(const std::string& name, size_t firstLine) {
-    std::vector<std::string> lines = diagnosticWindow.copyLines();
-    std::string reason;
-    for (size_t i = firstLine; i < lines.size(); ++i) {
-        if (lines[i].find("ERROR") != std::string::npos) {
-            reason = lines[i];
-            break;
-        }
-    }
-    if (reason.empty()) return "Could not open " + name + ".";
-    return "Could not open " + name + ":\n" + reason;
-}
-
-void FileStateManager::showLoadFailure(const std::string& text) {
-    platform().messageBox(mainWindow.hwnd, text.c_str(), kivApp.title(), MB_OK | MB_ICONERROR);
+void FileStateManager::reportLoad(const LoadResult& result) {
+    if (result.kind == LoadResult::Kind::Loaded) return;
+    platform().messageBox(mainWindow.hwnd, result.sentence.c_str(), kivApp.title(),
+                          MB_OK | (result.ok() ? MB_ICONWARNING : MB_ICONERROR), result.detail());
 }
 
 bool FileStateManager::loadSong(const std::string& name) {
-    size_t firstLine = diagnosticWindow.lineCount();
-    if (kivData.load(name)) return true;
-    showLoadFailure(loadFailureText(name, firstLine));
-    return false;
+    // The song on screen stays when the new one cannot be read: it is read again from
+    // its file (an edited song was saved or dropped before the open got here).
+    const std::string previous = state == fileStateEmpty ? "" : kivData.fileName;
+    const LoadResult result = kivData.load(name);
+    reportLoad(result);
+    if (!result.ok() && !previous.empty()) {
+        dprintf("Reopening %s", previous.c_str());
+        kivData.load(previous);
+    }
+    return result.ok();
 }
 
 bool FileStateManager::openFile() {
     stopUsingTheSong();
     if (isEdited() && !mainWindow.checkBeforeClose()) return false;
-    const FileFilter* filter = nullptr;
-    switch (kivApp.getMode()) {
-    case 1:
-        filter = &playerFilter;
-        break;
-    case 2:
-        filter = &editorFilter;
-        break;
-    default:
+    if (kivApp.getMode() != 1 && kivApp.getMode() != 2) {
         fatal("unknown application mode %d", kivApp.getMode());
         return false;
     }
-    std::optional<std::string> name = mainWindow.getFileName(true, *filter, openTitle, "");
+    std::optional<std::string> name =
+        mainWindow.getFileName(true, songsFilter, openTitle, "", filtersByKind);
     if (!name) return false;
     loadSong(*name);
     mainWindow.invalidateAll();

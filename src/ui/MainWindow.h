@@ -76,8 +76,10 @@ public:
     bool checkBeforeClose();
     // The open (mustExist) or save dialog over this window; nothing when cancelled. The
     // save dialog asks before it replaces a file.
+    // moreFilters are offered after filter, in their order.
     std::optional<std::string> getFileName(bool mustExist, const FileFilter& filter,
-                                           const char* dialogTitle, const std::string& initialName);
+                                           const char* dialogTitle, const std::string& initialName,
+                                           const std::vector<FileFilter>& moreFilters = {});
 
     // Places the keyboard strip at the bottom centre of the client area: keyboardRect,
     // the key rectangles and keyboardHeightFraction.

@@ -35,13 +35,16 @@ bool MainWindow::checkBeforeClose() {
 
 std::optional<std::string> MainWindow::getFileName(bool mustExist, const FileFilter& filter,
                                                    const char* dialogTitle,
-                                                   const std::string& initialName) {
+                                                   const std::string& initialName,
+                                                   const std::vector<FileFilter>& moreFilters) {
     FileDialogRequest request;
     request.owner = hwnd;
     request.save = !mustExist;
     request.mustExist = mustExist;
     request.filterDescription = filter.description;
     request.patterns = filter.patterns;
+    for (const FileFilter& more : moreFilters)
+        request.moreFilters.emplace_back(more.description, more.patterns);
     request.title = dialogTitle;
     request.initialName = initialName;
     std::string path;

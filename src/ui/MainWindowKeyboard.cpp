@@ -76,11 +76,11 @@ void MainWindow::paintKeyboard() {
         Rect labelArea{key.left, top + 35, key.right, key.bottom};
         graphics.fillPixelRect(labelArea, colorWhite);
         const KeyboardMenuPage::Item& item = page->whiteKey(i);
-        if (*item.label) graphics.drawLabel(labelArea, item.label, item.color);
+        if (*item.label) graphics.drawLabelToFit(labelArea, item.label, item.color);
     }
     for (int j = 0; j < 5; ++j) {
         graphics.fillPixelRect(blackKeyRects[j], colorBlack);
         const KeyboardMenuPage::Item& item = page->blackKey(j);
-        graphics.drawLabel(blackKeyRects[j], item.label, item.color);
+        graphics.drawLabelToFit(blackKeyRects[j], item.label, item.color);
     }
 }

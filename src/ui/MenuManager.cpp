@@ -1,6 +1,7 @@
 #include "ui/MenuManager.h"
 
 #include "app/DiagnosticWindow.h"
+#include "app/KivApp.h"
 #include "midi/MidiManager.h"
 #include "midi/MidiObject.h"
 #include "midi/ModeManager.h"
@@ -16,6 +17,10 @@
 #include "ui/MainWindow.h"
 
 namespace {
+
+const char* const noInputText =
+    "Live Play needs a MIDI input device, and none is open. Connect a MIDI keyboard, choose it "
+    "under MIDI > MIDI In, and choose Live Play again.";
 
 // The display type of each "Display type ..." item follows the items' order in the
 // menu, not their ids.
@@ -182,7 +187,15 @@ LResult MenuManager::procWM_COMMAND(WindowHandle window, WParam wParam, LParam l
             modeManager.set(ModeManager::COMMAND);
         return 0;
     case IDM_LIVE_PLAY:
-        if (modeManager.isFree()) modeManager.set(ModeManager::LIVEPLAY);
+        if (!modeManager.isFree()) return 0;
+        // Live play shows and records what an input plays: without one it would only
+        // drop the song on screen.
+        if (modeManager.get() == ModeManager::COMMAND && !midiObject.isInOpen()) {
+            dprintf("Live Play: no MIDI input device is open");
+            p.messageBox(window, noInputText, kivApp.title(), MB_OK | MB_ICONWARNING);
+            return 0;
+        }
+        modeManager.set(ModeManager::LIVEPLAY);
         return 0;
 
     case IDM_UNUSED_144:
@@ -258,7 +271,7 @@ void MenuManager::updateEnables() {
     enable(IDM_SAVE, free && fileStateManager.canSave());
     enable(IDM_SAVE_AS, free && fileStateManager.hasSong());
     enable(IDM_CLOSE, free && fileStateManager.hasSong());
-    bool editable = free && fileStateManager.isWritable();
+    // The player does not edit songs: these would do nothing, so they say so by being grey.
     for (uint32_t id : {IDM_SELECT_ALL, IDM_CUT, IDM_COPY, IDM_PASTE})
-        enable(id, editable);
+        enable(id, false);
 }

@@ -46,4 +46,19 @@ TEST_F(KeyboardMenuDrawingTest, ThePageLabelsShowInTheirColours) {
     EXPECT_EQ(pixels(image, black[4], KeyboardMenuPage::red), 0);
 }
 
+TEST_F(KeyboardMenuDrawingTest, EveryPageLabelStaysOnItsKey) {
+    // Each page's own label is red on its black key: none of its red may spill beyond.
+    // (The Edit page's is grey in the player.)
+    const int classes[5] = {1, 3, 6, 8, 10};
+    for (int j : {0, 1, 3, 4}) {
+        SCOPED_TRACE(classes[j]);
+        commandManager.command(CommandManager::commandTypeMidiKeyboard, classes[j]);
+        const OffscreenSurface::Image image = frame();
+        const Rect& key = mainWindow.blackKeyRects[j];
+        const int onKey = pixels(image, key, KeyboardMenuPage::red);
+        EXPECT_GT(onKey, 10);
+        EXPECT_EQ(pixels(image, mainWindow.keyboardRect, KeyboardMenuPage::red), onKey);
+    }
+}
+
 } // namespace

@@ -6,7 +6,6 @@
 #include "app/KivApp.h"
 #include "midi/ModeManager.h"
 #include "platform/ResourceIds.h"
-#include "render/ScopeManager.h"
 #include "render/ViewManager.h"
 #include "song/KivData.h"
 #include "ui/CommandManager.h"

@@ -70,8 +70,15 @@ TEST_F(FileCommandsTest, OpenAMidiFile) {
     open(mid);
     const FileDialogRequest& r = lastFileDialog();
     EXPECT_EQ(r.title, "Open KIV or MIDI file");
-    EXPECT_EQ(r.filterDescription, "MIDI/KIV Files (*.mid, *.kivx)");
-    EXPECT_EQ(r.patterns, "*.mid;*.kivx");
+    EXPECT_EQ(r.filterDescription, "Songs (*.mid *.midi *.kivx *.kivdat)");
+    EXPECT_EQ(r.patterns, "*.mid;*.midi;*.kivx;*.kivdat");
+    const std::vector<std::pair<std::string, std::string>> byKind{
+        {"MIDI files (*.mid *.midi)", "*.mid;*.midi"},
+        {"Orvanel songs (*.kivx)", "*.kivx"},
+        {"Legacy songs (*.kivdat)", "*.kivdat"},
+        {"All files (*)", "*"},
+    };
+    EXPECT_EQ(r.moreFilters, byKind);
     EXPECT_TRUE(r.mustExist);
     EXPECT_FALSE(r.save);
     EXPECT_EQ(r.initialName, "");
@@ -92,11 +99,11 @@ TEST_F(FileCommandsTest, OpenAMidiFile) {
     EXPECT_EQ(state(), FileStateManager::fileStateImported);
 }
 
-TEST_F(FileCommandsTest, TheEditorAlsoOpensLegacyFiles) {
+TEST_F(FileCommandsTest, TheEditorOffersTheSameSongs) {
     kivApp.setMode(2);
     command(IDM_OPEN);
-    EXPECT_EQ(lastFileDialog().filterDescription, "MIDI/KIV Files (*.mid, *.kivx, *.kivdat)");
-    EXPECT_EQ(lastFileDialog().patterns, "*.mid;*.kivx;*.kivdat");
+    EXPECT_EQ(lastFileDialog().filterDescription, "Songs (*.mid *.midi *.kivx *.kivdat)");
+    EXPECT_EQ(lastFileDialog().patterns, "*.mid;*.midi;*.kivx;*.kivdat");
 }
 
 TEST_F(FileCommandsTest, SaveAsWritesAKivxAndRenamesTheSong) {

@@ -41,27 +41,29 @@ TEST_F(IncompleteSongTest, SaveAsksBeforeReplacingTheFile) {
     EXPECT_TRUE(kivData.isIncomplete());
     EXPECT_EQ(title().substr(title().size() - 13), " [incomplete]");
 
+    // Opening it said so already; the question comes on top of that.
+    const size_t opened = scripted().messageBoxes().size();
     command(IDM_INVERT);
     const std::string question = "This song was read incompletely from " + path +
                                  "; saving will replace the file with what was read.";
     scripted().answerMessageBox(IDCANCEL);
     command(IDM_SAVE);
-    ASSERT_EQ(scripted().messageBoxes().size(), 1u);
-    EXPECT_EQ(scripted().messageBoxes()[0].text, question);
-    EXPECT_EQ(scripted().messageBoxes()[0].type, MB_OKCANCEL | MB_ICONWARNING);
+    ASSERT_EQ(scripted().messageBoxes().size(), opened + 1);
+    EXPECT_EQ(scripted().messageBoxes()[opened].text, question);
+    EXPECT_EQ(scripted().messageBoxes()[opened].type, MB_OKCANCEL | MB_ICONWARNING);
     EXPECT_EQ(readText(path), damaged);
 
     // "Save changes?" answered Save, then the question answered Cancel: nothing closes.
     scripted().answerDialog(IDOK, IDD_SAVE_CHANGES);
     scripted().answerMessageBox(IDCANCEL);
     command(IDM_CLOSE);
-    EXPECT_EQ(scripted().messageBoxes().size(), 2u);
+    EXPECT_EQ(scripted().messageBoxes().size(), opened + 2);
     EXPECT_EQ(kivData.size(), events);
     EXPECT_EQ(readText(path), damaged);
 
     scripted().answerMessageBox(IDOK);
     command(IDM_SAVE);
-    EXPECT_EQ(scripted().messageBoxes().size(), 3u);
+    EXPECT_EQ(scripted().messageBoxes().size(), opened + 3);
     EXPECT_NE(readText(path).find("WIDTH 1 10\n"), std::string::npos);
     EXPECT_FALSE(kivData.isIncomplete());
     EXPECT_EQ(title().find("[incomplete]"), std::string::npos);

@@ -1,5 +1,6 @@
 // A song that fails to load tells the user why in a message box, from File > Open and
-// from the command line, and the program goes on without the song.
+// from the command line, with the reader's line as the detail; the program goes on with
+// the song it had.
 #include "support/PlayerFixture.h"
 #include "support/TempDir.h"
 
@@ -48,23 +49,27 @@ TEST_F(LoadFailureMessageTest, FailedOpenShowsTheReasonAndAGoodOpenShowsNothing)
     std::string missing = dir.file("gone.mid");
     struct Case {
         std::string path;
-        std::string reason;
+        std::string sentence;
+        std::string detail;
     } cases[] = {
-        {garbage, "ERROR: Song::load() first chunk wasn't a header"},
-        {missing, "ERROR KivData::loadMidi unable to open " + missing + " for reading"},
-        {dir.file("gone.kivx"),
-         "ERROR: KivData::loadKivx() unable to open " + dir.file("gone.kivx") + " for reading"},
+        {garbage, "garbage.mid is not a MIDI file: it does not start with a MIDI header.",
+         "ERROR: Song::load() first chunk wasn't a header"},
+        {missing, "gone.mid was not found. Check the file's name and folder.",
+         "ERROR KivData::loadMidi unable to open " + missing +
+             " for reading\nSystem: No such file or directory"},
+        {write("song.midi.txt", "x"),
+         "song.midi.txt: Orvanel opens .mid, .midi, .kivx and .kivdat files.",
+         "ERROR: extension is '.txt'\nERROR: KivData::load(" + dir.file("song.midi.txt") + ")"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         resetEverything();
         createMainWindow();
-        // An earlier error is not this load's reason.
-        dprintf("ERROR: something before the open");
         scripted().answerFileDialog(c.path);
         command(IDM_OPEN);
         ASSERT_EQ(boxes().size(), 1u);
-        EXPECT_EQ(boxes()[0].text, "Could not open " + c.path + ":\n" + c.reason);
+        EXPECT_EQ(boxes()[0].text, c.sentence);
+        EXPECT_EQ(boxes()[0].detail, c.detail);
         EXPECT_EQ(boxes()[0].caption, "Orvanel Player");
         EXPECT_EQ(boxes()[0].type, MB_OK | MB_ICONERROR);
         EXPECT_EQ(boxes()[0].owner, window());
@@ -80,7 +85,29 @@ TEST_F(LoadFailureMessageTest, FailedOpenShowsTheReasonAndAGoodOpenShowsNothing)
     command(IDM_OPEN);
     EXPECT_TRUE(boxes().empty());
     EXPECT_EQ(kivData.fileName, good);
+    const size_t events = kivData.size();
+
+    // The song on screen stays when the next one cannot be opened.
+    scripted().answerFileDialog(garbage);
+    command(IDM_OPEN);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(kivData.fileName, good);
+    EXPECT_EQ(kivData.size(), events);
+    EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateImported);
     std::remove(good.c_str());
+}
+
+TEST_F(LoadFailureMessageTest, APartlyReadSongOpensWithAWarning) {
+    resetEverything();
+    createMainWindow();
+    std::string path = write("short.kivx", "EVENTS 3\n0 4 0 90 3c 64\n10 4 0 80 3c 00\n7");
+    scripted().answerFileDialog(path);
+    command(IDM_OPEN);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].type, MB_OK | MB_ICONWARNING);
+    EXPECT_EQ(boxes()[0].text.rfind("short.kivx was read only in part", 0), 0u) << boxes()[0].text;
+    EXPECT_EQ(kivData.fileName, path);
+    EXPECT_EQ(kivData.size(), 2u);
 }
 
 TEST_F(LoadFailureMessageTest, TheStartUpSongReportsOnceTheLoopRuns) {
@@ -90,8 +117,8 @@ TEST_F(LoadFailureMessageTest, TheStartUpSongReportsOnceTheLoopRuns) {
     EXPECT_TRUE(boxes().empty()); // not before the window is up
     scripted().pump();
     ASSERT_EQ(boxes().size(), 1u);
-    EXPECT_EQ(boxes()[0].text.rfind("Could not open " + garbage + ":\nERROR: ", 0), 0u)
-        << boxes()[0].text;
+    EXPECT_EQ(boxes()[0].text, "start.mid is damaged or cut short: Orvanel cannot read it.");
+    EXPECT_EQ(boxes()[0].detail, "ERROR: Song::load() first chunk wasn't a header");
     EXPECT_EQ(boxes()[0].owner, mainWindow.hwnd);
     EXPECT_TRUE(platform().isWindow(mainWindow.hwnd));
     kivApp.close();

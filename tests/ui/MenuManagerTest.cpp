@@ -128,7 +128,6 @@ TEST_F(MenuManagerTest, FileItemsFollowTheFileState) {
     EXPECT_FALSE(enabled(IDM_SAVE));
     EXPECT_TRUE(enabled(IDM_SAVE_AS));
     EXPECT_TRUE(enabled(IDM_CLOSE));
-    EXPECT_TRUE(enabled(IDM_SELECT_ALL));
 
     fileStateManager.setOwnFormat();
     fileStateManager.setEdited();
@@ -137,7 +136,17 @@ TEST_F(MenuManagerTest, FileItemsFollowTheFileState) {
     fileStateManager.setReadOnly();
     EXPECT_FALSE(enabled(IDM_SAVE));
     EXPECT_TRUE(enabled(IDM_SAVE_AS));
-    EXPECT_FALSE(enabled(IDM_PASTE));
+}
+
+TEST_F(MenuManagerTest, EditItemsThatDoNothingAreGreyWithTheirTexts) {
+    fileStateManager.setOwnFormat(); // a song that could be written
+    const std::pair<uint32_t, const char*> items[] = {
+        {IDM_SELECT_ALL, "Select All"}, {IDM_CUT, "Cut"}, {IDM_COPY, "Copy"}, {IDM_PASTE, "Paste"}};
+    for (const auto& [id, text] : items) {
+        EXPECT_FALSE(enabled(id)) << text;
+        ASSERT_NE(menuManager.getMenu()->findItem(id), nullptr) << text;
+        EXPECT_EQ(menuManager.getMenu()->findItem(id)->text, text);
+    }
 }
 
 } // namespace

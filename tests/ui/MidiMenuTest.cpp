@@ -4,10 +4,13 @@
 #include "support/PlayerFixture.h"
 
 #include "app/Clock.h"
+#include "app/DiagnosticWindow.h"
 #include "midi/MidiManager.h"
 #include "midi/MidiObject.h"
+#include "midi/MidiRun.h"
 #include "midi/ModeManager.h"
 #include "platform/ResourceIds.h"
+#include "render/ScopeManager.h"
 #include "song/KivData.h"
 #include "ui/FileStateManager.h"
 #include "ui/MenuManager.h"
@@ -92,6 +95,23 @@ TEST_F(MidiMenuTest, PlayPauseAndLivePlayFollowTheMode) {
     EXPECT_EQ(modeManager.get(), ModeManager::COMMAND) << "from the pause to command";
 }
 
+TEST_F(MidiMenuTest, PlayAtTheEndPlaysTheSongAgainFromItsStart) {
+    loadSong();
+    for (bool space : {true, false}) {
+        SCOPED_TRACE(space ? "space" : "Play/Pause");
+        diagnosticWindow.reset();
+        scopeManager.gotoEnd();
+        if (space)
+            send(WM_CHAR, ' ');
+        else
+            command(IDM_PLAY_PAUSE);
+        EXPECT_EQ(modeManager.get(), ModeManager::PLAY);
+        EXPECT_EQ(logged("ERROR: MidiPlayback::startMidiOutFeed() failed"), 0);
+        EXPECT_DOUBLE_EQ(midiRun.getSongTime(), scopeManager.songStartTime());
+        modeManager.set(ModeManager::COMMAND);
+    }
+}
+
 TEST_F(MidiMenuTest, ALiveRecordingWithNotesIsAnUnsavedSong) {
     command(IDM_LIVE_PLAY);
     EXPECT_FALSE(fileStateManager.isEdited());
@@ -101,4 +121,32 @@ TEST_F(MidiMenuTest, ALiveRecordingWithNotesIsAnUnsavedSong) {
     EXPECT_TRUE(fileStateManager.isEdited()) << "Exit asks before losing it";
     command(IDM_PLAY_PAUSE);
     EXPECT_TRUE(enabled(IDM_SAVE_AS));
+}
+
+namespace {
+
+class MidiMenuWithoutInputTest : public MidiMenuTest {
+protected:
+    void SetUp() override {
+        PlayerFixture::SetUp();
+        midi = std::make_unique<ScopedMidiDevices>(std::vector<std::string>{},
+                                                   std::vector<std::string>{"Synth"});
+        midiManager.init();
+        createMainWindow();
+    }
+};
+
+} // namespace
+
+TEST_F(MidiMenuWithoutInputTest, LivePlaySaysWhyAndKeepsTheSong) {
+    loadSong();
+    const size_t events = kivData.size();
+    command(IDM_LIVE_PLAY);
+    EXPECT_EQ(modeManager.get(), ModeManager::COMMAND);
+    EXPECT_EQ(kivData.size(), events);
+    const auto& boxes = scripted().messageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("Live Play needs a MIDI input device", 0), 0u) << boxes[0].text;
+    EXPECT_EQ(boxes[0].type, MB_OK | MB_ICONWARNING);
+    EXPECT_EQ(boxes[0].owner, window());
 }

@@ -188,10 +188,11 @@ TEST_F(KivDataStoreTest, FileTypeOfAndStripQuotes) {
     for (const Case& c :
          {Case{"song.mid", KivData::FT_MIDI}, Case{"SONG.MID", KivData::FT_MIDI},
           Case{"a.b.kivx", KivData::FT_KIVX}, Case{"x.KivDat", KivData::FT_KIVDAT},
-          Case{"noextension", KivData::FT_NONE}, Case{"song.midi", KivData::FT_OTHER},
+          Case{"noextension", KivData::FT_NONE}, Case{"song.midi", KivData::FT_MIDI},
+          Case{"SONG.MiDi", KivData::FT_MIDI}, Case{"song.txt", KivData::FT_OTHER},
           Case{"dir.mid/song", KivData::FT_OTHER}})
         EXPECT_EQ(KivData::fileTypeOf(c.name), c.type) << c.name;
-    EXPECT_EQ(logged("ERROR: extension is '.midi'"), 1);
+    EXPECT_EQ(logged("ERROR: extension is '.txt'"), 1);
 
     for (auto [in, out] : {std::pair{"\"a b.mid\"", "a b.mid"},
                            {"\"\"x\"\"", "x"},

@@ -41,7 +41,7 @@ protected:
         std::ofstream(song, std::ios::binary)
             .write(reinterpret_cast<const char*>(records.data()), std::streamsize(records.size()));
         if (settings) std::ofstream(dir / (std::string(name) + ".kivcfg")) << settings;
-        return kivData.load(song.string());
+        return kivData.load(song.string()).ok();
     }
 };
 

@@ -154,7 +154,7 @@ TEST_F(KivxIntegrityTest, EventsKeepThePartTheirLineNames) {
     EXPECT_EQ(colorManager.onPartHsl(1), Hsl(0.66, 1, 1));
     EXPECT_EQ(colorManager.onPartHsl(2), colorManager.onPartHsl(99));
     // Parts below the one a COLOR names keep the default colours too.
-    KivxReader::loadText("COLOR 7 3 0.5 1 1 0.5 1 1\n", "sparse.kivx");
+    KivxReader::loadText("COLOR 7 3 0.5 1 1 0.5 1 1\nEVENTS 0\n", "sparse.kivx");
     EXPECT_EQ(colorManager.onPartHsl(0), colorManager.onPartHsl(99));
     EXPECT_EQ(colorManager.onPartHsl(3), Hsl(0.5, 1, 1));
     // A refused PART record keeps its place, so the parts after it keep their numbers.

@@ -46,7 +46,7 @@ protected:
     // Loads a .kivx text through the program's own entry point.
     bool loadKivx(const std::string& text, const std::string& name = "song.kivx") {
         writeText(dir / name, text);
-        return kivData.load((dir / name).string());
+        return kivData.load((dir / name).string()).ok();
     }
 
     struct Note {
@@ -137,7 +137,19 @@ TEST_F(KivxTest, WriterRoundsAgainstRunningTotal) {
                         "2 4 0 b3 07 64\n11622 2 0 ff\n"),
               std::string::npos)
         << text;
-    EXPECT_TRUE(logHas("LOGIC ERROR: invalid noteType 0x00"));
+    // One line for every event left out, however many there are.
+    EXPECT_FALSE(logHas("LOGIC ERROR: invalid noteType"));
+    EXPECT_TRUE(logHas("KivData::saveKivx() left out 1 events without a line form"));
+    for (int i = 0; i < 3; ++i) {
+        KivEvent* more = kivData.newEvent();
+        more->time = 0.5;
+        more->kivType = KT_DEAD;
+        kivData.insert(more);
+    }
+    diagnosticWindow.reset();
+    EXPECT_EQ(KivxWriter::text(), text); // the same file as before
+    EXPECT_EQ(diagnosticWindow.copyLines().size(), 1u);
+    EXPECT_TRUE(logHas("KivData::saveKivx() left out 4 events"));
 }
 
 TEST_F(KivxTest, SaveNamesFollowTheExtension) {
@@ -337,7 +349,7 @@ TEST_F(KivxTest, BrokenFilesAreLoggedAndReadingGoesOn) {
     for (const BrokenCase& c : cases) {
         SCOPED_TRACE(c.name);
         diagnosticWindow.reset();
-        EXPECT_TRUE(loadKivx(c.text + "\nTONIC 1 4\n"));
+        EXPECT_TRUE(loadKivx(c.text + "\nTONIC 1 4\nEVENTS 0\n")); // a song, if an empty one
         EXPECT_TRUE(logHas(c.log));
         EXPECT_EQ(colorManager.tonic(), 4); // the line after the broken one was read
         EXPECT_EQ(kivData.isIncomplete(), !c.complete);
@@ -407,7 +419,7 @@ TEST_F(KivxTest, ReaderEdgeCases) {
 
 TEST_F(KivxTest, SettingsGoToTheirOwners) {
     ASSERT_TRUE(loadKivx("COLORMODE 1 1\nBACKGROUNDHSL 3 0.5 1 1\nWIDTH 1 4\nHEIGHT 1 2.5\n"
-                         "FORCECHANNELONE 1 1\nTEMPO 1 96.5\nTONIC 1 62\n"));
+                         "FORCECHANNELONE 1 1\nTEMPO 1 96.5\nTONIC 1 62\nEVENTS 0\n"));
     EXPECT_EQ(viewManager.coloringMode(), 1);
     EXPECT_EQ(colorManager.backgroundColor(), 0xFFFF00u);
     EXPECT_EQ(colorManager.foregroundColor(), 0xFFFFFFu);
@@ -447,7 +459,7 @@ TEST_F(KivxTest, NumbersIgnoreTheUserLocale) {
     const bool active = useCommaLocale(dir / "locale");
     std::string text;
     if (active) {
-        EXPECT_TRUE(loadKivx("BACKGROUNDHSL 3 0.5 0.25 1\nHEIGHT 1 2.5\n"));
+        EXPECT_TRUE(loadKivx("BACKGROUNDHSL 3 0.5 0.25 1\nHEIGHT 1 2.5\nEVENTS 0\n"));
         text = KivxWriter::text();
     }
     std::setlocale(LC_ALL, "C");

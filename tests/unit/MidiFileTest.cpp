@@ -333,7 +333,7 @@ TEST_F(MidiFileTest, GradedCorpus) {
         SCOPED_TRACE(file.path);
         diagnosticWindow.reset();
         bool valid = file.path.rfind("valid/", 0) == 0;
-        bool ok = kivData.load(dir.file(file.path));
+        bool ok = kivData.load(dir.file(file.path)).ok();
         EXPECT_EQ(ok, valid) << firstError();
         if (valid) {
             std::vector<Note> notes = storedNotes();
@@ -538,7 +538,7 @@ TEST_F(MidiFileTest, MutatedFilesAreHandled) {
             if (data.empty()) break;
         }
         kivData.clear();
-        bool ok = kivData.loadMidiData(data.data(), data.size());
+        bool ok = kivData.loadMidiData(data.data(), data.size()).ok();
         if (!ok) {
             ASSERT_EQ(kivData.size(), 0u);
         }

@@ -468,14 +468,21 @@ bool QtPlatform::fileDialog(const FileDialogRequest& request, std::string& path)
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     // File names are matched without regard to case, so "*.mid" also lists SONG.MID.
-    QStringList patterns;
-    for (const QString& p : QString::fromLatin1(request.patterns).split(';', Qt::SkipEmptyParts)) {
-        patterns << p.trimmed().toLower() << p.trimmed().toUpper();
-    }
-    patterns.removeDuplicates();
-    if (!patterns.isEmpty())
-        dialog.setNameFilter(QString::fromLatin1(request.filterDescription) + " (" +
-                             patterns.join(' ') + ")");
+    auto nameFilter = [](const std::string& description, const std::string& patternList) {
+        QStringList patterns;
+        for (const QString& p : QString::fromLatin1(patternList).split(';', Qt::SkipEmptyParts))
+            patterns << p.trimmed().toLower() << p.trimmed().toUpper();
+        patterns.removeDuplicates();
+        return patterns.isEmpty()
+                   ? QString()
+                   : QString::fromLatin1(description) + " (" + patterns.join(' ') + ")";
+    };
+    QStringList filters;
+    filters << nameFilter(request.filterDescription, request.patterns);
+    for (const auto& [description, patternList] : request.moreFilters)
+        filters << nameFilter(description, patternList);
+    filters.removeAll(QString());
+    if (!filters.isEmpty()) dialog.setNameFilters(filters);
     if (!request.initialName.empty()) {
         QFileInfo initial(QString::fromLocal8Bit(request.initialName));
         if (initial.dir().exists()) dialog.setDirectory(initial.absolutePath());
@@ -491,7 +498,8 @@ bool QtPlatform::fileDialog(const FileDialogRequest& request, std::string& path)
 }
 
 int QtPlatform::messageBoxNative(WindowRecord* owner, const std::string& text,
-                                 const std::string& caption, uint32_t type) {
+                                 const std::string& caption, uint32_t type,
+                                 const std::string& detail) {
     const bool question = (type & MB_OKCANCEL) != 0;
     const QMessageBox::Icon icon = (type & MB_ICONWARNING) == MB_ICONWARNING ? QMessageBox::Warning
                                    : (type & MB_ICONERROR)                   ? QMessageBox::Critical
@@ -502,6 +510,7 @@ int QtPlatform::messageBoxNative(WindowRecord* owner, const std::string& text,
     if (question) box.setDefaultButton(QMessageBox::Cancel);
     // File names are shown as they are, never read as markup.
     box.setTextFormat(Qt::PlainText);
+    if (!detail.empty()) box.setDetailedText(QString::fromLocal8Bit(detail));
     ++modalDepth_;
     wake();
     const int pressed = box.exec();

@@ -63,7 +63,7 @@ protected:
     void dialogEnded(WindowRecord& dialog) override;
     bool fileDialog(const FileDialogRequest& request, std::string& path) override;
     int messageBoxNative(WindowRecord* owner, const std::string& text, const std::string& caption,
-                         uint32_t type) override;
+                         uint32_t type, const std::string& detail) override;
     bool waitForMessages() override;
     void wake() override; // any thread
 

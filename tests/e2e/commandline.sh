@@ -1,0 +1,49 @@
+#!/bin/bash
+# The command lines people type: the player's --help, --version and stray arguments,
+# the tool's per-command --help, its range checks and its plain-words load errors.
+set -euo pipefail
+build=$1
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+# status CMD...: runs CMD with its output in $out/stdout and $out/stderr, prints the status
+status() {
+    local s=0
+    "$@" >"$out/stdout" 2>"$out/stderr" || s=$?
+    echo "$s"
+}
+
+# No display is needed to answer these.
+[ "$(unset DISPLAY WAYLAND_DISPLAY; status "$build/orvanel" --help)" -eq 0 ] || fail "--help status"
+grep -q "^usage: orvanel" "$out/stdout" || fail "--help prints no usage"
+[ "$(unset DISPLAY WAYLAND_DISPLAY; status "$build/orvanel" --version)" -eq 0 ] || fail "--version status"
+grep -q "^Orvanel Player " "$out/stdout" || fail "--version prints no version"
+[ "$(unset DISPLAY WAYLAND_DISPLAY; status "$build/orvanel" a.mid b.mid)" -eq 2 ] || fail "two names: status"
+grep -q "^usage: orvanel" "$out/stderr" || fail "two names: no usage line"
+[ "$(unset DISPLAY WAYLAND_DISPLAY; status "$build/orvanel" --bogus)" -eq 2 ] || fail "unknown option: status"
+grep -q "unknown option '--bogus'" "$out/stderr" || fail "unknown option not named"
+
+tool="$build/orvanel-tool"
+[ "$(status "$tool" play --help)" -eq 0 ] || fail "play --help status"
+for option in --from --to --record --wav --device; do
+    grep -q -- "$option" "$out/stdout" || fail "play --help lacks $option"
+done
+grep -q "default 0" "$out/stdout" || fail "play --help gives no defaults"
+[ "$(status "$tool" play "$build/demo.mid" --from 10 --to 5 --record "$out/r.txt")" -eq 2 ] ||
+    fail "--from after --to: status"
+grep -q "must come after --from" "$out/stderr" || fail "--from after --to: no reason"
+[ "$(status "$tool" play "$build/demo.mid" --from 999 --record "$out/r.txt")" -eq 2 ] ||
+    fail "--from past the end: status"
+[ "$(status "$tool" info --bogus "$build/demo.mid")" -eq 2 ] || fail "unknown tool option"
+
+# A failed load says why without --log.
+[ "$(status "$tool" notes "$out/missing.mid")" -eq 1 ] || fail "missing song: status"
+grep -qx "orvanel-tool: missing.mid was not found. Check the file's name and folder." \
+    "$out/stderr" || fail "missing song: $(cat "$out/stderr")"
+printf 'garbage here\n' >"$out/g.kivx"
+[ "$(status "$tool" info "$out/g.kivx")" -eq 1 ] || fail "garbage .kivx loaded"
+grep -q '"ok":false' "$out/stdout" || fail "garbage .kivx: ok is not false"
+grep -q "g.kivx holds no song" "$out/stderr" || fail "garbage .kivx: $(cat "$out/stderr")"
+cp "$build/demo.mid" "$out/demo.MIDI"
+[ "$(status "$tool" info "$out/demo.MIDI")" -eq 0 ] || fail ".MIDI did not load"
+echo ok
