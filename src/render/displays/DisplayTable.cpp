@@ -1,10 +1,16 @@
 #include "render/displays/DisplayTable.h"
 
 #include "render/displays/Display.h"
+#include "render/displays/IntervalPitch.h"
+#include "render/displays/Intervals.h"
 #include "render/displays/PianoRoll.h"
+#include "render/displays/PitchWheel.h"
 
 DisplayTable::DisplayTable() {
     displays_[0] = std::make_unique<PianoRoll>();
+    displays_[1] = std::make_unique<PitchWheel>();
+    displays_[2] = std::make_unique<Intervals>();
+    displays_[3] = std::make_unique<IntervalPitch>();
 }
 
 DisplayTable::~DisplayTable() = default;
