@@ -23,11 +23,11 @@ void MidiRun::begin(double start, double end) {
     frameInterval = 0.0;
     // The first event fed is the store's first of any kind at or after the start, so
     // controllers and program changes before the first note are not skipped.
-    midiPlayback.setNextMeToPlay(kivData.firstEventAtOrAfter(start));
+    if (!silent) midiPlayback.setNextMeToPlay(kivData.firstEventAtOrAfter(start));
     noteHistory.reset(start);
     startClock = lastUpdateClock = clockSeconds();
     realTimeRenderingThread.startRendering();
-    midiPlayback.startMidiOutFeed(start, end);
+    if (!silent) midiPlayback.startMidiOutFeed(start, end);
 }
 
 void MidiRun::startPlay() {

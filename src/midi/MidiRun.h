@@ -28,6 +28,9 @@ public:
 
     // Plays stop at this song time at the latest (the tool's --to); infinity by default.
     void setPlayLimit(double t) { playLimit = t; }
+    // A silent run feeds no output: offline frames (the tool's rendered pictures) take
+    // every clock step of playback without a device and make no sound.
+    void setSilent(bool on) { silent = on; }
 
     void reset();
 
@@ -43,6 +46,7 @@ private:
     double lastUpdateClock = 0.0;
     double frameInterval = 0.0;
     double playLimit = std::numeric_limits<double>::infinity();
+    bool silent = false;
 };
 
 extern MidiRun midiRun;

@@ -19,3 +19,10 @@ bool OffscreenRenderer::drawFrame(int width, int height) {
     graphics.swap();
     return true;
 }
+
+bool OffscreenRenderer::drawRunFrame(int width, int height) {
+    if (!begin(width, height)) return false;
+    mainWindow.paintRunFrame();
+    graphics.swap();
+    return true;
+}

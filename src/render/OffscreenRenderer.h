@@ -13,6 +13,9 @@ public:
     // begin, then the display selected in the view settings; the frame is finished and
     // ready to read.
     bool drawFrame(int width, int height);
+    // The same for a frame of a run (playback on a simulated clock): the run clock's
+    // step first, as the window's paced frames take it.
+    bool drawRunFrame(int width, int height);
     OffscreenSurface::Image read() { return surface_.read(); }
     OffscreenSurface& surface() { return surface_; }
 

@@ -1,22 +1,37 @@
 // orvanel-tool render FILE --display N --time T --size WxH --out FILE.png: one frame of a
-// display, drawn offscreen by the player's own painters, written as a PNG.
+// display, drawn offscreen by the player's own painters, written as a PNG. The frame is
+// the one playback shows at T: the seconds before it are played first, silently, on a
+// simulated clock (--warmup), so the state displays carry from frame to frame is there.
+#include "app/Clock.h"
+#include "midi/MidiRun.h"
+#include "midi/ModeManager.h"
 #include "render/OffscreenRenderer.h"
 #include "render/ScopeManager.h"
 #include "render/ViewManager.h"
+#include "render/displays/DisplayTable.h"
+#include "song/KivData.h"
 #include "tools/ToolCommand.h"
 #include "tools/ToolSession.h"
+#include "ui/MainWindow.h"
 
 #include <QCommandLineParser>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace {
 
 // Large enough for any screen, small enough that a typo cannot ask for gigabytes.
 constexpr int kMaxSide = 16384;
+// The pacing of playback; and a warm-up long enough for the slowest memory (10 s), short
+// enough that a typo cannot run for hours.
+constexpr double kFramesPerSecond = 100.0;
+constexpr double kMaxWarmup = 600.0;
 
 template <typename T> bool parseNumber(const std::string& text, T& value) {
     const char* end = text.data() + text.size();
@@ -34,22 +49,72 @@ bool parseSize(const std::string& text, int& width, int& height) {
 int usage(const char* problem) {
     std::fprintf(stderr,
                  "orvanel-tool render: %s\n"
-                 "usage: orvanel-tool render FILE [--display N] [--time T] [--size WxH] "
-                 "--out FILE.png\n",
+                 "usage: orvanel-tool render FILE [--display N|all] [--time T] [--warmup S] "
+                 "[--size WxH] --out FILE.png|DIR\n",
                  problem);
     return 2;
+}
+
+struct Frame {
+    int width = 0;
+    int height = 0;
+    double time = 0.0;
+    double warmup = 0.0;
+};
+
+// Draws display `type` at the frame's time into the renderer, as playback shows it: a
+// fresh set of displays, then a silent play from warmup seconds before the time (or from
+// the song start) to the time, every frame through the window's frame path at 100 frames
+// a second on a simulated clock. Leaves the program in command mode.
+bool drawAt(OffscreenRenderer& renderer, int type, const Frame& frame) {
+    mainWindow.displays = DisplayTable();
+    viewManager.setDisplayType(type);
+    scopeManager.setMidTime(frame.time);
+    const double target = scopeManager.scopeMidTime();
+    scopeManager.setMidTime(target - frame.warmup);
+    const double span = target - scopeManager.scopeMidTime();
+    const int frames = static_cast<int>(std::ceil(span * kFramesPerSecond - 1e-9));
+    if (kivData.size() == 0 || frames <= 0) {
+        scopeManager.setMidTime(target);
+        return renderer.drawFrame(frame.width, frame.height);
+    }
+
+    SimulatedClock clock(0.0);
+    midiRun.setSilent(true);
+    modeManager.set(ModeManager::PLAY);
+    bool drawn = true;
+    for (int i = 1; i <= frames && drawn; ++i) {
+        // Steps of span / frames, so the last frame falls on the time itself.
+        clock.advance(span * i / frames - clock.now());
+        drawn = renderer.drawRunFrame(frame.width, frame.height);
+    }
+    modeManager.set(ModeManager::COMMAND);
+    midiRun.setSilent(false);
+    return drawn;
+}
+
+bool writeFrame(OffscreenRenderer& renderer, const std::string& out) {
+    if (renderer.read().writePng(out)) return true;
+    std::fprintf(stderr, "orvanel-tool render: cannot write %s\n", out.c_str());
+    return false;
 }
 
 } // namespace
 
 void addRenderOptions(QCommandLineParser& parser) {
-    parser.addOption(
-        {"display", "Display type to draw, 0 to 11 (default 0, the piano roll).", "N", "0"});
+    parser.addOption({"display",
+                      "Display type to draw, 0 to 11 (default 0, the piano roll), or all: one "
+                      "PNG per type, display-00.png to display-11.png in the folder --out.",
+                      "N", "0"});
     parser.addOption(
         {"time", "Song time in seconds at the middle of the picture (default: the first note).",
          "T"});
+    parser.addOption({"warmup",
+                      "Seconds of playback run before T, so the picture is the one playback "
+                      "shows (default 3; 0 draws T alone).",
+                      "S", "3"});
     parser.addOption({"size", "Picture size in pixels (default 800x600).", "WxH", "800x600"});
-    parser.addOption({"out", "The PNG file to write.", "FILE.png"});
+    parser.addOption({"out", "The PNG file to write (a folder with --display all).", "OUT"});
 }
 
 int runRender(QCommandLineParser& parser, const QStringList& arguments) {
@@ -57,31 +122,50 @@ int runRender(QCommandLineParser& parser, const QStringList& arguments) {
     if (!parser.isSet("out")) return usage("--out FILE.png is needed");
     const std::string out = ToolSession::fileName(parser.value("out"));
 
+    const std::string displayText = parser.value("display").toStdString();
+    const bool all = displayText == "all";
     int display = 0;
-    if (!parseNumber(parser.value("display").toStdString(), display) || display < 0 || display > 11)
-        return usage("--display must be a whole number from 0 to 11");
-    int width = 0, height = 0;
-    if (!parseSize(parser.value("size").toStdString(), width, height))
+    if (!all &&
+        (!parseNumber(displayText, display) || display < 0 || display >= DisplayTable::COUNT))
+        return usage("--display must be a whole number from 0 to 11, or all");
+    Frame frame;
+    if (!parseSize(parser.value("size").toStdString(), frame.width, frame.height))
         return usage("--size must be WIDTHxHEIGHT, each from 1 to 16384");
-    double time = 0.0;
     const bool moveTo = parser.isSet("time");
-    if (moveTo && (!parseNumber(parser.value("time").toStdString(), time) || !std::isfinite(time)))
+    if (moveTo && (!parseNumber(parser.value("time").toStdString(), frame.time) ||
+                   !std::isfinite(frame.time)))
         return usage("--time must be a number of seconds");
+    if (!parseNumber(parser.value("warmup").toStdString(), frame.warmup) ||
+        !(frame.warmup >= 0.0 && frame.warmup <= kMaxWarmup))
+        return usage("--warmup must be a number of seconds from 0 to 600");
 
     double seconds = 0.0;
     if (!ToolSession::loadSong(arguments[0], seconds).ok()) return 1;
     ToolSession::afterOperation();
-    viewManager.setDisplayType(display);
-    if (moveTo) scopeManager.setMidTime(time);
+    // Without --time, the picture the song opens with.
+    if (!moveTo) frame.time = scopeManager.scopeMidTime();
 
-    OffscreenRenderer renderer;
-    if (!renderer.drawFrame(width, height)) {
-        std::fprintf(stderr, "orvanel-tool render: no offscreen OpenGL context\n");
-        return 1;
+    if (all) {
+        std::error_code error;
+        std::filesystem::create_directories(out, error);
+        if (!std::filesystem::is_directory(out, error)) {
+            std::fprintf(stderr, "orvanel-tool render: cannot make the folder %s\n", out.c_str());
+            return 1;
+        }
     }
-    if (!renderer.read().writePng(out)) {
-        std::fprintf(stderr, "orvanel-tool render: cannot write %s\n", out.c_str());
-        return 1;
+    OffscreenRenderer renderer;
+    const int first = all ? 0 : display;
+    const int last = all ? DisplayTable::COUNT - 1 : display;
+    for (int type = first; type <= last; ++type) {
+        if (!drawAt(renderer, type, frame)) {
+            std::fprintf(stderr, "orvanel-tool render: no offscreen OpenGL context\n");
+            return 1;
+        }
+        ToolSession::afterOperation();
+        char name[32];
+        std::snprintf(name, sizeof name, "display-%02d.png", type);
+        if (!writeFrame(renderer, all ? (std::filesystem::path(out) / name).string() : out))
+            return 1;
     }
     return 0;
 }

@@ -22,7 +22,8 @@ const ToolCommand commands[] = {
     {"play", "FILE", "Play FILE in real time (--from, --to) to --record, --wav or --device.",
      addPlayOptions, runPlay},
     {"render", "FILE --out FILE.png",
-     "Load FILE and draw one frame of a display offscreen (--display N, --time T, --size WxH).",
+     "Load FILE and draw one frame of a display offscreen as playback shows it (--display N\n"
+     "      or all, --time T, --warmup S, --size WxH).",
      addRenderOptions, runRender},
 };
 

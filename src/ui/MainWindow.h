@@ -91,6 +91,10 @@ public:
     // One frame (the WM_PAINT handler); false when nothing was drawn.
     bool paint();
     void paintDisplay();
+    // One frame of a run: the run clock's step (which moves the scope, and past the end
+    // returns to command mode), then the display. The window's paced frames and the
+    // tool's offline frames both take this path.
+    void paintRunFrame();
     void paintSongTime();
     void paintKeyboard();
 

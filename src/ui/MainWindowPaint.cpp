@@ -63,12 +63,12 @@ bool MainWindow::paint() {
     if (graphics.beginFrame(context->glSurface(), &font, client.left, client.top, client.width(),
                             client.height())) {
         graphics.fillRect(GlRect{-1.0, -1.0, 1.0, 1.0}, colorManager.backgroundColor());
-        if (mode == modeCommand) {
-            paintKeyboard();
-        } else if (paced) {
-            midiRun.update();
+        if (paced) {
+            paintRunFrame();
+        } else {
+            if (mode == modeCommand) paintKeyboard();
+            paintDisplay();
         }
-        paintDisplay();
         graphics.swap();
     }
     p.endPaint(hwnd, context);
@@ -88,6 +88,11 @@ void MainWindow::paintDisplay() {
         dprintf("ERROR: display type %d unsupported", type);
 
     if (!isLive(mode)) paintSongTime();
+}
+
+void MainWindow::paintRunFrame() {
+    midiRun.update();
+    paintDisplay();
 }
 
 FrameContext MainWindow::frameContext(int width, int height) {

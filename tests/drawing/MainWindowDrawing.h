@@ -6,6 +6,7 @@
 #include "platform/gl/OffscreenSurface.h"
 #include "render/GraphicsContext.h"
 #include "render/ViewManager.h"
+#include "render/displays/Display.h"
 #include "ui/MainWindow.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@ protected:
         createMainWindow();
         scripted().resize(window(), width, height);
         scripted().setGlSurface(window(), &surface);
+        mainWindow.displays.replace(1, std::make_unique<Blank>());
         viewManager.setDisplayType(1);
     }
     void TearDown() override {
@@ -47,4 +49,9 @@ protected:
     }
 
     OffscreenSurface surface;
+
+private:
+    struct Blank : Display {
+        void paint(const FrameContext&) override {}
+    };
 };

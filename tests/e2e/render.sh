@@ -44,4 +44,28 @@ check_refused "bad time" "$WORK/song.mid" --time soon --out "$WORK/bad.png"
 check_refused "no output" "$WORK/song.mid"
 "$TOOL" render "$WORK/song.mid" --out "$WORK/no-such-dir/x.png" >/dev/null 2>&1 &&
     fail "unwritable output: exit 0"
+# --display all writes one picture per type into a folder; the types that have a display
+# draw more than the background.
+command -v convert >/dev/null || fail "convert is not installed"
+DEMO=$BUILD/demo.mid
+"$TOOL" render "$DEMO" --display all --time 8 --size 320x240 --out "$WORK/all" 2>/dev/null ||
+    fail "render --display all exited $?"
+for type in 00 01 02 03 04 05 06 07 08 09 10 11; do
+    [ "$(png_size "$WORK/all/display-$type.png")" = 320x240 ] || fail "display-$type.png missing"
+done
+colors() { convert "$1" -format %k info:; }
+for type in 00 01 02 03; do
+    [ "$(colors "$WORK/all/display-$type.png")" -gt 1 ] || fail "display-$type.png is blank"
+done
+
+# The warm-up plays the seconds before T: the interval circle then shows white markers for
+# the notes sounding at T, which a cold frame (no history yet) cannot.
+white() { convert "$1" -format %c histogram:info:- | grep -ci '#FFFFFF'; }
+"$TOOL" render "$DEMO" --display 2 --time 8 --warmup 0 --out "$WORK/cold.png" 2>/dev/null ||
+    fail "render --warmup 0 exited $?"
+[ "$(white "$WORK/cold.png")" = 0 ] || fail "a cold frame shows sounding markers"
+[ "$(white "$WORK/all/display-02.png")" = 1 ] || fail "the warmed frame shows no sounding marker"
+check_refused "negative warmup" "$WORK/song.mid" --warmup -1 --out "$WORK/bad.png"
+check_refused "display word" "$WORK/song.mid" --display some --out "$WORK/bad.png"
+
 echo "render: all checks passed"

@@ -308,3 +308,23 @@ TEST_F(PlaybackWithoutOutput, PlaysSilentlyToTheEnd) {
     EXPECT_EQ(modeManager.get(), ModeManager::COMMAND);
     EXPECT_FALSE(kivApp.isFatalError());
 }
+
+TEST_F(Playback, ASilentRunStepsWithTheSimulatedClockAndSendsNothing) {
+    Timeline song;
+    song.on(0.0, 0, 60).off(1.0, 0, 60);
+    ASSERT_TRUE(load(song.smf));
+    scopeManager.setMidTime(0.0);
+    SimulatedClock clock(50.0);
+    midiRun.setSilent(true);
+    modeManager.set(ModeManager::PLAY);
+    EXPECT_EQ(midiPlayback.getFeedEvents(), 0u); // no buffer was filled
+    for (int frame = 0; frame < 30; ++frame) {
+        clock.advance(0.01);
+        midiRun.update();
+    }
+    EXPECT_NEAR(scopeManager.scopeMidTime(), 0.3, 1e-9);
+    EXPECT_NEAR(midiRun.getFrameInterval(), 0.01, 1e-9);
+    modeManager.set(ModeManager::COMMAND);
+    EXPECT_TRUE(sent().empty());
+    EXPECT_FALSE(logHas("ERROR"));
+}

@@ -1,10 +1,18 @@
 #include "render/displays/DisplayTable.h"
 
 #include "render/displays/Display.h"
+#include "render/displays/IntervalPitch.h"
+#include "render/displays/Intervals.h"
 #include "render/displays/PianoRoll.h"
+#include "render/displays/PitchWheel.h"
+
+#include <utility>
 
 DisplayTable::DisplayTable() {
     displays_[0] = std::make_unique<PianoRoll>();
+    displays_[1] = std::make_unique<PitchWheel>();
+    displays_[2] = std::make_unique<Intervals>();
+    displays_[3] = std::make_unique<IntervalPitch>();
 }
 
 DisplayTable::~DisplayTable() = default;
@@ -20,4 +28,8 @@ bool DisplayTable::paint(int type, const FrameContext& frame) {
 
 Display* DisplayTable::display(int type) const {
     return type >= 0 && type < COUNT ? displays_[type].get() : nullptr;
+}
+
+void DisplayTable::replace(int type, std::unique_ptr<Display> display) {
+    if (type >= 0 && type < COUNT) displays_[type] = std::move(display);
 }

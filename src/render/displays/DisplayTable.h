@@ -22,6 +22,8 @@ public:
     bool paint(int type, const FrameContext& frame);
     // The display of a type, or null; for tests.
     Display* display(int type) const;
+    // Puts a display in the place of a type's; for tests that draw the overlays alone.
+    void replace(int type, std::unique_ptr<Display> display);
 
 private:
     std::array<std::unique_ptr<Display>, COUNT> displays_;

@@ -1,0 +1,65 @@
+#include "render/displays/IntervalPitch.h"
+
+#include "render/ColorManager.h"
+#include "render/GraphicsContext.h"
+#include "render/Hsl.h"
+#include "render/ScopeManager.h"
+#include "render/displays/DisplayGeometry.h"
+#include "render/displays/FrameContext.h"
+#include "render/displays/IntervalColor.h"
+#include "song/KivData.h"
+#include "song/KivEvent.h"
+
+void IntervalPitch::paint(const FrameContext& frame) {
+    GraphicsContext& graphics = frame.graphics;
+    const ScopeManager& scope = frame.scope;
+
+    // One row per pitch of the song; a song without notes has none.
+    const int rows = int(frame.song.getHighestPitch()) - int(frame.song.getLowestPitch()) + 1;
+    if (rows <= 0) return;
+    const double cell = 2.0 / rows;
+    // Half-diagonals that make the diamond square on the screen.
+    const GlPoint scale = aspectScale(frame.clientWidth, frame.clientHeight);
+    const double halfX = scale.x * cell;
+    const double halfY = scale.y * cell;
+
+    const double S = scope.scopeStartTime();
+    const double now = frame.now;
+    // Now not after the scope start (the first frame of a play view): no time axis.
+    if (!frame_.set(frame, halfX, 0.1, 0.1, 0.1, S, now)) return;
+
+    // The scope list runs in start order: nothing after now is drawn.
+    sounding_.clear();
+    for (const KivEvent* note : scope.notes()) {
+        if (!(note->time < now)) break;
+        if (note->other && note->other->time >= now) sounding_.push_back(note);
+    }
+
+    graphics.setSmoothLines(2.0);
+    const ColorManager& colors = frame.colors;
+    for (size_t i = 0; i < sounding_.size(); ++i) {
+        const KivEvent* a = sounding_[i];
+        const GlPoint pa = frame_.map(a->pitch, a->time);
+        const int ha = colors.harmonicIndex(a->pitch);
+        for (size_t j = i + 1; j < sounding_.size(); ++j) {
+            const KivEvent* b = sounding_[j];
+            if (auto color = intervalColor(ha, colors.harmonicIndex(b->pitch)))
+                graphics.lineColor(pa, frame_.map(b->pitch, b->time), *color);
+        }
+    }
+
+    // Over the lines.
+    for (const KivEvent* note : scope.notes()) {
+        const double t = note->time;
+        if (!(t < now)) break;
+        if (!note->other || t < S) continue;
+        const GlPoint p = frame_.map(note->pitch, t);
+        const COLORREF color = Hsl(0.0, 0.0, mapLinear(S, t, now, 0.0, 1.0)).toColorRef();
+        const GlPoint top{p.x, p.y + halfY}, right{p.x + halfX, p.y};
+        const GlPoint bottom{p.x, p.y - halfY}, left{p.x - halfX, p.y};
+        if (note->other->time > now)
+            graphics.fillQuad(top, right, bottom, left, color);
+        else
+            graphics.frameQuad(top, right, bottom, left, color);
+    }
+}

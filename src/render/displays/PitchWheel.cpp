@@ -1,0 +1,48 @@
+#include "render/displays/PitchWheel.h"
+
+#include "render/ColorManager.h"
+#include "render/GraphicsContext.h"
+#include "render/Hsl.h"
+#include "render/displays/DisplayGeometry.h"
+#include "render/displays/FrameContext.h"
+#include "song/NoteHistory.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kRadius = 0.9;
+constexpr double kHalfSector = std::numbers::pi / 12.0;
+
+} // namespace
+
+void PitchWheel::paint(const FrameContext& frame) {
+    GraphicsContext& graphics = frame.graphics;
+    const GlPoint scale = aspectScale(frame.clientWidth, frame.clientHeight);
+    auto at = [&](double angle, double r) {
+        return GlPoint{std::sin(angle) * r * kRadius * scale.x,
+                       std::cos(angle) * r * kRadius * scale.y};
+    };
+    // Without bands (a history never configured) the sectors stay dark: only the edges.
+    const int bands = frame.history.bandCount();
+    const double ringWidth = bands > 0 ? 1.0 / bands : 0.0;
+
+    for (int k = 0; k < NoteHistory::INDEXES; ++k) {
+        const double theta = k * 2.0 * std::numbers::pi / NoteHistory::INDEXES;
+        const double right = theta + kHalfSector;
+        const double left = theta - kHalfSector;
+        Hsl color = frame.colors.offHarmonicHsl(k);
+        for (int band = 0; band < bands; ++band) {
+            const double r0 = band * ringWidth;
+            const double r1 = r0 + ringWidth;
+            color.setL(frame.history.level(band, k));
+            graphics.fillQuad(at(right, r0), at(left, r0), at(left, r1), at(right, r1),
+                              color.toColorRef());
+        }
+        graphics.setLineSmooth(true);
+        graphics.setColor(frame.palette.grey);
+        graphics.line(GlPoint{0.0, 0.0}, at(right, 1.0));
+        graphics.line(at(right, 1.0), at(left, 1.0));
+    }
+}
