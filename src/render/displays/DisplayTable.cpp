@@ -1,10 +1,17 @@
 #include "render/displays/DisplayTable.h"
 
+#include "render/displays/Compass.h"
+#include "render/displays/CompassBars.h"
 #include "render/displays/Display.h"
 #include "render/displays/PianoRoll.h"
+#include "render/displays/TonalityStaff.h"
+#include "render/displays/TonalityState.h"
 
-DisplayTable::DisplayTable() {
+DisplayTable::DisplayTable() : tonalityState_(std::make_unique<TonalityState>()) {
     displays_[0] = std::make_unique<PianoRoll>();
+    displays_[5] = std::make_unique<TonalityStaff>(*tonalityState_);
+    displays_[6] = std::make_unique<Compass>(*tonalityState_);
+    displays_[7] = std::make_unique<CompassBars>(*tonalityState_);
 }
 
 DisplayTable::~DisplayTable() = default;
