@@ -69,8 +69,10 @@ void TonalityStaff::placeLines() {
     double shown = std::fmod(state_.shownAngle, 2.0 * pi);
     if (shown < 0.0) shown += 2.0 * pi;
     if (!std::isfinite(shown)) shown = 0.0;
-    double a = 0.0;
-    for (int k = 0; k < 12; ++k, a += pi / 6.0) {
+    for (int k = 0; k < 12; ++k) {
+        // Multiplied, not summed: a sum drifts, and the line opposite a centre on line 0
+        // would then go to the top instead of the bottom.
+        const double a = k * (pi / 6.0);
         double d1, d2;
         if (a > shown) {
             d1 = a - shown;
