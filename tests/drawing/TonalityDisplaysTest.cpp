@@ -273,12 +273,20 @@ TEST_F(CompassBarsDrawing, SpokesFromTheBarEndsTurnTheEstimateDown) {
     EXPECT_GT((c.y + g.y) / 2, (py(-0.7) + py(0.9)) / 2.0 + 10);
 }
 
-TEST_F(CompassBarsDrawing, DrawsNothingWithoutTimeBeforeNow) {
+TEST_F(CompassBarsDrawing, DrawsNothingWithoutTimeBeforeNowOrWithoutNotes) {
     song.note(0, 60, 2.0, 30.0);
     finish();
     ASSERT_TRUE(picture.ok());
-    const auto image = once(bars, scopeManager.scopeStartTime());
-    EXPECT_EQ(findColor(image, kBlack).count, W * H);
+    EXPECT_EQ(findColor(once(bars, scopeManager.scopeStartTime()), kBlack).count, W * H);
+
+    TestSong::resetAll();
+    TestSong empty;
+    empty.finish();
+    OffscreenFrame frame{W, H};
+    ASSERT_TRUE(frame.ok());
+    bars.paint(TonalityDisplays::frame(NOW, 0.01));
+    EXPECT_EQ(findColor(frame.read(), kBlack).count, W * H);
+    EXPECT_TRUE(std::isfinite(state.shownAngle));
 }
 
 } // namespace
