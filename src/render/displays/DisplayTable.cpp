@@ -1,18 +1,25 @@
 #include "render/displays/DisplayTable.h"
 
+#include "render/displays/Compass.h"
+#include "render/displays/CompassBars.h"
 #include "render/displays/Display.h"
 #include "render/displays/IntervalPitch.h"
 #include "render/displays/Intervals.h"
 #include "render/displays/PianoRoll.h"
 #include "render/displays/PitchWheel.h"
+#include "render/displays/TonalityStaff.h"
+#include "render/displays/TonalityState.h"
 
 #include <utility>
 
-DisplayTable::DisplayTable() {
+DisplayTable::DisplayTable() : tonalityState_(std::make_unique<TonalityState>()) {
     displays_[0] = std::make_unique<PianoRoll>();
     displays_[1] = std::make_unique<PitchWheel>();
     displays_[2] = std::make_unique<Intervals>();
     displays_[3] = std::make_unique<IntervalPitch>();
+    displays_[5] = std::make_unique<TonalityStaff>(*tonalityState_);
+    displays_[6] = std::make_unique<Compass>(*tonalityState_);
+    displays_[7] = std::make_unique<CompassBars>(*tonalityState_);
 }
 
 DisplayTable::~DisplayTable() = default;

@@ -4,6 +4,7 @@
 #include <memory>
 
 class Display;
+class TonalityState;
 struct FrameContext;
 
 // Every display type, by its number in the View menu, with the state the displays share.
@@ -26,5 +27,7 @@ public:
     void replace(int type, std::unique_ptr<Display> display);
 
 private:
+    // Shared state is held by pointer so that it keeps its address when the table moves.
+    std::unique_ptr<TonalityState> tonalityState_; // types 5, 6 and 7
     std::array<std::unique_ptr<Display>, COUNT> displays_;
 };

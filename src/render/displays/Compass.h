@@ -1,0 +1,22 @@
+#pragma once
+
+#include "render/displays/Display.h"
+#include "render/displays/Tonality.h"
+
+#include <vector>
+
+class TonalityState;
+
+// The tonality compass (display type 6): every sounding note a white spoke from the
+// centre at its harmonic index, longer the lower it is, tipped with a disc in its
+// harmonic colour; the rose turned so that the smoothed estimate points straight down.
+class Compass : public Display {
+public:
+    explicit Compass(TonalityState& state) : state_(state) {}
+    void paint(const FrameContext& frame) override;
+
+private:
+    TonalityState& state_;
+    Tonality tonality_;
+    std::vector<SoundingNote> notes_; // kept to spare an allocation per frame
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "render/displays/Display.h"
+#include "render/displays/PitchTimeFrame.h"
+#include "render/displays/Tonality.h"
+
+#include <vector>
+
+class TonalityState;
+
+// The tonality compass with bars (display type 7): a piano roll of the notes up to now,
+// which is at the right, and from the present end of every sounding note's bar a spoke
+// of the compass in its harmonic colour.
+class CompassBars : public Display {
+public:
+    explicit CompassBars(TonalityState& state) : state_(state) {}
+    void paint(const FrameContext& frame) override;
+
+private:
+    TonalityState& state_;
+    Tonality tonality_;
+    PitchTimeFrame pitchTimeFrame_;
+    std::vector<SoundingNote> notes_; // kept to spare an allocation per frame
+};
