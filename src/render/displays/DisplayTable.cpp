@@ -2,9 +2,11 @@
 
 #include "render/displays/Display.h"
 #include "render/displays/PianoRoll.h"
+#include "render/displays/Shapes.h"
 
 DisplayTable::DisplayTable() {
     displays_[0] = std::make_unique<PianoRoll>();
+    displays_[4] = std::make_unique<Shapes>();
 }
 
 DisplayTable::~DisplayTable() = default;
