@@ -3,10 +3,12 @@
 #include "render/displays/Display.h"
 #include "render/displays/PianoRoll.h"
 #include "render/displays/Shapes.h"
+#include "render/displays/Triads.h"
 
 DisplayTable::DisplayTable() {
     displays_[0] = std::make_unique<PianoRoll>();
     displays_[4] = std::make_unique<Shapes>();
+    displays_[8] = std::make_unique<Triads>();
 }
 
 DisplayTable::~DisplayTable() = default;
