@@ -28,6 +28,9 @@ void HexHarmonicLattice::restart() {
     lattice_.clear();
     lattice_.push_back(std::make_unique<LatticeNode>());
     drift_ = {0.0, 0.0};
+    // Grown at once, so that the first update finds every harmonic index in the disc.
+    while (grow()) {
+    }
 }
 
 LatticeNode* HexHarmonicLattice::next(const LatticeNode* hh) const {

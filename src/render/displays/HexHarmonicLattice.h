@@ -61,7 +61,7 @@ private:
     std::unique_ptr<LatticeNode> add(int row, int col);
     bool grow();
     bool trim();
-    // Back to the single root node at the centre.
+    // Back to one root node at the centre, grown into the full disc.
     void restart();
     LatticeNode* find(int row, int col) const;
 
