@@ -16,6 +16,12 @@ GlPoint aspectScale(int width, int height);
 // i * 2 pi * turns / n, the first at the top, clockwise.
 void regularPolygon(std::vector<GlPoint>& list, double turns, int n);
 
+// Appends the outline of an n-pointed star: its points on the unit circle, the first at
+// the top, its sides circular arcs of segments + 1 points bowed towards the centre. Unless
+// outlineOnly, the centre comes before and after every arc, so that a triangle fan
+// around the first point fills the star.
+void starPolygon(std::vector<GlPoint>& list, int n, int segments, bool outlineOnly);
+
 // The 30 points of the unit circle (regularPolygon(1, 30)).
 const std::array<GlPoint, 30>& circlePoints();
 

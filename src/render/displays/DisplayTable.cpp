@@ -7,8 +7,10 @@
 #include "render/displays/Intervals.h"
 #include "render/displays/PianoRoll.h"
 #include "render/displays/PitchWheel.h"
+#include "render/displays/Shapes.h"
 #include "render/displays/TonalityStaff.h"
 #include "render/displays/TonalityState.h"
+#include "render/displays/Triads.h"
 
 #include <utility>
 
@@ -17,9 +19,11 @@ DisplayTable::DisplayTable() : tonalityState_(std::make_unique<TonalityState>())
     displays_[1] = std::make_unique<PitchWheel>();
     displays_[2] = std::make_unique<Intervals>();
     displays_[3] = std::make_unique<IntervalPitch>();
+    displays_[4] = std::make_unique<Shapes>();
     displays_[5] = std::make_unique<TonalityStaff>(*tonalityState_);
     displays_[6] = std::make_unique<Compass>(*tonalityState_);
     displays_[7] = std::make_unique<CompassBars>(*tonalityState_);
+    displays_[8] = std::make_unique<Triads>();
 }
 
 DisplayTable::~DisplayTable() = default;

@@ -1,0 +1,113 @@
+#include "render/displays/Shapes.h"
+
+#include "render/ColorManager.h"
+#include "render/Hsl.h"
+#include "render/ScopeManager.h"
+#include "render/displays/DisplayGeometry.h"
+#include "render/displays/FrameContext.h"
+#include "song/KivEvent.h"
+#include "song/PartManager.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr double MARGIN = 0.2;
+constexpr double MAX_SIZE = 0.1;
+constexpr double QUIET_BRIGHTNESS = 0.5;
+constexpr double OUTLINE_WIDTH = 1.0;
+constexpr int CIRCLE_POINTS = 30;
+constexpr int STAR_SEGMENTS = 15;
+
+// A regular polygon of this many corners, or a star of this many points.
+struct ShapeKind {
+    bool star;
+    int n;
+};
+
+constexpr ShapeKind shapeTable[Shapes::SHAPE_TABLE_SIZE] = {
+    {false, CIRCLE_POINTS},
+    {false, 3},
+    {true, 3},
+    {false, 4},
+    {true, 4},
+    {false, 5},
+    {true, 5},
+    {false, 6},
+    {true, 6},
+    {false, 7},
+    {true, 7},
+    {true, 8},
+};
+
+} // namespace
+
+void Shapes::clearShapes() {
+    shapesSounding_.clear();
+    shapesQuiet_.clear();
+}
+
+bool Shapes::buildShape(int k, std::vector<GlPoint>& sounding, std::vector<GlPoint>& quiet) {
+    if (k < 0 || k >= SHAPE_TABLE_SIZE) return false;
+    const ShapeKind kind = shapeTable[k];
+    if (kind.star) {
+        starPolygon(sounding, kind.n, STAR_SEGMENTS, false);
+        starPolygon(quiet, kind.n, STAR_SEGMENTS, true);
+    } else {
+        regularPolygon(sounding, 1.0, kind.n);
+        quiet = sounding;
+    }
+    return true;
+}
+
+void Shapes::buildShapes(int count) {
+    clearShapes();
+    for (int k = 0; k < count; ++k) {
+        std::vector<GlPoint> sounding;
+        std::vector<GlPoint> quiet;
+        if (!buildShape(k, sounding, quiet)) break;
+        shapesSounding_.push_back(std::move(sounding));
+        shapesQuiet_.push_back(std::move(quiet));
+    }
+}
+
+void Shapes::paint(const FrameContext& frame) {
+    GraphicsContext& graphics = frame.graphics;
+    const double start = frame.scope.scopeStartTime();
+    const double now = frame.now;
+    // Before the scope start has passed there is no time axis to grow the shapes along.
+    if (!pitchTimeFrame_.set(frame, MARGIN, MARGIN, MARGIN, MARGIN, start, now)) return;
+    const GlPoint scale = aspectScale(frame.clientWidth, frame.clientHeight);
+
+    const int partModes = std::clamp(frame.parts.countPartsWithNotes(), 1, SHAPE_TABLE_SIZE);
+    const int kinds = partModes >= 2 ? partModes : SHAPE_TABLE_SIZE;
+    if (kinds != shapeCount()) buildShapes(kinds);
+
+    for (const KivEvent* e : frame.scope.notes()) {
+        if (!e->isNoteOn() || !(start <= e->time && e->time <= now)) continue;
+        const bool sounding = e->time < now && e->other && now <= e->other->time;
+        const int k = partModes >= 2 ? e->part % partModes : frame.colors.harmonicIndex(e->pitch);
+        // A note without a part (or a bad index) has no shape.
+        if (k < 0 || k >= shapeCount()) continue;
+        const std::vector<GlPoint>& shape = sounding ? shapesSounding_[k] : shapesQuiet_[k];
+
+        const GlPoint p = pitchTimeFrame_.map(e->pitch, e->time);
+        const double f = mapLinear(start, e->time, now, 0.0, 1.0);
+        Hsl color = frame.colors.hsl(e, sounding);
+        color.setL(sounding ? f : f * QUIET_BRIGHTNESS);
+
+        const double size = f * MAX_SIZE;
+        points_.clear();
+        for (const GlPoint& q : shape)
+            points_.push_back({q.x * size * scale.x + p.x, q.y * size * scale.y + p.y});
+        if (sounding) {
+            // A fan from the first point fills the stars (seen whole from their centre) as
+            // well as the convex shapes.
+            graphics.fillFan(points_, color.toColorRef());
+        } else {
+            graphics.setLineSmooth(true);
+            graphics.setLineWidth(OUTLINE_WIDTH);
+            graphics.framePolygon(points_, color.toColorRef());
+        }
+    }
+}

@@ -1,0 +1,90 @@
+#include "render/displays/Triads.h"
+
+#include "render/ColorManager.h"
+#include "render/Hsl.h"
+#include "render/displays/DisplayGeometry.h"
+#include "render/displays/FrameContext.h"
+#include "song/NoteHistory.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double EDGE_WIDTH = 2.0;
+constexpr double NODE_LINE_WIDTH = 1.2;
+constexpr double NODE_RADIUS = 0.08;
+constexpr double DISC_SATURATION = 0.9;
+constexpr double DISC_BRIGHTNESS = 0.7;
+constexpr int LABEL_HEIGHT_TRIM = 6; // pixels of the font's height above and below digits
+
+double distance(const GlPoint& p) {
+    return std::sqrt(p.x * p.x + p.y * p.y);
+}
+
+GlPoint scaled(const GlPoint& p, const GlPoint& scale) {
+    return {p.x * scale.x, p.y * scale.y};
+}
+
+// Fades from white at the centre to black at distance 1.
+COLORREF fadingGrey(double r) {
+    return Hsl(0.0, 0.0, std::max(0.0, 1.0 - r)).toColorRef();
+}
+
+} // namespace
+
+const char* degreeLabel(int htclass) {
+    static const char* const labels[12] = {"1",  "5",  "2",  "6",  "3",  "7",
+                                           "4#", "1#", "5#", "3b", "7b", "4"};
+    return htclass >= 0 && htclass < 12 ? labels[htclass] : "?";
+}
+
+void Triads::paint(const FrameContext& frame) {
+    GraphicsContext& graphics = frame.graphics;
+    const GlPoint scale = aspectScale(frame.clientWidth, frame.clientHeight);
+    std::array<bool, 12> sounding{};
+    for (int i = 0; i < 12; ++i)
+        sounding[i] = frame.history.soundingCount(i) != 0;
+    lattice_.update(sounding, frame.frameInterval);
+
+    // Edges between sounding nodes: white inside the chosen triad, else fading grey.
+    graphics.setLineSmooth(true);
+    graphics.setLineWidth(EDGE_WIDTH);
+    for (const LatticeNode* a = lattice_.first(); a; a = lattice_.next(a)) {
+        if (!a->active) continue;
+        for (const LatticeNode* b : a->neighbour) {
+            if (!b || !b->active) continue;
+            const GlPoint mid{(a->position.x + b->position.x) * 0.5,
+                              (a->position.y + b->position.y) * 0.5};
+            const COLORREF color =
+                a->chosen && b->chosen ? frame.palette.white : fadingGrey(distance(mid));
+            graphics.lineColor(scaled(a->position, scale), scaled(b->position, scale), color);
+        }
+    }
+
+    graphics.setSmoothLines(NODE_LINE_WIDTH);
+    const GlPoint radius{scale.x * NODE_RADIUS, scale.y * NODE_RADIUS};
+    for (const LatticeNode* node = lattice_.first(); node; node = lattice_.next(node)) {
+        const double r = distance(node->position);
+        const COLORREF grey = fadingGrey(r);
+        COLORREF disc = frame.palette.black;
+        if (node->active) {
+            Hsl hsl = frame.colors.onHarmonicHsl(static_cast<int>(node->htclass));
+            hsl.setS(DISC_SATURATION);
+            hsl.setL(std::max(0.0, (1.0 - r) * DISC_BRIGHTNESS));
+            disc = hsl.toColorRef();
+        }
+        const GlPoint centre = scaled(node->position, scale);
+        drawCircle(graphics, CircleMode::Filled, centre, radius, disc);
+        drawCircle(graphics, CircleMode::Outline, centre, radius, grey);
+
+        // The label centred on the node: half its size in display units back from it.
+        const char* text = degreeLabel(static_cast<int>(node->htclass));
+        const int length = static_cast<int>(std::strlen(text));
+        Size extent = graphics.textExtent(text, length);
+        extent.cy -= LABEL_HEIGHT_TRIM;
+        const GlPoint half = graphics.pixelSizeToGl(extent);
+        graphics.drawText({centre.x - half.x * 0.5, centre.y - half.y * 0.5}, text, length, grey);
+    }
+}
