@@ -1,10 +1,16 @@
 #include "render/displays/DisplayTable.h"
 
 #include "render/displays/Display.h"
+#include "render/displays/PartBalls.h"
+#include "render/displays/PartLines.h"
+#include "render/displays/PartWedges.h"
 #include "render/displays/PianoRoll.h"
 
 DisplayTable::DisplayTable() {
     displays_[0] = std::make_unique<PianoRoll>();
+    displays_[9] = std::make_unique<PartLines>();
+    displays_[10] = std::make_unique<PartBalls>();
+    displays_[11] = std::make_unique<PartWedges>();
 }
 
 DisplayTable::~DisplayTable() = default;
