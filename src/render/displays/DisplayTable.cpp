@@ -5,6 +5,9 @@
 #include "render/displays/Display.h"
 #include "render/displays/IntervalPitch.h"
 #include "render/displays/Intervals.h"
+#include "render/displays/PartBalls.h"
+#include "render/displays/PartLines.h"
+#include "render/displays/PartWedges.h"
 #include "render/displays/PianoRoll.h"
 #include "render/displays/PitchWheel.h"
 #include "render/displays/Shapes.h"
@@ -24,6 +27,9 @@ DisplayTable::DisplayTable() : tonalityState_(std::make_unique<TonalityState>())
     displays_[6] = std::make_unique<Compass>(*tonalityState_);
     displays_[7] = std::make_unique<CompassBars>(*tonalityState_);
     displays_[8] = std::make_unique<Triads>();
+    displays_[9] = std::make_unique<PartLines>();
+    displays_[10] = std::make_unique<PartBalls>();
+    displays_[11] = std::make_unique<PartWedges>();
 }
 
 DisplayTable::~DisplayTable() = default;

@@ -1,0 +1,39 @@
+#include "render/displays/PartBalls.h"
+
+#include "render/ColorManager.h"
+#include "render/ScopeManager.h"
+#include "render/displays/DisplayGeometry.h"
+#include "render/displays/FrameContext.h"
+#include "song/KivEvent.h"
+
+void PartBalls::paintNotes(const FrameContext& frame, const Layout& layout) {
+    GraphicsContext& graphics = frame.graphics;
+    graphics.setBlending(true);
+    const double now = layout.now;
+    // The now line: the middle of the scope, except while "playview" plays through it.
+    const double xNow = layout.x(now);
+    for (const KivEvent* e : frame.scope.notes()) {
+        if (!e->isNoteOn() || !e->other) continue;
+        const double x0 = layout.x(e->time);
+        const double r = layout.radius(layout.x(e->other->time) - x0);
+        const GlPoint centre{x0, layout.rowCentre(e)};
+        const GlPoint radius{layout.scale.x * r, layout.scale.y * r};
+        if (!isFinite(centre) || !isFinite(radius)) continue;
+        const bool on = ScopeManager::isSoundingAt(e, now);
+        const COLORREF color = frame.colors.colorRef(e, on);
+        drawCircle(graphics, e->time >= now ? CircleMode::Filled : CircleMode::Outline, centre,
+                   radius, color, ALPHA);
+        if (!on) continue;
+
+        // A sounding note ends strictly after it starts, so neither map divides by zero.
+        const double end = e->other->time;
+        double y = centre.y;
+        if (const KivEvent* next = nextInPartOf(e))
+            y = mapLinear(e->time, now, end, centre.y, layout.rowCentre(next));
+        const double rBall = mapLinear(e->time, now, end, r, 0.0);
+        const GlPoint ball{xNow, y};
+        const GlPoint ballRadius{layout.scale.x * rBall, layout.scale.y * rBall};
+        if (isFinite(ball) && isFinite(ballRadius))
+            drawCircle(graphics, CircleMode::Filled, ball, ballRadius, color, ALPHA);
+    }
+}

@@ -1,0 +1,104 @@
+#include "render/displays/PartDisplay.h"
+
+#include "render/ColorManager.h"
+#include "render/ScopeManager.h"
+#include "render/ViewManager.h"
+#include "render/displays/DisplayGeometry.h"
+#include "render/displays/FrameContext.h"
+#include "render/displays/PianoRoll.h"
+#include "song/KivEvent.h"
+#include "song/PartManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+double PartDisplay::Layout::rowCentre(const KivEvent* e) const {
+    return 1.0 - (pitchTop - e->pitch) * rowHeight - rowHeight * 0.5;
+}
+
+GlPoint PartDisplay::Layout::point(const KivEvent* e) const {
+    return {x(e->time), rowCentre(e)};
+}
+
+double PartDisplay::Layout::radius(double extent) const {
+    // An extent below 0 comes only from a note that ends before it starts.
+    return (std::sqrt(std::max(extent, 0.0)) + rowHeight * 0.5) * DISC_FACTOR;
+}
+
+const KivEvent* PartDisplay::nextInPartOf(const KivEvent* e) {
+    const KivEvent* next = e->nextInPart;
+    if (!next || !next->isNoteOn() || next->part != e->part || next->time < e->time) return nullptr;
+    return next;
+}
+
+bool PartDisplay::isFinite(GlPoint p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+void PartDisplay::paint(const FrameContext& frame) {
+    const ScopeManager& scope = frame.scope;
+    Layout layout;
+    layout.scale = aspectScale(frame.clientWidth, frame.clientHeight);
+    const double H = 2.0 - frame.keyboardHeightFraction;
+    const double W = 2.0;
+    layout.pitchTop = scope.maxPitch() + 1.0;
+    const double pitchBottom = scope.minPitch() - 1.0;
+    const double rows = layout.pitchTop - pitchBottom + 1.0;
+    layout.start = scope.scopeStartTime();
+    layout.end = scope.scopeEndTime();
+    layout.xPerSecond = W / (layout.end - layout.start);
+    layout.mid = (layout.start + layout.end) * 0.5;
+    layout.now = frame.now;
+
+    // A song without notes has no pitch range (highest below lowest), and a scope without
+    // width no time axis: there is nothing to place, only the now line.
+    const bool placeable = rows > 0 && layout.end > layout.start &&
+                           std::isfinite(layout.xPerSecond) && std::isfinite(layout.mid);
+    if (placeable) {
+        layout.rowHeight = H / rows;
+        frame.extents.pitchTop = layout.pitchTop;
+        frame.extents.yTop = layout.rowHeight * 0.5 * 0.5;
+        frame.extents.pitchBottom = pitchBottom;
+        frame.extents.yBottom = (H - layout.rowHeight * 0.5) * 0.5;
+    }
+    if (frame.view.showNowLine())
+        PianoRoll::drawNowLine(frame, layout.now, frame.keyboardHeightFraction);
+    if (!placeable) return;
+    PianoRoll::drawStartLines(frame, layout.now, layout.start, layout.mid, layout.xPerSecond,
+                              layout.pitchTop, layout.rowHeight);
+    drawLines(frame, layout);
+    paintNotes(frame, layout);
+}
+
+void PartDisplay::drawLines(const FrameContext& frame, const Layout& layout) {
+    GraphicsContext& graphics = frame.graphics;
+    graphics.setLineSmooth(true);
+    graphics.setLineWidth(lineWidth_);
+
+    const size_t parts = frame.parts.size();
+    previous_.assign(parts, nullptr);
+    if (joins_.size() < parts) joins_.resize(parts);
+    for (size_t p = 0; p < parts; ++p)
+        joins_[p].clear();
+
+    for (KivEvent* e : frame.scope.notes()) {
+        if (!e->isNoteOn() || e->part < 0 || static_cast<size_t>(e->part) >= parts) continue;
+        KivEvent*& q = previous_[static_cast<size_t>(e->part)];
+        if (q) {
+            // The rest from q's end to e's start; overlapping notes give a negative rest.
+            const bool joined =
+                !breakAtRests_ || (q->other && e->time - q->other->time < REST_THRESHOLD);
+            if (joined) joins_[static_cast<size_t>(e->part)].emplace_back(q, e);
+            q->nextInPart = e;
+        }
+        q = e;
+    }
+
+    for (size_t p = 0; p < parts; ++p)
+        for (const auto& [q, e] : joins_[p]) {
+            const GlPoint a = layout.point(q);
+            const GlPoint b = layout.point(e);
+            if (isFinite(a) && isFinite(b))
+                graphics.lineColor(a, b, frame.colors.colorRef(e, false));
+        }
+}

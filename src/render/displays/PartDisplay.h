@@ -1,0 +1,59 @@
+#pragma once
+
+#include "render/GraphicsContext.h"
+#include "render/displays/Display.h"
+
+#include <utility>
+#include <vector>
+
+struct KivEvent;
+
+// What the part displays (sequence, motion, trajectory) share: the notes in view laid out
+// as on the piano roll, and each part drawn as a line through its successive notes. The
+// line pass links every note-on to the part's following one (nextInPart), which the note
+// passes of the motion and trajectory displays follow.
+class PartDisplay : public Display {
+public:
+    static constexpr double REST_THRESHOLD = 0.8; // seconds; a longer rest breaks a line
+    static constexpr double DISC_FACTOR = 0.2;
+
+    void paint(const FrameContext& frame) final;
+
+protected:
+    // The mapping of one frame: now in the middle of the scope, one row per pitch.
+    struct Layout {
+        GlPoint scale; // multiplies radii only, so that discs stay round
+        double pitchTop = 0.0;
+        double rowHeight = 0.0;
+        double start = 0.0;
+        double end = 0.0;
+        double mid = 0.0;
+        double xPerSecond = 0.0;
+        double now = 0.0;
+
+        double x(double t) const { return (t - mid) * xPerSecond; }
+        double rowCentre(const KivEvent* e) const;
+        GlPoint point(const KivEvent* e) const;
+        // The disc radius of a note spanning `extent` display units, before the scale.
+        double radius(double extent) const;
+    };
+
+    PartDisplay(double lineWidth, bool breakAtRests)
+        : lineWidth_(lineWidth), breakAtRests_(breakAtRests) {}
+
+    virtual void paintNotes(const FrameContext& frame, const Layout& layout) = 0;
+
+    // e's nextInPart, when it is a note-on of e's part that does not start before e.
+    static const KivEvent* nextInPartOf(const KivEvent* e);
+    static bool isFinite(GlPoint p);
+
+private:
+    void drawLines(const FrameContext& frame, const Layout& layout);
+
+    double lineWidth_;
+    bool breakAtRests_;
+    // One walk of the scope serves every part; the joins are then drawn part by part,
+    // in the order a walk per part would draw them.
+    std::vector<KivEvent*> previous_;
+    std::vector<std::vector<std::pair<const KivEvent*, const KivEvent*>>> joins_;
+};
