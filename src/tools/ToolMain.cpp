@@ -21,6 +21,8 @@ const ToolCommand commands[] = {
      runConvert},
     {"play", "FILE", "Play FILE in real time (--from, --to) to --record, --wav or --device.",
      addPlayOptions, runPlay},
+    {"devices", "", "List the MIDI inputs and outputs, one a line, with their MIDI system.",
+     nullptr, runDevices},
     {"render", "FILE --out FILE.png",
      "Load FILE and draw one frame of a display offscreen (--display N, --time T, --size WxH).",
      addRenderOptions, runRender},

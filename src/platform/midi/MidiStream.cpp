@@ -137,10 +137,21 @@ void MidiStream::send(uint32_t event, double dueSeconds, Clock::time_point t0) {
         uint8_t& n = sounding_[status & 0x0F][data1];
         if (n > 0) --n;
     }
+    std::lock_guard lock(sinkMutex_);
     sink_->sendShort(status, data1, data2, dueSeconds, secondsSince(t0) * scale_);
 }
 
+void MidiStream::replaceSink(std::unique_ptr<MidiOutputSink> sink) {
+    std::unique_ptr<MidiOutputSink> old;
+    {
+        std::lock_guard lock(sinkMutex_);
+        old = std::move(sink_);
+        sink_ = std::move(sink);
+    }
+}
+
 void MidiStream::silence(double atSeconds) { // stream thread
+    std::lock_guard lock(sinkMutex_);
     for (int channel = 0; channel < 16; ++channel)
         for (int key = 0; key < 128; ++key)
             for (; sounding_[channel][key] > 0; --sounding_[channel][key])

@@ -33,6 +33,9 @@ public:
     uint32_t stop(); // any thread
 
     MidiOutputSink& sink() { return *sink_; }
+    // Puts another sink in place of the current one, which is destroyed: for a device
+    // that went away, so the stream plays on into nothing. Any thread.
+    void replaceSink(std::unique_ptr<MidiOutputSink> sink);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -50,6 +53,7 @@ private:
     Clock::duration toDuration(uint64_t ms) const;
 
     std::unique_ptr<MidiOutputSink> sink_;
+    std::mutex sinkMutex_; // held around each send, so the sink can be replaced
     double scale_ = 1.0;
     DoneCallback done_;
     void* context_;
