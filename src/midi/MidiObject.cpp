@@ -199,6 +199,11 @@ void MidiObject::closeOut() {
     segments[1].clear();
 }
 
+bool MidiObject::isStreamIdle() {
+    std::lock_guard guard(lock);
+    return !stream || stream->isIdle();
+}
+
 void MidiObject::silenceOutput() {
     std::lock_guard guard(lock);
     if (stream) stream->replaceSink(std::make_unique<NullOutputSink>());

@@ -64,6 +64,8 @@ public:
     void stop();
     void waitSegmentsDone();
 
+    // The open stream has played all it was given (true when none is open).
+    bool isStreamIdle(); // any thread
     // The sink of the open stream, or null; for tools that read what it made.
     MidiOutputSink* outputSink();
     const MidiStreamSegment& getSegment(int i) const { return segments[i & 1]; }

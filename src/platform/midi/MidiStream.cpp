@@ -31,6 +31,7 @@ MidiStream::MidiStream(std::unique_ptr<MidiOutputSink> sink, DoneCallback done, 
     : sink_(std::move(sink)), done_(done), context_(context) {
     double scale = sink_->timeScale();
     scale_ = scale > 0.0 && scale <= 1000.0 ? scale : 1.0;
+    offline_ = sink_->offline();
     thread_ = std::thread([this] { run(); });
 }
 
@@ -60,6 +61,11 @@ uint32_t MidiStream::out(MidiStreamHeader* header) {
     return MMSYSERR_NOERROR;
 }
 
+bool MidiStream::isIdle() {
+    std::lock_guard lock(mutex_);
+    return queueCount_ == 0 && !inCallback_ && !silencePending_ && !silencing_;
+}
+
 uint32_t MidiStream::restart() {
     std::lock_guard lock(mutex_);
     if (!running_) {
@@ -76,11 +82,12 @@ uint32_t MidiStream::stop() {
     // A stream that is not playing has nothing to hand back and was silenced already.
     if (!running_ && queueCount_ == 0) return MMSYSERR_NOERROR;
     Clock::time_point now = Clock::now();
-    stopSeconds_ = running_ ? secondsSince(t0_) * scale_ : 0.0;
+    // An offline stream's time is where it has played to, not the clock's.
+    stopSeconds_ = !running_ ? 0.0 : offline_ ? positionMs_ / 1000.0 : secondsSince(t0_) * scale_;
     stopT0_ = t0_;
     // Events whose deadline has passed but that the thread has not sent yet still go out:
     // the buffers are handed back below and must not be read after that.
-    if (running_) {
+    if (running_ && !offline_) {
         uint64_t position = positionMs_;
         uint32_t offset = offset_;
         for (size_t i = 0; i < queueCount_; ++i) {
@@ -172,6 +179,7 @@ void MidiStream::run() { // stream thread
             double at = stopSeconds_;
             Clock::time_point t0 = stopT0_;
             silencePending_ = false;
+            silencing_ = true;
             for (size_t i = 0; i < count; ++i) {
                 Pending p = flush_[i];
                 lock.unlock();
@@ -182,6 +190,7 @@ void MidiStream::run() { // stream thread
             lock.unlock();
             silence(at);
             lock.lock();
+            silencing_ = false;
             continue;
         }
         if (closing_) return;
@@ -194,8 +203,11 @@ void MidiStream::run() { // stream thread
             MidiStreamEvent e;
             std::memcpy(&e, h->data + offset_, sizeof e);
             uint64_t due = positionMs_ + e.deltaTime;
-            Clock::time_point deadline = t0 + toDuration(due);
-            wake_.wait_until(lock, deadline, [&] { return generation_ != generation || closing_; });
+            if (!offline_) {
+                Clock::time_point deadline = t0 + toDuration(due);
+                wake_.wait_until(lock, deadline,
+                                 [&] { return generation_ != generation || closing_; });
+            }
             if (generation_ != generation || closing_) {
                 aborted = true;
                 break;
@@ -217,8 +229,10 @@ void MidiStream::run() { // stream thread
         h->flags.store((h->flags.load() & ~MidiStreamHeader::MHDR_INQUEUE) |
                            MidiStreamHeader::MHDR_DONE,
                        std::memory_order_release);
+        inCallback_ = true;
         lock.unlock();
         if (done_) done_(context_, h);
         lock.lock();
+        inCallback_ = false;
     }
 }
