@@ -1,4 +1,5 @@
 // orvanel-tool: the command-line companion of the player, built on the same code.
+#include "app/LibraryLog.h"
 #include "tools/ToolCommand.h"
 #include "tools/ToolSession.h"
 
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
     }
     ToolSession::start(parser);
     int status = command->run(parser, positional.mid(1));
+    libraryLog.summarize();
     ToolSession::afterOperation();
     return status;
 }
