@@ -1,6 +1,7 @@
 #include "platform/midi/MidiStream.h"
 
 #include "app/DiagnosticWindow.h"
+#include "platform/midi/RealtimePriority.h"
 
 #include <atomic>
 #include <cstring>
@@ -11,18 +12,11 @@
 namespace {
 
 // Deadlines a millisecond apart need the thread to wake on time even on a busy
-// machine: ask for a real-time priority (granted to root or through rtkit limits) and
-// the finest timer slack. Without them the stream still plays, a little later.
+// machine: the finest timer slack, and a real-time priority where one is granted.
+// Without them the stream still plays, a little later.
 void raiseTimingPriority() { // stream thread
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-    sched_param param{};
-    param.sched_priority = 10;
-    int error = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
-    static std::atomic<bool> logged{false};
-    if (error != 0 && !logged.exchange(true)) {
-        dprintf("MidiStream: no real-time priority for the stream thread (%s)",
-                std::strerror(error));
-    }
+    RealtimePriority::raiseCurrentThread();
 }
 
 } // namespace
