@@ -52,13 +52,15 @@ if ! cmp -s a.msgs d.msgs; then
     exit 1
 fi
 
-# Spread: each arrival against its due time, both from the first message.
+# Spread: each arrival against its due time, around their median offset (the two
+# clocks start apart by the time the first message took to arrive).
 paste -d' ' <(cut -d' ' -f1 due.txt) <(cut -d' ' -f1 arrived.txt) |
-    awk 'NR == 1 { d0 = $1; a0 = $2 } { e = ($2 - a0) - ($1 - d0); print (e < 0 ? -e : e) }' |
-    sort -g > spread.txt
-n=$(wc -l < spread.txt)
+    awk '{ print $2 - $1 }' | sort -g > offsets.txt
+n=$(wc -l < offsets.txt)
+median=$(sed -n "$(((n + 1) / 2))p" offsets.txt)
+awk -v m="$median" '{ e = $1 - m; print (e < 0 ? -e : e) }' offsets.txt | sort -g > spread.txt
 p50=$(sed -n "$(((n + 1) / 2))p" spread.txt)
 p99=$(sed -n "$(((n * 99 + 99) / 100))p" spread.txt)
 max=$(tail -1 spread.txt)
-echo "jack-out: $got of $sent messages arrived in order; arrival - due: median $p50 ms, 99th percentile $p99 ms, max $max ms"
+echo "jack-out: $got of $sent messages arrived in order; |arrival - due - median offset|: median $p50 ms, 99th percentile $p99 ms, max $max ms"
 echo "PASS"
