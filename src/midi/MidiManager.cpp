@@ -45,8 +45,9 @@ void MidiManager::init() {
 
 void MidiManager::refreshDevices() {
     const char* in = inOpen ? midiObject.inName(inDevice) : nullptr;
-    const char* out =
-        outOpen && outDevice < midiObject.getNumOutDevices() ? midiObject.outName(outDevice) : nullptr;
+    const char* out = outOpen && outDevice < midiObject.getNumOutDevices()
+                          ? midiObject.outName(outDevice)
+                          : nullptr;
     std::string inName = in ? in : "", outName = out ? out : "";
     midiObject.rescan();
     uint32_t index = 0;

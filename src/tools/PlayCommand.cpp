@@ -95,7 +95,8 @@ void addPlayOptions(QCommandLineParser& parser) {
     parser.addOption({"from", "Start at song time T (seconds; default 0).", "T"});
     parser.addOption({"to", "Stop at song time T (seconds; default the song's end).", "T"});
     parser.addOption({"record", "Record every message sent, with due and send times.", "OUT.txt"});
-    parser.addOption({"wav", "Render the built-in synthesizer into a WAV file, offline.", "OUT.wav"});
+    parser.addOption(
+        {"wav", "Render the built-in synthesizer into a WAV file, offline.", "OUT.wav"});
     parser.addOption({"realtime", "With --wav: render in real time, as playing would."});
     parser.addOption({"device", "Play to the MIDI output of this name.", "NAME"});
 }

@@ -109,15 +109,18 @@ TEST_F(MidiMenuTest, ALiveRecordingWithNotesIsAnUnsavedSong) {
 TEST_F(MidiMenuTest, OpeningTheMidiMenuReadsTheDevicesAgain) {
     command(outItem(0)); // "Port A"
     ASSERT_TRUE(midiManager.isOutOpen());
-    MenuHandle midiMenu = platform().getSubMenu(menuManager.getMenu(), MenuManager::midiMenuPosition);
+    MenuHandle midiMenu =
+        platform().getSubMenu(menuManager.getMenu(), MenuManager::midiMenuPosition);
     ASSERT_NE(midiMenu, nullptr);
 
-    midi->devices().setDevices({"New Keyboard", "Keys"}, {"Port A", "Port B", "Built-in Synthesizer"});
+    midi->devices().setDevices({"New Keyboard", "Keys"},
+                               {"Port A", "Port B", "Built-in Synthesizer"});
     send(WM_INITMENUPOPUP, reinterpret_cast<WParam>(midiMenu));
-    EXPECT_EQ(menuManager.getInIds(), (std::vector<uint32_t>{IDM_FIRST_DEVICE, IDM_FIRST_DEVICE + 1}));
-    EXPECT_EQ(menuManager.getOutIds(),
-              (std::vector<uint32_t>{IDM_FIRST_DEVICE + 2, IDM_FIRST_DEVICE + 3,
-                                     IDM_FIRST_DEVICE + 4}));
+    EXPECT_EQ(menuManager.getInIds(),
+              (std::vector<uint32_t>{IDM_FIRST_DEVICE, IDM_FIRST_DEVICE + 1}));
+    EXPECT_EQ(
+        menuManager.getOutIds(),
+        (std::vector<uint32_t>{IDM_FIRST_DEVICE + 2, IDM_FIRST_DEVICE + 3, IDM_FIRST_DEVICE + 4}));
     EXPECT_EQ(platform().getSubMenu(midiMenu, MenuManager::midiInPosition)->texts(),
               (std::vector<std::string>{"New Keyboard", "Keys"}));
     EXPECT_EQ(midiManager.getInDevice(), 1u) << "Keys moved down one place";

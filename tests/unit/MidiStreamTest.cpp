@@ -17,16 +17,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <csignal>
-#include <iterator>
-#include <sys/resource.h>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -242,7 +242,8 @@ TEST(RecorderFileSink, AMessageItCannotWriteFailsTheRecording) {
     std::string path = dir.file("record.txt");
     auto summary = std::make_shared<RecorderFileSink::Summary>();
     // A file size limit stands in for a full disk: writes beyond it fail with EFBIG.
-    struct sigaction ignore {}, old{};
+    struct sigaction ignore {
+    }, old{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &old);
     rlimit saved{};
@@ -376,9 +377,10 @@ TEST(MidiInputHandOver, DeliversOnTheUiLoopInArrivalOrder) {
 TEST(MidiStream, AReplacedSinkTakesTheRestOfTheStream) {
     auto recorder = std::make_shared<RecorderOutputSink>();
     std::atomic<int> returned{0};
-    MidiStream stream(std::make_unique<SharedSink>(recorder),
-                      [](void* context, MidiStreamHeader*) { ++*static_cast<std::atomic<int>*>(context); },
-                      &returned);
+    MidiStream stream(
+        std::make_unique<SharedSink>(recorder),
+        [](void* context, MidiStreamHeader*) { ++*static_cast<std::atomic<int>*>(context); },
+        &returned);
     MidiStreamEvent events[2] = {{0, 0, 0x403C90}, {20, 0, 0x003C80}};
     MidiStreamHeader header;
     header.data = reinterpret_cast<const uint8_t*>(events);

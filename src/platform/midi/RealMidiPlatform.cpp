@@ -94,8 +94,7 @@ std::vector<std::string> RealMidiPlatform::shownNames(const std::vector<RtMidiPo
         bool shared = std::any_of(ports.begin(), ports.end(), [&](const RtMidiPorts::Port& other) {
             return other.api != port.api && other.name == port.name;
         });
-        names.push_back(shared ? shownName(RtMidiPorts::apiLabel(port.api), port.name)
-                               : port.name);
+        names.push_back(shared ? shownName(RtMidiPorts::apiLabel(port.api), port.name) : port.name);
     }
     return names;
 }

@@ -59,8 +59,7 @@ void QtMenus::fill(QMenu* menu, Menu* model, const Chosen& chosen, const Opening
     }
 }
 
-void QtMenus::fillBar(QMenuBar* bar, Menu* model, const Chosen& chosen,
-                      const Opening& opening) {
+void QtMenus::fillBar(QMenuBar* bar, Menu* model, const Chosen& chosen, const Opening& opening) {
     clearMenu(bar);
     if (!model) return;
     for (int i = 0; i < model->count(); ++i) {

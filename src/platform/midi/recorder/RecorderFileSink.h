@@ -20,9 +20,9 @@ class RecorderFileSink : public MidiOutputSink {
 public:
     // What a closed recording came to; shared, because the stream owns the sink.
     struct Summary {
-        bool ok = false;              // every line written and the file in place
-        size_t messages = 0;          // lines written
-        std::vector<double> lateMs;   // |sent - due| of each message
+        bool ok = false;            // every line written and the file in place
+        size_t messages = 0;        // lines written
+        std::vector<double> lateMs; // |sent - due| of each message
     };
 
     RecorderFileSink(std::string path, std::shared_ptr<Summary> summary = nullptr);

@@ -2,8 +2,8 @@
 
 #include "app/Clock.h"
 #include "app/DiagnosticWindow.h"
-#include "platform/midi/MidiInputHandOver.h"
 #include "app/LibraryLog.h"
+#include "platform/midi/MidiInputHandOver.h"
 #include "platform/midi/rtmidi/SystemMidiLog.h"
 
 #include <alsa/asoundlib.h>

@@ -14,7 +14,7 @@
 class RtMidiPorts {
 public:
     struct Port {
-        int api;         // RtMidi::Api
+        int api;          // RtMidi::Api
         std::string name; // as the API gives it
     };
 

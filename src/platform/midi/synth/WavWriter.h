@@ -16,8 +16,8 @@ public:
     WavWriter& operator=(const WavWriter&) = delete;
 
     bool open(const std::string& path, int sampleRate); // false, logged
-    bool write(const float* stereo, size_t frames);       // false once a write failed
-    bool finish();                                        // false, logged
+    bool write(const float* stereo, size_t frames);     // false once a write failed
+    bool finish();                                      // false, logged
 
     uint64_t frames() const { return frames_; }
 
