@@ -4,6 +4,9 @@
 # Sourced, not run.
 
 JACK_PID=""
+# A script ended by a signal (a test time-out) still runs its exit trap, which stops
+# the server.
+trap 'exit 1' TERM INT HUP
 
 jackStop() {
     [ -n "$JACK_PID" ] || return 0
