@@ -2,6 +2,7 @@
 
 #include "app/Configuration.h"
 #include "app/DiagnosticWindow.h"
+#include "app/LibraryLog.h"
 #include "midi/MidiManager.h"
 #include "midi/MidiObject.h"
 #include "platform/Platform.h"
@@ -121,6 +122,9 @@ int KivApp::run() {
         }
         if (requestExit) p.postQuitMessage(0);
         if (fatalError) break;
+        // The pool is topped up at every pass, not only when the log window paints: a
+        // hidden window would otherwise lose every line after the 200th.
+        diagnosticWindow.refill();
     }
     // A fatal error must reach the caller of the process as a failure.
     return fatalError ? 1 : exitCode;
@@ -138,6 +142,9 @@ void KivApp::close() {
     midiObject.reset();
 
     mainWindow.savePlacement();
+    libraryLog.summarize();
+    // Room for the closing line whatever came before it; a drop is reported first.
+    diagnosticWindow.refill();
     dprintf("%s  Orvanel closing", timeOfDay().c_str());
     diagnosticWindow.close();
     configuration.write();

@@ -6,6 +6,7 @@
 #include "midi/ModeManager.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 const char* KEY_IN = "midiManager.inDevice";
@@ -40,6 +41,36 @@ void MidiManager::init() {
     if (!configuration.getBool(KEY_FORCE, force)) configuration.setBool(KEY_FORCE, false);
     forceChannelOnePlayback = force;
     midiObject.setForceChannelOne(force);
+}
+
+void MidiManager::refreshDevices() {
+    const char* in = inOpen ? midiObject.inName(inDevice) : nullptr;
+    const char* out = outOpen && outDevice < midiObject.getNumOutDevices()
+                          ? midiObject.outName(outDevice)
+                          : nullptr;
+    std::string inName = in ? in : "", outName = out ? out : "";
+    midiObject.rescan();
+    uint32_t index = 0;
+    if (in) {
+        if (midiObject.findIn(inName.c_str(), index)) {
+            inDevice = index;
+        } else {
+            dprintf("MIDI In device %s is gone; closed", inName.c_str());
+            midiObject.setIn(0, nullptr);
+            inOpen = 0;
+            inDevice = NO_DEVICE;
+        }
+    }
+    if (out) {
+        if (midiObject.findOut(outName.c_str(), index)) {
+            outDevice = index;
+        } else {
+            dprintf("MIDI Out device %s is gone; closed", outName.c_str());
+            midiObject.silenceOutput();
+            outOpen = 0;
+            outDevice = NO_DEVICE;
+        }
+    }
 }
 
 void MidiManager::selectIn(uint32_t index) {

@@ -7,8 +7,13 @@
 class MidiManager {
 public:
     static constexpr const char* PREFERRED_OUT = "Built-in Synthesizer";
+    // The device index when the chosen device is gone from the lists.
+    static constexpr uint32_t NO_DEVICE = 0xFFFFFFFFu;
 
     void init();
+    // Reads the device lists again (a device plugged in since shows up); the open
+    // devices stay open under their new indices, and one that is gone is closed.
+    void refreshDevices();
     void selectIn(uint32_t index);
     void selectOut(uint32_t index);
     uint32_t getInDevice() const { return inDevice; }

@@ -4,6 +4,7 @@
 #include "platform/midi/MidiInputHandOver.h"
 #include "platform/midi/MidiPlatform.h"
 #include "platform/midi/MidiStream.h"
+#include "platform/midi/NullOutputSink.h"
 
 #include <cstdio>
 #include <cstring>
@@ -26,6 +27,11 @@ void MidiObject::init() {
     outNames = platform.outputNames();
     numInDevices = static_cast<uint32_t>(inNames.size());
     numOutDevices = static_cast<uint32_t>(outNames.size());
+}
+
+void MidiObject::rescan() {
+    midiPlatform().rescan();
+    init();
 }
 
 void MidiObject::reset() {
@@ -75,26 +81,44 @@ const char* MidiObject::outName(uint32_t index) const {
     return outNames[index].c_str();
 }
 
-bool MidiObject::findIn(const char* name, uint32_t& index) const {
-    for (uint32_t i = 0; name && i < inNames.size(); ++i)
-        if (inNames[i] == name) {
+namespace {
+
+// An exact name first; then a name stored before its system's prefix was needed.
+bool findName(const std::vector<std::string>& names, const char* name, uint32_t& index) {
+    if (!name) return false;
+    for (uint32_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) {
+            index = i;
+            return true;
+        }
+    for (uint32_t i = 0; i < names.size(); ++i)
+        if (MidiPlatform::nameMatches(names[i], name)) {
             index = i;
             return true;
         }
     return false;
+}
+
+} // namespace
+
+bool MidiObject::findIn(const char* name, uint32_t& index) const {
+    return findName(inNames, name, index);
 }
 
 bool MidiObject::findOut(const char* name, uint32_t& index) const {
-    for (uint32_t i = 0; name && i < outNames.size(); ++i)
-        if (outNames[i] == name) {
-            index = i;
-            return true;
-        }
-    return false;
+    return findName(outNames, name, index);
+}
+
+std::string MidiObject::inApi(uint32_t index) const {
+    return index < inNames.size() ? midiPlatform().inputApi(index) : std::string();
+}
+
+std::string MidiObject::outApi(uint32_t index) const {
+    return index < outNames.size() ? midiPlatform().outputApi(index) : std::string();
 }
 
 bool MidiObject::setIn(uint32_t index, InHandler handler) {
-    if (numInDevices == 0) return false;
+    // Closing works whatever the lists hold now: a device can go while open.
     if (!handler) {
         if (!inHandler) return true;
         std::unique_ptr<MidiInputPort> port;
@@ -108,6 +132,7 @@ bool MidiObject::setIn(uint32_t index, InHandler handler) {
         inOpen = false;
         return true;
     }
+    if (numInDevices == 0) return false;
     if (inHandler) {
         dprintf("MidiObject::setIn() attempt to overwrite preexisting callback");
         return false;
@@ -134,12 +159,12 @@ bool MidiObject::setIn(uint32_t index, InHandler handler) {
 }
 
 bool MidiObject::setOut(uint32_t index, bool open) {
-    if (numOutDevices == 0) return false;
     if (!open) {
         if (!outOpen) return true;
         closeOut();
         return true;
     }
+    if (numOutDevices == 0) return false;
     if (outOpen) {
         dprintf("ERROR: MidiObject::setOut(), device already open (closing it)");
         closeOut();
@@ -172,6 +197,16 @@ void MidiObject::closeOut() {
     s.reset();
     segments[0].clear();
     segments[1].clear();
+}
+
+bool MidiObject::isStreamIdle() {
+    std::lock_guard guard(lock);
+    return !stream || stream->isIdle();
+}
+
+void MidiObject::silenceOutput() {
+    std::lock_guard guard(lock);
+    if (stream) stream->replaceSink(std::make_unique<NullOutputSink>());
 }
 
 MidiOutputSink* MidiObject::outputSink() {

@@ -28,6 +28,8 @@ public:
 
     // Reads the device lists of midiPlatform(), once.
     void init();
+    // Reads the device lists again; open devices stay open.
+    void rescan();
     // Closes the devices and forgets the lists: the constructed state.
     void reset();
 
@@ -37,12 +39,18 @@ public:
     const char* outName(uint32_t index) const;
     bool findIn(const char* name, uint32_t& index) const;
     bool findOut(const char* name, uint32_t& index) const;
+    // The MIDI system of a device ("ALSA", "JACK"), "" for the program's own.
+    std::string inApi(uint32_t index) const;
+    std::string outApi(uint32_t index) const;
 
     bool setIn(uint32_t index, InHandler handler);
     bool isInOpen() const { return inOpen; }
 
     bool setOut(uint32_t index, bool open);
     bool isOutOpen() const { return outOpen; }
+    // The open output's device went away: the stream plays on into nothing, so the
+    // feeder and the run clock go on as with no device.
+    void silenceOutput();
     void setOutDoneHandler(OutDoneHandler handler) { outDoneHandler.store(handler); }
     void setForceChannelOne(bool value) { forceChannelOne.store(value); }
     bool getForceChannelOne() const { return forceChannelOne.load(); }
@@ -56,6 +64,8 @@ public:
     void stop();
     void waitSegmentsDone();
 
+    // The open stream has played all it was given (true when none is open).
+    bool isStreamIdle(); // any thread
     // The sink of the open stream, or null; for tools that read what it made.
     MidiOutputSink* outputSink();
     const MidiStreamSegment& getSegment(int i) const { return segments[i & 1]; }

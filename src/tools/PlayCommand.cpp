@@ -1,15 +1,16 @@
-// orvanel-tool play FILE: plays a stretch of the song in real time through the player's
-// own run clock, feeder and device layer, to a recorder, into a WAV file or to a device.
+// orvanel-tool play FILE: plays a stretch of the song through the player's own run clock,
+// feeder and device layer: in real time to a recorder or a device, or into a WAV file
+// offline (as fast as the synthesizer renders) or, with --realtime, in real time.
 #include "app/DiagnosticWindow.h"
 #include "app/KivApp.h"
 #include "midi/MidiObject.h"
+#include "midi/MidiPlayback.h"
 #include "midi/MidiRun.h"
 #include "midi/ModeManager.h"
 #include "platform/midi/MidiPlatform.h"
 #include "platform/midi/RealMidiPlatform.h"
-#include "platform/midi/ScriptedMidiPlatform.h"
+#include "platform/midi/recorder/RecorderFileSink.h"
 #include "platform/midi/synth/SynthOutputSink.h"
-#include "platform/midi/synth/WavFile.h"
 #include "render/ScopeManager.h"
 #include "song/KivData.h"
 #include "tools/ToolCommand.h"
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -30,24 +32,38 @@ namespace {
 
 const char* kRecorderName = "Recording Device";
 
-// One output: the built-in synthesizer rendering into memory.
-class WavPlatform : public MidiPlatform {
+// One output, made by the given function: the recorder or the synthesizer into a file.
+class SingleOutputPlatform : public MidiPlatform {
 public:
+    using Open = std::function<std::unique_ptr<MidiOutputSink>()>;
+    SingleOutputPlatform(std::string name, Open open) : name_(std::move(name)), open_(open) {}
     std::vector<std::string> inputNames() override { return {}; }
-    std::vector<std::string> outputNames() override { return {SynthOutputSink::kDeviceName}; }
+    std::vector<std::string> outputNames() override { return {name_}; }
     std::unique_ptr<MidiOutputSink> openOutput(unsigned index) override {
-        if (index != 0) return nullptr;
-        auto synth = std::make_unique<SynthOutputSink>(SynthOutputSink::Mode::Memory);
-        if (!synth->open()) return nullptr;
-        return synth;
+        return index == 0 ? open_() : nullptr;
     }
     std::unique_ptr<MidiInputPort> openInput(unsigned) override { return nullptr; }
+
+private:
+    std::string name_;
+    Open open_;
 };
 
 bool parseSeconds(const QString& text, double& out) {
     std::string s = text.toStdString();
     auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && ptr == s.data() + s.size() && std::isfinite(out) && out >= 0;
+}
+
+// An offline run: the stream plays without waiting, each returned buffer has the next
+// one fed, so the run is over once the stream has nothing left; then it is stopped as
+// the run clock would stop it.
+void runOffline() {
+    while (modeManager.get() != ModeManager::COMMAND && !kivApp.isFatalError()) {
+        if (midiObject.isStreamIdle()) break;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    if (modeManager.get() != ModeManager::COMMAND) modeManager.set(ModeManager::COMMAND);
 }
 
 // Runs the player's frame loop without a window: one update every 10 ms until the run
@@ -62,11 +78,7 @@ void runUntilCommandMode() {
 }
 
 // Lateness of the sends: the 99th percentile and the largest, in milliseconds.
-void reportTiming(const std::vector<RecorderOutputSink::Message>& messages) {
-    std::vector<double> late;
-    late.reserve(messages.size());
-    for (const auto& m : messages)
-        late.push_back(std::fabs(m.sentMs - m.dueMs));
+void reportTiming(std::vector<double> late) {
     if (late.empty()) return;
     std::sort(late.begin(), late.end());
     size_t within05 = std::upper_bound(late.begin(), late.end(), 0.5) - late.begin();
@@ -83,7 +95,9 @@ void addPlayOptions(QCommandLineParser& parser) {
     parser.addOption({"from", "Start at song time T (seconds; default 0).", "T"});
     parser.addOption({"to", "Stop at song time T (seconds; default the song's end).", "T"});
     parser.addOption({"record", "Record every message sent, with due and send times.", "OUT.txt"});
-    parser.addOption({"wav", "Render the built-in synthesizer into a WAV file.", "OUT.wav"});
+    parser.addOption(
+        {"wav", "Render the built-in synthesizer into a WAV file, offline.", "OUT.wav"});
+    parser.addOption({"realtime", "With --wav: render in real time, as playing would."});
     parser.addOption({"device", "Play to the MIDI output of this name.", "NAME"});
 }
 
@@ -106,16 +120,34 @@ int runPlay(QCommandLineParser& parser, const QStringList& arguments) {
         return 2;
     }
 
-    ScriptedMidiPlatform* recorderPlatform = nullptr;
+    if (parser.isSet("realtime") && !parser.isSet("wav")) {
+        std::fprintf(stderr, "orvanel-tool play: --realtime goes with --wav\n");
+        return 2;
+    }
+    const bool offline = parser.isSet("wav") && !parser.isSet("realtime");
+    auto recording = std::make_shared<RecorderFileSink::Summary>();
+    SynthOutputSink* synth = nullptr;
     std::string outputName;
     if (parser.isSet("record")) {
-        auto p = std::make_unique<ScriptedMidiPlatform>();
-        p->setDevices({}, {kRecorderName});
-        recorderPlatform = p.get();
-        installMidiPlatform(std::move(p));
+        std::string path = ToolSession::fileName(parser.value("record"));
+        installMidiPlatform(std::make_unique<SingleOutputPlatform>(
+            kRecorderName, [path, recording]() -> std::unique_ptr<MidiOutputSink> {
+                auto sink = std::make_unique<RecorderFileSink>(path, recording);
+                if (!sink->isOpen()) return nullptr;
+                return sink;
+            }));
         outputName = kRecorderName;
     } else if (parser.isSet("wav")) {
-        installMidiPlatform(std::make_unique<WavPlatform>());
+        std::string path = ToolSession::fileName(parser.value("wav"));
+        bool realtime = !offline;
+        installMidiPlatform(std::make_unique<SingleOutputPlatform>(
+            SynthOutputSink::kDeviceName,
+            [path, realtime, &synth]() -> std::unique_ptr<MidiOutputSink> {
+                auto sink = std::make_unique<SynthOutputSink>(path, realtime);
+                if (!sink->open()) return nullptr;
+                synth = sink.get();
+                return sink;
+            }));
         outputName = SynthOutputSink::kDeviceName;
     } else {
         installMidiPlatform(std::make_unique<RealMidiPlatform>());
@@ -159,31 +191,42 @@ int runPlay(QCommandLineParser& parser, const QStringList& arguments) {
     midiRun.setPlayLimit(to);
     const double start = scopeManager.scopeMidTime();
     modeManager.set(ModeManager::PLAY);
-    runUntilCommandMode();
-    // The run ends at the first frame past its end; what was played ends there.
-    const double played =
-        std::max(0.0, std::min(midiRun.getSongTime(), midiRun.getEndSongTime()) - start);
+    double played = 0.0;
+    if (offline) {
+        runOffline();
+        played = std::max(0.0, midiPlayback.getFeedTime() - start);
+    } else {
+        runUntilCommandMode();
+        // The run ends at the first frame past its end; what was played ends there.
+        played = std::max(0.0, std::min(midiRun.getSongTime(), midiRun.getEndSongTime()) - start);
+    }
     ToolSession::afterOperation();
 
     int status = 0;
-    if (recorderPlatform) {
-        auto recorder = recorderPlatform->recorder();
-        // The stop's note-offs and all-notes-off come from the stream thread.
-        midiObject.setOut(index, false);
-        reportTiming(recorder->messages());
-        if (!recorder->writeText(parser.value("record").toStdString())) status = 1;
-    } else if (parser.isSet("wav")) {
-        auto* synth = dynamic_cast<SynthOutputSink*>(midiObject.outputSink());
-        // Let the stop's note-offs reach the synthesizer, then keep a second of release.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::vector<float> audio = synth ? synth->finish(played + 1.0) : std::vector<float>();
-        midiObject.setOut(index, false);
-        std::string out = parser.value("wav").toStdString();
-        if (!WavFile::write(out, audio, SynthOutputSink::kSampleRate)) {
+    if (parser.isSet("wav")) {
+        // Once the stop's note-offs have reached the synthesizer, what rings on is the tail.
+        while (!midiObject.isStreamIdle())
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        bool ok = synth && synth->finishFile(played);
+        if (!ok) {
             status = 1;
         } else {
-            std::fprintf(stderr, "wrote %s: %zu frames, RMS %.4f\n", out.c_str(), audio.size() / 2,
-                         WavFile::rms(audio));
+            std::fprintf(stderr, "wrote %s: %llu frames, RMS %.4f\n",
+                         qPrintable(parser.value("wav")),
+                         static_cast<unsigned long long>(synth->framesWritten()), synth->rms());
+        }
+        midiObject.setOut(index, false);
+    } else {
+        // The stop's note-offs and all-notes-off come from the stream thread; closing
+        // the output closes the recording.
+        midiObject.setOut(index, false);
+        if (parser.isSet("record")) {
+            reportTiming(recording->lateMs);
+            if (!recording->ok) {
+                std::fprintf(stderr, "orvanel-tool play: could not write every message to %s\n",
+                             qPrintable(parser.value("record")));
+                status = 1;
+            }
         }
     }
     ToolSession::afterOperation();

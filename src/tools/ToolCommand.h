@@ -21,5 +21,6 @@ int runNotes(QCommandLineParser& parser, const QStringList& arguments);
 int runConvert(QCommandLineParser& parser, const QStringList& arguments);
 void addPlayOptions(QCommandLineParser& parser);
 int runPlay(QCommandLineParser& parser, const QStringList& arguments);
+int runDevices(QCommandLineParser& parser, const QStringList& arguments);
 void addRenderOptions(QCommandLineParser& parser);
 int runRender(QCommandLineParser& parser, const QStringList& arguments);

@@ -1,4 +1,5 @@
 // orvanel-tool: the command-line companion of the player, built on the same code.
+#include "app/LibraryLog.h"
 #include "tools/ToolCommand.h"
 #include "tools/ToolSession.h"
 
@@ -21,6 +22,8 @@ const ToolCommand commands[] = {
      runConvert},
     {"play", "FILE", "Play FILE in real time (--from, --to) to --record, --wav or --device.",
      addPlayOptions, runPlay},
+    {"devices", "", "List the MIDI inputs and outputs, one a line, with their MIDI system.",
+     nullptr, runDevices},
     {"render", "FILE --out FILE.png",
      "Load FILE and draw one frame of a display offscreen as playback shows it (--display N\n"
      "      or all, --time T, --warmup S, --size WxH).",
@@ -112,6 +115,7 @@ int main(int argc, char** argv) {
     }
     ToolSession::start(parser);
     int status = command->run(parser, positional.mid(1));
+    libraryLog.summarize();
     ToolSession::afterOperation();
     return status;
 }

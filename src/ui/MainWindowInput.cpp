@@ -103,6 +103,9 @@ LResult MainWindow::proc(WindowHandle window, uint32_t message, WParam wParam, L
         result =
             menuManager.procWM_COMMAND(window, wParam, lParam, pointerFractionX, pointerFractionY);
         break;
+    case WM_INITMENUPOPUP:
+        menuManager.menuOpening(reinterpret_cast<MenuHandle>(wParam));
+        break;
     case WM_KEYDOWN:
         result =
             procKeyFirst(wParam, lParam) ? 0 : p.defWindowProc(window, message, wParam, lParam);

@@ -63,8 +63,14 @@ MenuHandle MenuManager::deviceMenu(int position) const {
 }
 
 void MenuManager::attach(WindowHandle window) {
+    menu = platform().getMenu(window);
+    fillDeviceMenus();
+    updateEnables();
+    updateChecks();
+}
+
+void MenuManager::fillDeviceMenus() {
     Platform& p = platform();
-    menu = p.getMenu(window);
     inIds.clear();
     outIds.clear();
     uint32_t nextId = IDM_FIRST_DEVICE;
@@ -86,6 +92,13 @@ void MenuManager::attach(WindowHandle window) {
             outIds.push_back(nextId++);
         }
     }
+}
+
+void MenuManager::menuOpening(MenuHandle popup) {
+    MenuHandle midi = menu ? platform().getSubMenu(menu, midiMenuPosition) : nullptr;
+    if (!popup || popup != midi) return;
+    midiManager.refreshDevices();
+    fillDeviceMenus();
     updateEnables();
     updateChecks();
 }

@@ -7,7 +7,8 @@
 #include <vector>
 
 // The main window's menu bar: fills the MIDI In and MIDI Out submenus with the devices
-// found at start-up, keeps the check marks and enabled states in step with the settings,
+// (read again whenever the MIDI menu opens), keeps the check marks and enabled states in
+// step with the settings,
 // the mode and the file state, and carries out the menu commands. It holds no settings
 // of its own. UI thread.
 class MenuManager {
@@ -19,6 +20,10 @@ public:
 
     // Takes the window's menu bar and builds the device submenus.
     void attach(WindowHandle window);
+    // A popup of the menu bar is about to open (WM_INITMENUPOPUP): the MIDI menu reads
+    // the device lists again, so devices plugged in since start-up show up, and the
+    // device items get the ids of the lists as they are now.
+    void menuOpening(MenuHandle popup);
     // Every WM_COMMAND of the main window, with the pointer as fractions of the client
     // area (for the commands about the note under the pointer).
     LResult procWM_COMMAND(WindowHandle window, WParam wParam, LParam lParam, double pointerX,
@@ -39,6 +44,7 @@ public:
 
 private:
     MenuHandle deviceMenu(int position) const;
+    void fillDeviceMenus();
     // The note nearest the pointer in the display last painted.
     static NoteHit noteUnder(double pointerX, double pointerY);
     void check(uint32_t id, bool on);

@@ -18,10 +18,21 @@ expected=$("$build/orvanel-tool" notes "$build/demo.mid" |
 struck=$(awk '$3 ~ /^9/ && $5 != "00"' "$out/r.txt" | wc -l)
 [ "$expected" -eq "$struck" ] || { echo "struck $struck notes, expected $expected"; exit 1; }
 
-"$build/orvanel-tool" play "$build/demo.mid" --to 2 --wav "$out/a.wav" 2>"$out/err.txt"
-rms=$(sed -n 's/.*RMS \([0-9.]*\).*/\1/p' "$out/err.txt")
-awk -v r="$rms" 'BEGIN { exit !(r > 0.001) }' || { echo "silent WAV (RMS $rms)"; exit 1; }
-[ "$(head -c 4 "$out/a.wav")" = RIFF ]
+# Offline and, with --realtime, in real time: both sound, and both keep the release of
+# the notes cut at 2 s (more than 2 s of frames, less than the 5 s tail's limit).
+for how in "" --realtime; do
+    "$build/orvanel-tool" play "$build/demo.mid" --to 2 --wav "$out/a.wav" $how 2>"$out/err.txt"
+    rms=$(sed -n 's/.*RMS \([0-9.]*\).*/\1/p' "$out/err.txt")
+    frames=$(sed -n 's/.*: \([0-9]*\) frames.*/\1/p' "$out/err.txt")
+    awk -v r="$rms" 'BEGIN { exit !(r > 0.001) }' || { echo "silent WAV $how (RMS $rms)"; exit 1; }
+    [ "$frames" -gt 88200 ] && [ "$frames" -lt 308700 ] ||
+        { echo "WAV $how of $frames frames: no tail, or an endless one"; exit 1; }
+    [ "$(head -c 4 "$out/a.wav")" = RIFF ]
+    [ "$(stat -c %s "$out/a.wav")" -eq $((44 + frames * 4)) ] || { echo "WAV size $how"; exit 1; }
+done
+if "$build/orvanel-tool" play "$build/demo.mid" --record "$out/x" --realtime 2>/dev/null; then
+    echo "--realtime without --wav accepted"; exit 1
+fi
 
 # Bad arguments are refused without playing.
 if "$build/orvanel-tool" play "$build/demo.mid" --record "$out/x" --wav "$out/y" 2>/dev/null; then

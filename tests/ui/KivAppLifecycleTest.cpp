@@ -4,6 +4,7 @@
 
 #include "app/DiagnosticWindow.h"
 #include "app/KivApp.h"
+#include "app/LibraryLog.h"
 #include "midi/MidiObject.h"
 #include "midi/ModeManager.h"
 #include "platform/ResourceIds.h"
@@ -165,6 +166,43 @@ TEST_F(KivAppLifecycleTest, FatalErrorAtStartEndsTheLoopWithFailureAndStillWrite
     EXPECT_NE(std::find(log.begin(), log.end(), "*** FATAL ERROR ***"), log.end());
     EXPECT_NE(log.back().find("Orvanel closing"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(dir.file("kivcfg.txt")));
+}
+
+// The log window stays hidden, so nothing paints it: the loop itself keeps the pool
+// full, a library's flood costs one line and a count, and kivlog.txt ends with the
+// closing line, saying how many lines a single burst beyond the pool lost.
+TEST_F(KivAppLifecycleTest, TheLogKeepsTheWholeRunWithTheLogWindowHidden) {
+    libraryLog.reset();
+    kivApp.init(nullptr, SW_SHOW, "");
+    ASSERT_FALSE(viewManager.showDiagnosticWindow());
+    for (int batch = 0; batch < 4; ++batch)
+        platform().runOnUiThread([batch] {
+            for (int i = 0; i < 150; ++i)
+                dprintf("batch %d line %d", batch, i);
+            for (int i = 0; i < 1000; ++i)
+                libraryLog.message("FluidSynth", "fluid_synth_noteon: Ringbuffer full\n");
+        });
+    platform().runOnUiThread([] {
+        for (int i = 0; i < DiagnosticWindow::POOL_SIZE + 50; ++i)
+            dprintf("burst %d", i);
+    });
+    platform().postMessage(mainWindow.hwnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(kivApp.run(), 0);
+    kivApp.close();
+
+    std::vector<std::string> log = readLines(dir.file("kivlog.txt"));
+    auto count = [&](const std::string& part) {
+        return std::count_if(log.begin(), log.end(), [&](const std::string& line) {
+            return line.find(part) != std::string::npos;
+        });
+    };
+    EXPECT_EQ(count("batch 3 line 149"), 1);
+    EXPECT_EQ(count("line "), 600);
+    EXPECT_EQ(count("FluidSynth: fluid_synth_noteon: Ringbuffer full"), 2);
+    EXPECT_EQ(count("FluidSynth: fluid_synth_noteon: Ringbuffer full (repeated 3999 times)"), 1);
+    EXPECT_EQ(count("(50 log lines dropped)"), 1);
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.back().find("Orvanel closing"), std::string::npos) << log.back();
 }
 
 } // namespace

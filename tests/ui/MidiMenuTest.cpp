@@ -150,3 +150,40 @@ TEST_F(MidiMenuWithoutInputTest, LivePlaySaysWhyAndKeepsTheSong) {
     EXPECT_EQ(boxes[0].type, MB_OK | MB_ICONWARNING);
     EXPECT_EQ(boxes[0].owner, window());
 }
+
+// Devices come and go while the player runs: the lists are read again when the MIDI
+// menu opens, the open devices stay open under their new places, the items get the ids
+// of the lists as they are now, and an open device that is gone is closed with a line.
+TEST_F(MidiMenuTest, OpeningTheMidiMenuReadsTheDevicesAgain) {
+    command(outItem(0)); // "Port A"
+    ASSERT_TRUE(midiManager.isOutOpen());
+    MenuHandle midiMenu =
+        platform().getSubMenu(menuManager.getMenu(), MenuManager::midiMenuPosition);
+    ASSERT_NE(midiMenu, nullptr);
+
+    midi->devices().setDevices({"New Keyboard", "Keys"},
+                               {"Port A", "Port B", "Built-in Synthesizer"});
+    send(WM_INITMENUPOPUP, reinterpret_cast<WParam>(midiMenu));
+    EXPECT_EQ(menuManager.getInIds(),
+              (std::vector<uint32_t>{IDM_FIRST_DEVICE, IDM_FIRST_DEVICE + 1}));
+    EXPECT_EQ(
+        menuManager.getOutIds(),
+        (std::vector<uint32_t>{IDM_FIRST_DEVICE + 2, IDM_FIRST_DEVICE + 3, IDM_FIRST_DEVICE + 4}));
+    EXPECT_EQ(platform().getSubMenu(midiMenu, MenuManager::midiInPosition)->texts(),
+              (std::vector<std::string>{"New Keyboard", "Keys"}));
+    EXPECT_EQ(midiManager.getInDevice(), 1u) << "Keys moved down one place";
+    EXPECT_TRUE(checked(menuManager.getInIds().at(1)));
+    EXPECT_EQ(midi->devices().openInputs(), 1);
+    EXPECT_TRUE(checked(outItem(0)));
+
+    midi->devices().setDevices({"New Keyboard", "Keys"}, {"Port B", "Built-in Synthesizer"});
+    send(WM_INITMENUPOPUP, reinterpret_cast<WParam>(midiMenu));
+    EXPECT_TRUE(logHas("MIDI Out device Port A is gone; closed"));
+    EXPECT_FALSE(midiManager.isOutOpen());
+    EXPECT_FALSE(checked(outItem(0)));
+    EXPECT_FALSE(checked(outItem(1)));
+    // Another device can be chosen from the new list.
+    command(outItem(0));
+    EXPECT_TRUE(midiManager.isOutOpen());
+    EXPECT_TRUE(checked(outItem(0)));
+}

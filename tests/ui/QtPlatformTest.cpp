@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -27,9 +28,17 @@ namespace {
 
 std::vector<Message> got;
 int painted = 0;
+MenuHandle changeOnOpen = nullptr; // its first submenu is rebuilt when it opens
 
 LResult testProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
     Platform& p = platform();
+    if (message == WM_INITMENUPOPUP && changeOnOpen &&
+        reinterpret_cast<MenuHandle>(wParam) == changeOnOpen) {
+        MenuHandle in = p.getSubMenu(changeOnOpen, 0);
+        while (p.getMenuItemCount(in) > 0)
+            p.removeMenu(in, 0, MF_BYPOSITION);
+        p.appendMenu(in, MF_STRING, 300, "JACK: keyboard");
+    }
     if (message == WM_PAINT) {
         ++painted;
         if (PaintContext* pc = p.beginPaint(window)) {
@@ -184,10 +193,36 @@ TEST_F(QtPlatformTest, MenuBarMirrorsTheModelAndPostsTheChosenId) {
     ASSERT_NE(save, nullptr);
     EXPECT_FALSE(save->isEnabled());
 
+    // Each opening menu was announced to the window with its model, before it filled.
+    ASSERT_EQ(messages(), (std::vector<uint32_t>{WM_INITMENUPOPUP, WM_INITMENUPOPUP}));
+    EXPECT_EQ(got[0].wParam, reinterpret_cast<WParam>(qt.getSubMenu(menu, 2)));
+    EXPECT_EQ(got[1].wParam, reinterpret_cast<WParam>(qt.getSubMenu(menu, 0)));
+    got.clear();
+
     diagnostic->trigger();
     settle();
     ASSERT_EQ(messages(), (std::vector<uint32_t>{WM_COMMAND}));
     EXPECT_EQ(loWord(got[0].wParam), IDM_DIAGNOSTIC_WINDOW);
+}
+
+// The MIDI menu rebuilds its device lists while it opens; the items it then shows are
+// the new ones, and the menu being opened survives the change.
+TEST_F(QtPlatformTest, AMenuChangedWhileItOpensShowsTheChange) {
+    QMenuBar* bar = top()->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    MenuHandle midi = qt.getSubMenu(qt.getMenu(window), 3);
+    ASSERT_NE(qt.getSubMenu(midi, 0), nullptr);
+    changeOnOpen = midi;
+    QPointer<QMenu> midiMenu = bar->actions()[3]->menu();
+    emit midiMenu->aboutToShow();
+    ASSERT_FALSE(midiMenu.isNull());
+    QMenu* inMenu = midiMenu->actions()[0]->menu();
+    ASSERT_NE(inMenu, nullptr);
+    QStringList texts;
+    for (QAction* a : inMenu->actions())
+        texts << a->text();
+    EXPECT_EQ(texts, QStringList{"JACK: keyboard"});
+    changeOnOpen = nullptr;
 }
 
 TEST_F(QtPlatformTest, PaintRequestsFromOtherThreadsArriveAsPaints) {

@@ -3,6 +3,7 @@
 #include "midi/MidiManager.h"
 #include "app/Configuration.h"
 #include "midi/MidiObject.h"
+#include "platform/midi/RealMidiPlatform.h"
 #include "support/MidiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -79,4 +80,27 @@ TEST_F(DeviceSelection, ForceChannelOneIsStoredAndAppliesToTheNextMessage) {
     ASSERT_TRUE(midiObject.queue(0, 0x99, 36, 100));
     EXPECT_EQ(midiObject.getSegment(midiObject.currentSegmentIndex()).eventAt(0).event & 0xFF,
               0x90u);
+}
+
+// Two MIDI systems offering the same port name: only those names get their system's
+// prefix, and a name stored before the prefix was needed still opens the device.
+TEST_F(DeviceSelection, APortNameTwoSystemsShareIsPrefixedAndStillMatchesItsStoredName) {
+    const int alsa = 2, jack = 3; // RtMidi's numbers for its two Linux systems
+    EXPECT_EQ(RealMidiPlatform::shownNames({{alsa, "Synth"}, {jack, "Synth"}, {jack, "keys:out"}}),
+              (std::vector<std::string>{"ALSA: Synth", "JACK: Synth", "keys:out"}));
+    EXPECT_EQ(RealMidiPlatform::shownNames({{jack, "a"}, {jack, "a"}}),
+              (std::vector<std::string>{"a", "a"}))
+        << "one system's own duplicates are not told apart by a prefix";
+
+    ScopedMidiDevices midi({"JACK: Keys"}, {"Port A", "JACK: Synth", "Built-in Synthesizer"});
+    configuration.reset();
+    configuration.setString("midiManager.outDevice", "Synth");
+    configuration.setString("midiManager.inDevice", "Keys");
+    midiManager.init();
+    EXPECT_EQ(midiManager.getOutDevice(), 1u);
+    EXPECT_TRUE(midiManager.isOutOpen());
+    EXPECT_EQ(midiManager.getInDevice(), 0u);
+    uint32_t index = 99;
+    EXPECT_FALSE(midiObject.findOut("Other: Synth", index));
+    EXPECT_FALSE(midiObject.findOut("Synt", index));
 }

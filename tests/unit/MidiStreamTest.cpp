@@ -5,22 +5,28 @@
 #include "platform/Platform.h"
 #include "platform/ScriptedPlatform.h"
 #include "platform/midi/MidiInputHandOver.h"
+#include "platform/midi/NullOutputSink.h"
+#include "platform/midi/recorder/RecorderFileSink.h"
 #include "platform/midi/recorder/RecorderOutputSink.h"
 #include "platform/midi/synth/SynthOutputSink.h"
 #include "platform/midi/synth/WavFile.h"
 
+#include "support/MidiTestSupport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -202,6 +208,110 @@ TEST(RecorderOutputSink, WritesDueAndSentMillisecondsWithThreeDecimals) {
     EXPECT_EQ(l2, "2500.000 2500.000 fe 00 00");
 }
 
+// The file recorder keeps every message whatever their number (the in-memory one
+// stops at its capacity), in the order sent, and fails loudly when the disk does.
+TEST(RecorderFileSink, StreamsEveryMessageToItsFile) {
+    TempDir dir;
+    std::string path = dir.file("record.txt");
+    auto summary = std::make_shared<RecorderFileSink::Summary>();
+    const size_t count = (1 << 18) + 1000;
+    {
+        RecorderFileSink sink(path, summary);
+        ASSERT_TRUE(sink.isOpen());
+        for (size_t i = 0; i < count; ++i)
+            sink.sendShort(0x90, i % 128, 64, i / 1000.0, i / 1000.0 + 0.0002);
+        EXPECT_FALSE(std::filesystem::exists(path)) << "in place only once closed";
+    }
+    EXPECT_TRUE(summary->ok);
+    EXPECT_EQ(summary->messages, count);
+    EXPECT_EQ(summary->lateMs.size(), count);
+    std::ifstream in(path);
+    std::string line, last;
+    size_t lines = 0;
+    while (std::getline(in, line)) {
+        if (lines == 1) EXPECT_EQ(line, "1.000 1.200 90 01 40");
+        last = line;
+        ++lines;
+    }
+    EXPECT_EQ(lines, count);
+    EXPECT_EQ(last, "263143.000 263143.200 90 67 40");
+}
+
+TEST(RecorderFileSink, AMessageItCannotWriteFailsTheRecording) {
+    TempDir dir;
+    std::string path = dir.file("record.txt");
+    auto summary = std::make_shared<RecorderFileSink::Summary>();
+    // A file size limit stands in for a full disk: writes beyond it fail with EFBIG.
+    struct sigaction ignore {
+    }, old{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &old);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    bool ok;
+    {
+        RecorderFileSink sink(path, summary);
+        ASSERT_TRUE(sink.isOpen());
+        for (int i = 0; i < 100000; ++i)
+            sink.sendShort(0x90, 60, 64, i / 1000.0, i / 1000.0);
+        ok = sink.close();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &old, nullptr);
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(summary->ok);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    EXPECT_TRUE(logHas("ERROR: RecorderFileSink failed writing"));
+
+    RecorderFileSink nowhere(dir.file("no/such/folder/record.txt"));
+    EXPECT_FALSE(nowhere.isOpen());
+    EXPECT_FALSE(nowhere.close());
+}
+
+// Rendering into a file: offline (the stream does not wait), each message at its due
+// sample, and a tail that ends once the release has died away, well before 5 s.
+TEST(SynthOutputSink, RendersIntoAFileWithTheReleaseTail) {
+    TempDir dir;
+    std::string path = dir.file("song.wav");
+    SynthOutputSink synth(path, false);
+    EXPECT_TRUE(synth.offline());
+    std::string font = std::filesystem::exists("/usr/share/sounds/sf2/TimGM6mb.sf2")
+                           ? "/usr/share/sounds/sf2/TimGM6mb.sf2"
+                           : std::string();
+    ASSERT_TRUE(synth.open(font));
+    if (synth.soundFontPath().empty()) GTEST_SKIP() << "no soundfont on this machine";
+    synth.sendShort(0xC0, 0, 0, 0.0, 0.0);
+    synth.sendShort(0x90, 60, 110, 0.5, 0.0);
+    synth.sendShort(0x80, 60, 0, 1.0, 0.0);
+    ASSERT_TRUE(synth.finishFile(1.0));
+    const uint64_t frames = synth.framesWritten();
+    EXPECT_GT(frames, uint64_t(1.05 * 44100)) << "the release is kept";
+    EXPECT_LT(frames, uint64_t(5.9 * 44100)) << "ends once silent";
+    ASSERT_EQ(std::filesystem::file_size(path), 44 + frames * 4);
+
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    auto sample = [&](uint64_t frame) {
+        int16_t v;
+        std::memcpy(&v, bytes.data() + 44 + frame * 4, 2);
+        return std::abs(v) / 32767.0;
+    };
+    auto peak = [&](double from, double to) {
+        double p = 0;
+        for (uint64_t f = uint64_t(from * 44100); f < uint64_t(to * 44100) && f < frames; ++f)
+            p = std::max(p, sample(f));
+        return p;
+    };
+    EXPECT_LT(peak(0.0, 0.49), 1e-3) << "silent before the note";
+    EXPECT_GT(peak(0.5, 1.0), 0.02) << "audible while it sounds";
+    EXPECT_LT(peak(frames / 44100.0 - 0.01, frames / 44100.0), 2e-3) << "faded out at the end";
+    EXPECT_EQ(std::string(bytes.data(), 4), "RIFF");
+}
+
 TEST(SynthOutputSink, RendersNotesIntoMemoryAtTheirDueTimes) {
     SynthOutputSink synth(SynthOutputSink::Mode::Memory);
     // The small soundfont keeps the test quick where it is installed.
@@ -260,4 +370,30 @@ TEST(MidiInputHandOver, DeliversOnTheUiLoopInArrivalOrder) {
         EXPECT_EQ(received[i].thread, std::this_thread::get_id());
     }
     midiInputHandOver.reset();
+}
+
+// A device that went away while open: the stream plays on into nothing, buffers still
+// come back, and the old sink hears nothing more.
+TEST(MidiStream, AReplacedSinkTakesTheRestOfTheStream) {
+    auto recorder = std::make_shared<RecorderOutputSink>();
+    std::atomic<int> returned{0};
+    MidiStream stream(
+        std::make_unique<SharedSink>(recorder),
+        [](void* context, MidiStreamHeader*) { ++*static_cast<std::atomic<int>*>(context); },
+        &returned);
+    MidiStreamEvent events[2] = {{0, 0, 0x403C90}, {20, 0, 0x003C80}};
+    MidiStreamHeader header;
+    header.data = reinterpret_cast<const uint8_t*>(events);
+    header.bufferLength = header.bytesRecorded = sizeof events;
+    header.flags = MidiStreamHeader::MHDR_PREPARED;
+    ASSERT_EQ(stream.out(&header), MMSYSERR_NOERROR);
+    stream.restart();
+    ASSERT_TRUE(recorder->waitFor(1, 5.0));
+    stream.replaceSink(std::make_unique<NullOutputSink>());
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (returned.load() == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(returned.load(), 1);
+    EXPECT_TRUE(stream.isIdle());
+    EXPECT_EQ(recorder->size(), 1u);
 }

@@ -15,4 +15,8 @@ public:
     // How many times faster than real time the stream plays into this sink. Only a
     // recorder under test runs fast; times passed to sendShort are always stream time.
     virtual double timeScale() const { return 1.0; }
+
+    // A sink that renders into a file takes the messages as fast as they come: its
+    // stream does not wait for their due times (the due times still say where they go).
+    virtual bool offline() const { return false; }
 };

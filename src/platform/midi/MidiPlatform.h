@@ -19,6 +19,18 @@ public:
     virtual std::vector<std::string> outputNames() = 0;
     virtual std::unique_ptr<MidiOutputSink> openOutput(unsigned index) = 0;
     virtual std::unique_ptr<MidiInputPort> openInput(unsigned index) = 0;
+
+    // Reads the lists again (devices come and go); the indices above then refer to the
+    // new lists.
+    virtual void rescan() {}
+    // The MIDI system a device belongs to ("ALSA", "JACK"), or "" for our own devices.
+    virtual std::string inputApi(unsigned index) { return {}; }
+    virtual std::string outputApi(unsigned index) { return {}; }
+
+    // Where two systems offer the same port name, the lists show it as "API: NAME"; a
+    // name stored before that (plain NAME) still names the device.
+    static std::string shownName(const std::string& api, const std::string& name);
+    static bool nameMatches(const std::string& shown, const std::string& wanted);
 };
 
 // The platform in use. The scripted one until a program installs another.

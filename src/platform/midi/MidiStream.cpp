@@ -1,6 +1,7 @@
 #include "platform/midi/MidiStream.h"
 
 #include "app/DiagnosticWindow.h"
+#include "platform/midi/RealtimePriority.h"
 
 #include <atomic>
 #include <cstring>
@@ -11,18 +12,11 @@
 namespace {
 
 // Deadlines a millisecond apart need the thread to wake on time even on a busy
-// machine: ask for a real-time priority (granted to root or through rtkit limits) and
-// the finest timer slack. Without them the stream still plays, a little later.
+// machine: the finest timer slack, and a real-time priority where one is granted.
+// Without them the stream still plays, a little later.
 void raiseTimingPriority() { // stream thread
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-    sched_param param{};
-    param.sched_priority = 10;
-    int error = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
-    static std::atomic<bool> logged{false};
-    if (error != 0 && !logged.exchange(true)) {
-        dprintf("MidiStream: no real-time priority for the stream thread (%s)",
-                std::strerror(error));
-    }
+    RealtimePriority::raiseCurrentThread();
 }
 
 } // namespace
@@ -31,6 +25,7 @@ MidiStream::MidiStream(std::unique_ptr<MidiOutputSink> sink, DoneCallback done, 
     : sink_(std::move(sink)), done_(done), context_(context) {
     double scale = sink_->timeScale();
     scale_ = scale > 0.0 && scale <= 1000.0 ? scale : 1.0;
+    offline_ = sink_->offline();
     thread_ = std::thread([this] { run(); });
 }
 
@@ -60,6 +55,11 @@ uint32_t MidiStream::out(MidiStreamHeader* header) {
     return MMSYSERR_NOERROR;
 }
 
+bool MidiStream::isIdle() {
+    std::lock_guard lock(mutex_);
+    return queueCount_ == 0 && !inCallback_ && !silencePending_ && !silencing_;
+}
+
 uint32_t MidiStream::restart() {
     std::lock_guard lock(mutex_);
     if (!running_) {
@@ -76,11 +76,12 @@ uint32_t MidiStream::stop() {
     // A stream that is not playing has nothing to hand back and was silenced already.
     if (!running_ && queueCount_ == 0) return MMSYSERR_NOERROR;
     Clock::time_point now = Clock::now();
-    stopSeconds_ = running_ ? secondsSince(t0_) * scale_ : 0.0;
+    // An offline stream's time is where it has played to, not the clock's.
+    stopSeconds_ = !running_ ? 0.0 : offline_ ? positionMs_ / 1000.0 : secondsSince(t0_) * scale_;
     stopT0_ = t0_;
     // Events whose deadline has passed but that the thread has not sent yet still go out:
     // the buffers are handed back below and must not be read after that.
-    if (running_) {
+    if (running_ && !offline_) {
         uint64_t position = positionMs_;
         uint32_t offset = offset_;
         for (size_t i = 0; i < queueCount_; ++i) {
@@ -137,10 +138,21 @@ void MidiStream::send(uint32_t event, double dueSeconds, Clock::time_point t0) {
         uint8_t& n = sounding_[status & 0x0F][data1];
         if (n > 0) --n;
     }
+    std::lock_guard lock(sinkMutex_);
     sink_->sendShort(status, data1, data2, dueSeconds, secondsSince(t0) * scale_);
 }
 
+void MidiStream::replaceSink(std::unique_ptr<MidiOutputSink> sink) {
+    std::unique_ptr<MidiOutputSink> old;
+    {
+        std::lock_guard lock(sinkMutex_);
+        old = std::move(sink_);
+        sink_ = std::move(sink);
+    }
+}
+
 void MidiStream::silence(double atSeconds) { // stream thread
+    std::lock_guard lock(sinkMutex_);
     for (int channel = 0; channel < 16; ++channel)
         for (int key = 0; key < 128; ++key)
             for (; sounding_[channel][key] > 0; --sounding_[channel][key])
@@ -161,6 +173,7 @@ void MidiStream::run() { // stream thread
             double at = stopSeconds_;
             Clock::time_point t0 = stopT0_;
             silencePending_ = false;
+            silencing_ = true;
             for (size_t i = 0; i < count; ++i) {
                 Pending p = flush_[i];
                 lock.unlock();
@@ -171,6 +184,7 @@ void MidiStream::run() { // stream thread
             lock.unlock();
             silence(at);
             lock.lock();
+            silencing_ = false;
             continue;
         }
         if (closing_) return;
@@ -183,8 +197,11 @@ void MidiStream::run() { // stream thread
             MidiStreamEvent e;
             std::memcpy(&e, h->data + offset_, sizeof e);
             uint64_t due = positionMs_ + e.deltaTime;
-            Clock::time_point deadline = t0 + toDuration(due);
-            wake_.wait_until(lock, deadline, [&] { return generation_ != generation || closing_; });
+            if (!offline_) {
+                Clock::time_point deadline = t0 + toDuration(due);
+                wake_.wait_until(lock, deadline,
+                                 [&] { return generation_ != generation || closing_; });
+            }
             if (generation_ != generation || closing_) {
                 aborted = true;
                 break;
@@ -206,8 +223,10 @@ void MidiStream::run() { // stream thread
         h->flags.store((h->flags.load() & ~MidiStreamHeader::MHDR_INQUEUE) |
                            MidiStreamHeader::MHDR_DONE,
                        std::memory_order_release);
+        inCallback_ = true;
         lock.unlock();
         if (done_) done_(context_, h);
         lock.lock();
+        inCallback_ = false;
     }
 }

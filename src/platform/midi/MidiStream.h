@@ -32,7 +32,14 @@ public:
     // already due, then note-offs for what sounds and all notes off on every channel.
     uint32_t stop(); // any thread
 
+    // Nothing queued, no done callback and no silencing under way: the stream has
+    // played everything it was given. Any thread.
+    bool isIdle();
+
     MidiOutputSink& sink() { return *sink_; }
+    // Puts another sink in place of the current one, which is destroyed: for a device
+    // that went away, so the stream plays on into nothing. Any thread.
+    void replaceSink(std::unique_ptr<MidiOutputSink> sink);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -50,7 +57,9 @@ private:
     Clock::duration toDuration(uint64_t ms) const;
 
     std::unique_ptr<MidiOutputSink> sink_;
+    std::mutex sinkMutex_; // held around each send, so the sink can be replaced
     double scale_ = 1.0;
+    bool offline_ = false; // no waiting for due times
     DoneCallback done_;
     void* context_;
 
@@ -65,6 +74,8 @@ private:
     bool running_ = false;
     bool closing_ = false;
     bool silencePending_ = false;
+    bool inCallback_ = false;
+    bool silencing_ = false;
     Clock::time_point t0_{};
     std::array<Pending, kFlushSize> flush_{};
     size_t flushCount_ = 0;

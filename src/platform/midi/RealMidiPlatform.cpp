@@ -3,7 +3,7 @@
 #include "app/Clock.h"
 #include "app/DiagnosticWindow.h"
 #include "platform/midi/MidiInputHandOver.h"
-#include "platform/midi/recorder/RecorderOutputSink.h"
+#include "platform/midi/recorder/RecorderFileSink.h"
 #include "platform/midi/rtmidi/RtMidiPorts.h"
 #include "platform/midi/synth/SynthOutputSink.h"
 
@@ -23,20 +23,6 @@ const char* envPath(const char* name) {
     const char* value = std::getenv(name);
     return value && *value ? value : nullptr;
 }
-
-class FileRecorderSink : public MidiOutputSink {
-public:
-    explicit FileRecorderSink(std::string path) : path_(std::move(path)) {}
-    ~FileRecorderSink() override { recorder_.writeText(path_); }
-    void sendShort(uint8_t status, uint8_t data1, uint8_t data2, double due,
-                   double sent) override { // stream thread
-        recorder_.sendShort(status, data1, data2, due, sent);
-    }
-
-private:
-    std::string path_;
-    RecorderOutputSink recorder_;
-};
 
 // Reads hex "status data1 data2" lines from a named pipe, blocking on the pipe.
 class FifoInputPort : public MidiInputPort {
@@ -102,16 +88,32 @@ private:
 
 } // namespace
 
+std::vector<std::string> RealMidiPlatform::shownNames(const std::vector<RtMidiPorts::Port>& ports) {
+    std::vector<std::string> names;
+    for (const RtMidiPorts::Port& port : ports) {
+        bool shared = std::any_of(ports.begin(), ports.end(), [&](const RtMidiPorts::Port& other) {
+            return other.api != port.api && other.name == port.name;
+        });
+        names.push_back(shared ? shownName(RtMidiPorts::apiLabel(port.api), port.name) : port.name);
+    }
+    return names;
+}
+
 void RealMidiPlatform::readLists() {
     if (read_) return;
     read_ = true;
-    inputs_ = RtMidiPorts::inputNames();
-    portInputs_ = inputs_.size();
+    portInputs_ = RtMidiPorts::inputs();
+    inputs_ = shownNames(portInputs_);
     if (envPath("ORVANEL_MIDI_INPUT_FIFO")) inputs_.push_back(kScriptedInputName);
-    outputs_ = RtMidiPorts::outputNames();
-    portOutputs_ = outputs_.size();
+    portOutputs_ = RtMidiPorts::outputs();
+    outputs_ = shownNames(portOutputs_);
     outputs_.push_back(SynthOutputSink::kDeviceName);
     if (envPath("ORVANEL_MIDI_RECORD")) outputs_.push_back(kRecorderName);
+}
+
+void RealMidiPlatform::rescan() {
+    read_ = false;
+    readLists();
 }
 
 std::vector<std::string> RealMidiPlatform::inputNames() {
@@ -124,22 +126,35 @@ std::vector<std::string> RealMidiPlatform::outputNames() {
     return outputs_;
 }
 
+std::string RealMidiPlatform::inputApi(unsigned index) {
+    readLists();
+    return index < portInputs_.size() ? RtMidiPorts::apiLabel(portInputs_[index].api) : "";
+}
+
+std::string RealMidiPlatform::outputApi(unsigned index) {
+    readLists();
+    return index < portOutputs_.size() ? RtMidiPorts::apiLabel(portOutputs_[index].api) : "";
+}
+
 std::unique_ptr<MidiOutputSink> RealMidiPlatform::openOutput(unsigned index) {
     readLists();
-    if (index < portOutputs_) return RtMidiPorts::openOutput(index);
-    if (index == portOutputs_) {
+    if (index < portOutputs_.size()) return RtMidiPorts::openOutput(portOutputs_[index]);
+    if (index == portOutputs_.size()) {
         auto synth = std::make_unique<SynthOutputSink>(SynthOutputSink::Mode::Live);
         if (!synth->open()) return nullptr;
         return synth;
     }
-    if (index < outputs_.size() && outputs_[index] == kRecorderName)
-        return std::make_unique<FileRecorderSink>(envPath("ORVANEL_MIDI_RECORD"));
+    if (index < outputs_.size() && outputs_[index] == kRecorderName) {
+        auto recorder = std::make_unique<RecorderFileSink>(envPath("ORVANEL_MIDI_RECORD"));
+        if (!recorder->isOpen()) return nullptr;
+        return recorder;
+    }
     return nullptr;
 }
 
 std::unique_ptr<MidiInputPort> RealMidiPlatform::openInput(unsigned index) {
     readLists();
-    if (index < portInputs_) return RtMidiPorts::openInput(index);
+    if (index < portInputs_.size()) return RtMidiPorts::openInput(portInputs_[index]);
     if (index < inputs_.size() && inputs_[index] == kScriptedInputName)
         return std::make_unique<FifoInputPort>(envPath("ORVANEL_MIDI_INPUT_FIFO"));
     return nullptr;

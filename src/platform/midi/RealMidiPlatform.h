@@ -1,15 +1,19 @@
 #pragma once
 
 #include "platform/midi/MidiPlatform.h"
+#include "platform/midi/rtmidi/RtMidiPorts.h"
 
-#include <optional>
+#include <string>
+#include <vector>
 
-// The machine's MIDI devices: RtMidi's input and output ports under the names it
-// gives, and the built-in synthesizer as the last output. The lists are read once.
+// The machine's MIDI devices: the ports of every MIDI system RtMidi was built with,
+// under the names they give (prefixed with the system where two systems offer the
+// same name), and the built-in synthesizer as the last output. The lists are read at
+// first use and again by rescan().
 //
 // For end-to-end runs two stand-in devices can be added from the environment:
 // ORVANEL_MIDI_RECORD=FILE lists the output "Recording Device", which writes what it
-// was sent to FILE when closed; ORVANEL_MIDI_INPUT_FIFO=PATH lists the input "Scripted
+// is sent to FILE as it goes; ORVANEL_MIDI_INPUT_FIFO=PATH lists the input "Scripted
 // Input", which reads "status data1 data2" lines (hex) from that named pipe.
 class RealMidiPlatform : public MidiPlatform {
 public:
@@ -20,6 +24,12 @@ public:
     std::vector<std::string> outputNames() override;
     std::unique_ptr<MidiOutputSink> openOutput(unsigned index) override;
     std::unique_ptr<MidiInputPort> openInput(unsigned index) override;
+    void rescan() override;
+    std::string inputApi(unsigned index) override;
+    std::string outputApi(unsigned index) override;
+
+    // The names shown for these ports: a name two systems share gets its system's prefix.
+    static std::vector<std::string> shownNames(const std::vector<RtMidiPorts::Port>& ports);
 
 private:
     void readLists();
@@ -27,6 +37,6 @@ private:
     bool read_ = false;
     std::vector<std::string> inputs_;
     std::vector<std::string> outputs_;
-    size_t portInputs_ = 0;
-    size_t portOutputs_ = 0;
+    std::vector<RtMidiPorts::Port> portInputs_;
+    std::vector<RtMidiPorts::Port> portOutputs_;
 };

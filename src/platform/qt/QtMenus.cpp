@@ -10,13 +10,15 @@ namespace {
 
 // A sub-menu that fills itself from its model before it shows.
 QMenu* addSubMenu(QWidget* parent, Menu* model, const Menu::Item& item,
-                  const QtMenus::Chosen& chosen) {
+                  const QtMenus::Chosen& chosen, const QtMenus::Opening& opening) {
     auto* sub = new QMenu(QString::fromLatin1(item.text.c_str()), parent);
     sub->menuAction()->setEnabled(item.enabled());
-    QObject::connect(sub, &QMenu::aboutToShow, sub,
-                     [sub, model, chosen] { QtMenus::fill(sub, model, chosen); });
+    QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, model, chosen, opening] {
+        if (opening) opening(model);
+        QtMenus::fill(sub, model, chosen, opening);
+    });
     // Filled once now too, so keyboard navigation and tests see the items.
-    QtMenus::fill(sub, model, chosen);
+    QtMenus::fill(sub, model, chosen, opening);
     return sub;
 }
 
@@ -35,7 +37,7 @@ uint32_t QtMenus::actionId(const QAction* action) {
     return action ? action->data().toUInt() : 0;
 }
 
-void QtMenus::fill(QMenu* menu, Menu* model, const Chosen& chosen) {
+void QtMenus::fill(QMenu* menu, Menu* model, const Chosen& chosen, const Opening& opening) {
     clearMenu(menu);
     if (!model) return;
     for (int i = 0; i < model->count(); ++i) {
@@ -43,7 +45,7 @@ void QtMenus::fill(QMenu* menu, Menu* model, const Chosen& chosen) {
         if (item->separator()) {
             menu->addSeparator();
         } else if (item->popup) {
-            menu->addMenu(addSubMenu(menu, item->popup.get(), *item, chosen));
+            menu->addMenu(addSubMenu(menu, item->popup.get(), *item, chosen, opening));
         } else {
             auto* action = new QAction(QString::fromLatin1(item->text.c_str()), menu);
             action->setData(item->id);
@@ -57,13 +59,13 @@ void QtMenus::fill(QMenu* menu, Menu* model, const Chosen& chosen) {
     }
 }
 
-void QtMenus::fillBar(QMenuBar* bar, Menu* model, const Chosen& chosen) {
+void QtMenus::fillBar(QMenuBar* bar, Menu* model, const Chosen& chosen, const Opening& opening) {
     clearMenu(bar);
     if (!model) return;
     for (int i = 0; i < model->count(); ++i) {
         const Menu::Item* item = model->item(i);
         if (item->popup) {
-            bar->addMenu(addSubMenu(bar, item->popup.get(), *item, chosen));
+            bar->addMenu(addSubMenu(bar, item->popup.get(), *item, chosen, opening));
         } else if (!item->separator()) {
             auto* action = new QAction(QString::fromLatin1(item->text.c_str()), bar);
             action->setData(item->id);

@@ -403,16 +403,24 @@ void QtPlatform::scrollChanged(WindowRecord& record) {
 }
 
 void QtPlatform::menuChanged(WindowRecord* owner) {
-    if (!owner || !owner->menuBar) return;
+    // A menu that is opening refills itself from the model once the window has
+    // changed it; rebuilding the bar now would delete that menu under its own signal.
+    if (!owner || !owner->menuBar || menuOpening_) return;
     QtRecord& q = qt(*owner);
     if (!q.top) return;
-    QtMenus::fillBar(q.top->menuBar(), owner->menuBar.get(), [this, owner](uint32_t id) {
+    auto chosen = [this, owner](uint32_t id) {
         Message m;
         m.window = owner;
         m.message = WM_COMMAND;
         m.wParam = makeWParam(static_cast<uint16_t>(id), 0);
         post(m);
-    });
+    };
+    auto opening = [this, owner](Menu* model) {
+        menuOpening_ = true;
+        sendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WParam>(model), 0);
+        menuOpening_ = false;
+    };
+    QtMenus::fillBar(q.top->menuBar(), owner->menuBar.get(), chosen, opening);
 }
 
 bool QtPlatform::trackPopupNative(Menu& menu, int x, int y, WindowRecord& owner, uint32_t& chosen) {

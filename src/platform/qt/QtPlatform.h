@@ -85,5 +85,6 @@ private:
     WindowRecord* painting_ = nullptr; // the window inside its paint event
     QPaintDevice* paintDevice_ = nullptr;
     int modalDepth_ = 0;
+    bool menuOpening_ = false; // a sub-menu's WM_INITMENUPOPUP is being handled
     std::atomic<bool> wakePending_{false};
 };

@@ -51,6 +51,20 @@ bool RecorderOutputSink::waitFor(size_t count, double timeoutSeconds) const {
     return true;
 }
 
+void RecorderOutputSink::formatLine(const Message& m, char* out, size_t size) {
+    // %.3f of a double is locale-free only in the C locale, so the digits are built here.
+    auto fixed = [](char* text, size_t room, double ms) {
+        long long micro = static_cast<long long>(ms * 1000.0 + (ms < 0 ? -0.5 : 0.5));
+        const char* sign = micro < 0 ? "-" : "";
+        unsigned long long a = micro < 0 ? -micro : micro;
+        std::snprintf(text, room, "%s%llu.%03llu", sign, a / 1000, a % 1000);
+    };
+    char due[40], sent[40];
+    fixed(due, sizeof due, m.dueMs);
+    fixed(sent, sizeof sent, m.sentMs);
+    std::snprintf(out, size, "%s %s %02x %02x %02x\n", due, sent, m.status, m.data1, m.data2);
+}
+
 bool RecorderOutputSink::writeText(const std::string& path) const {
     std::vector<Message> copy = messages();
     std::string temp = path + ".tmp";
@@ -62,19 +76,8 @@ bool RecorderOutputSink::writeText(const std::string& path) const {
     bool ok = true;
     char line[96];
     for (const Message& m : copy) {
-        // %.3f of a double is locale-free only in the C locale, so the digits are built here.
-        auto fixed = [](char* out, size_t size, double ms) {
-            long long micro = static_cast<long long>(ms * 1000.0 + (ms < 0 ? -0.5 : 0.5));
-            const char* sign = micro < 0 ? "-" : "";
-            unsigned long long a = micro < 0 ? -micro : micro;
-            return std::snprintf(out, size, "%s%llu.%03llu", sign, a / 1000, a % 1000);
-        };
-        char due[40], sent[40];
-        fixed(due, sizeof due, m.dueMs);
-        fixed(sent, sizeof sent, m.sentMs);
-        int n = std::snprintf(line, sizeof line, "%s %s %02x %02x %02x\n", due, sent, m.status,
-                              m.data1, m.data2);
-        if (n < 0 || std::fputs(line, f) < 0) ok = false;
+        formatLine(m, line, sizeof line);
+        if (std::fputs(line, f) < 0) ok = false;
     }
     if (std::fclose(f) != 0) ok = false;
     std::error_code ec;

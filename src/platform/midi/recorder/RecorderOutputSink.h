@@ -38,6 +38,8 @@ public:
 
     // One line per message: "%.3f %.3f %02x %02x %02x" (due ms, sent ms, status, data).
     bool writeText(const std::string& path) const;
+    // One such line, with its line end, in any locale.
+    static void formatLine(const Message& m, char* out, size_t size);
 
 private:
     mutable std::mutex mutex_;

@@ -2,9 +2,14 @@
 
 #include "app/Clock.h"
 #include "app/DiagnosticWindow.h"
+#include "app/LibraryLog.h"
 #include "platform/midi/MidiInputHandOver.h"
+#include "platform/midi/rtmidi/SystemMidiLog.h"
 
+#include <alsa/asoundlib.h>
 #include <exception>
+#include <jack/jack.h>
+#include <mutex>
 #include <rtmidi/RtMidi.h>
 
 namespace {
@@ -12,26 +17,83 @@ namespace {
 const char* kClientName = "Orvanel Player";
 
 // RtMidi prints its warnings to stderr unless given a callback; ours logs them.
-void rtmidiError(RtMidiError::Type type, const std::string& text, void*) { // any thread
-    dprintf("RtMidi: %s", text.c_str());
+void rtmidiError(RtMidiError::Type, const std::string& text, void*) { // any thread
+    libraryLog.message("RtMidi", text.c_str());
 }
 
-template <typename Port> std::vector<std::string> listPorts(const char* what) {
-    std::vector<std::string> names;
-    try {
-        Port port(RtMidi::UNSPECIFIED, kClientName);
-        port.setErrorCallback(rtmidiError, nullptr);
-        unsigned count = port.getPortCount();
-        for (unsigned i = 0; i < count; ++i)
-            names.push_back(port.getPortName(i));
-    } catch (const std::exception& e) {
-        dprintf("RtMidi: no MIDI %s ports (%s)", what, e.what());
-        names.clear();
-    } catch (...) {
-        dprintf("RtMidi: no MIDI %s ports", what);
-        names.clear();
+// RtMidi's constructors write to stderr and throw when their system is missing, before
+// a callback can be set; so each system is tried first here, quietly, with its messages
+// routed into the log. One line says when a system's state changes.
+bool available(RtMidi::Api api) {
+    static std::mutex mutex;
+    static int lastState[RtMidi::NUM_APIS] = {};
+    SystemMidiLog::install();
+    bool ok = false;
+    const char* why = "";
+    if (api == RtMidi::LINUX_ALSA) {
+        snd_seq_t* seq = nullptr;
+        int error = snd_seq_open(&seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK);
+        ok = error >= 0;
+        if (ok)
+            snd_seq_close(seq);
+        else
+            why = "no ALSA sequencer";
+    } else if (api == RtMidi::UNIX_JACK) {
+        jack_status_t status{};
+        jack_client_t* client = jack_client_open("orvanel-probe", JackNoStartServer, &status);
+        ok = client != nullptr;
+        if (ok)
+            jack_client_close(client);
+        else
+            why = "no JACK server running";
+    } else {
+        ok = true;
     }
-    return names;
+    std::lock_guard lock(mutex);
+    int state = ok ? 1 : 2;
+    if (lastState[api] != state) {
+        lastState[api] = state;
+        if (ok)
+            dprintf("MIDI: %s ports available", RtMidiPorts::apiLabel(api));
+        else
+            dprintf("MIDI: no %s ports (%s)", RtMidiPorts::apiLabel(api), why);
+    }
+    return ok;
+}
+
+std::vector<RtMidi::Api> compiledApis() {
+    std::vector<RtMidi::Api> apis;
+    RtMidi::getCompiledApi(apis);
+    return apis;
+}
+
+template <typename Device> std::vector<RtMidiPorts::Port> listPorts() {
+    std::vector<RtMidiPorts::Port> ports;
+    for (RtMidi::Api api : compiledApis()) {
+        if (api == RtMidi::RTMIDI_DUMMY || !available(api)) continue;
+        try {
+            Device device(api, kClientName);
+            device.setErrorCallback(rtmidiError, nullptr);
+            unsigned count = device.getPortCount();
+            for (unsigned i = 0; i < count; ++i) {
+                std::string name = device.getPortName(i);
+                if (!name.empty()) ports.push_back({api, name});
+            }
+        } catch (const std::exception& e) {
+            dprintf("RtMidi: %s ports not listed (%s)", RtMidiPorts::apiLabel(api), e.what());
+        } catch (...) {
+            dprintf("RtMidi: %s ports not listed", RtMidiPorts::apiLabel(api));
+        }
+    }
+    return ports;
+}
+
+// The index of the named port in a freshly made device of that API, or -1.
+template <typename Device> int findPort(Device& device, const std::string& name) {
+    unsigned count = device.getPortCount();
+    for (unsigned i = 0; i < count; ++i)
+        if (device.getPortName(i) == name) return static_cast<int>(i);
+    return -1;
 }
 
 class RtMidiOutputSink : public MidiOutputSink {
@@ -87,43 +149,68 @@ private:
 
 } // namespace
 
-std::vector<std::string> RtMidiPorts::inputNames() {
-    return listPorts<RtMidiIn>("input");
+const char* RtMidiPorts::apiLabel(int api) {
+    switch (api) {
+    case RtMidi::LINUX_ALSA:
+        return "ALSA";
+    case RtMidi::UNIX_JACK:
+        return "JACK";
+    default:
+        return "MIDI";
+    }
 }
 
-std::vector<std::string> RtMidiPorts::outputNames() {
-    return listPorts<RtMidiOut>("output");
+std::vector<RtMidiPorts::Port> RtMidiPorts::inputs() {
+    return listPorts<RtMidiIn>();
 }
 
-std::unique_ptr<MidiOutputSink> RtMidiPorts::openOutput(unsigned port) {
+std::vector<RtMidiPorts::Port> RtMidiPorts::outputs() {
+    return listPorts<RtMidiOut>();
+}
+
+std::unique_ptr<MidiOutputSink> RtMidiPorts::openOutput(const Port& port) {
     try {
-        auto out = std::make_unique<RtMidiOut>(RtMidi::UNSPECIFIED, kClientName);
+        auto api = static_cast<RtMidi::Api>(port.api);
+        if (!available(api)) return nullptr;
+        auto out = std::make_unique<RtMidiOut>(api, kClientName);
         out->setErrorCallback(rtmidiError, nullptr);
-        out->openPort(port, "Orvanel Out");
+        int index = findPort(*out, port.name);
+        if (index < 0) {
+            dprintf("RtMidi: output port %s is gone", port.name.c_str());
+            return nullptr;
+        }
+        out->openPort(index, "Orvanel Out");
         if (!out->isPortOpen()) return nullptr;
         return std::make_unique<RtMidiOutputSink>(std::move(out));
     } catch (const std::exception& e) {
-        dprintf("RtMidi: cannot open output port %u (%s)", port, e.what());
+        dprintf("RtMidi: cannot open output port %s (%s)", port.name.c_str(), e.what());
     } catch (...) {
-        dprintf("RtMidi: cannot open output port %u", port);
+        dprintf("RtMidi: cannot open output port %s", port.name.c_str());
     }
     return nullptr;
 }
 
-std::unique_ptr<MidiInputPort> RtMidiPorts::openInput(unsigned port) {
+std::unique_ptr<MidiInputPort> RtMidiPorts::openInput(const Port& port) {
     try {
-        auto in = std::make_unique<RtMidiIn>(RtMidi::UNSPECIFIED, kClientName);
+        auto api = static_cast<RtMidi::Api>(port.api);
+        if (!available(api)) return nullptr;
+        auto in = std::make_unique<RtMidiIn>(api, kClientName);
         in->setErrorCallback(rtmidiError, nullptr);
+        int index = findPort(*in, port.name);
+        if (index < 0) {
+            dprintf("RtMidi: input port %s is gone", port.name.c_str());
+            return nullptr;
+        }
         // Short messages only: no system exclusive, clock or active sensing.
         in->ignoreTypes(true, true, true);
         in->setCallback(&RtMidiInputPort::receive, nullptr);
-        in->openPort(port, "Orvanel In");
+        in->openPort(index, "Orvanel In");
         if (!in->isPortOpen()) return nullptr;
         return std::make_unique<RtMidiInputPort>(std::move(in));
     } catch (const std::exception& e) {
-        dprintf("RtMidi: cannot open input port %u (%s)", port, e.what());
+        dprintf("RtMidi: cannot open input port %s (%s)", port.name.c_str(), e.what());
     } catch (...) {
-        dprintf("RtMidi: cannot open input port %u", port);
+        dprintf("RtMidi: cannot open input port %s", port.name.c_str());
     }
     return nullptr;
 }

@@ -7,13 +7,23 @@
 #include <string>
 #include <vector>
 
-// The system's MIDI ports through RtMidi (ALSA sequencer; JACK where a server runs).
+// The system's MIDI ports through RtMidi, every compiled API on its own (ALSA
+// sequencer; JACK where a server runs), so an API that cannot start hides no other.
 // RtMidi reports failures by throwing: every call is caught here, so a machine without
-// a sequencer simply has no ports.
+// a sequencer or a server simply has no ports of that kind.
 class RtMidiPorts {
 public:
-    static std::vector<std::string> inputNames();
-    static std::vector<std::string> outputNames();
-    static std::unique_ptr<MidiOutputSink> openOutput(unsigned port);
-    static std::unique_ptr<MidiInputPort> openInput(unsigned port);
+    struct Port {
+        int api;          // RtMidi::Api
+        std::string name; // as the API gives it
+    };
+
+    // The label of an API in device lists: "ALSA", "JACK".
+    static const char* apiLabel(int api);
+
+    static std::vector<Port> inputs();
+    static std::vector<Port> outputs();
+    // Opened by name, so a list read a while ago still opens the port it showed.
+    static std::unique_ptr<MidiOutputSink> openOutput(const Port& port);
+    static std::unique_ptr<MidiInputPort> openInput(const Port& port);
 };

@@ -1,8 +1,10 @@
 #include "platform/midi/synth/SynthOutputSink.h"
 
 #include "app/DiagnosticWindow.h"
+#include "app/LibraryLog.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fluidsynth.h>
@@ -11,7 +13,7 @@
 namespace {
 
 void fluidLog(int level, const char* message, void*) { // any thread
-    dprintf("FluidSynth: %s", message ? message : "");
+    libraryLog.message("FluidSynth", message);
 }
 
 void routeFluidLog() {
@@ -29,6 +31,9 @@ void routeFluidLog() {
 
 SynthOutputSink::SynthOutputSink(Mode mode)
     : mode_(mode), maxFrames_(static_cast<size_t>(kSampleRate) * 60 * 30) {}
+
+SynthOutputSink::SynthOutputSink(const std::string& wavPath, bool realtime)
+    : mode_(Mode::File), maxFrames_(0), wavPath_(wavPath), realtime_(realtime) {}
 
 SynthOutputSink::~SynthOutputSink() {
     if (driver_) delete_fluid_audio_driver(driver_);
@@ -78,6 +83,10 @@ bool SynthOutputSink::open(const std::string& soundFont) {
     } else {
         dprintf("Built-in Synthesizer: soundfont %s", soundFontPath_.c_str());
     }
+    if (mode_ == Mode::File) {
+        driverName_ = "file";
+        return wav_.open(wavPath_, kSampleRate);
+    }
     if (mode_ == Mode::Memory) {
         driverName_ = "memory";
         samples_.reserve(static_cast<size_t>(kSampleRate) * 2 * 60);
@@ -100,8 +109,29 @@ bool SynthOutputSink::open(const std::string& soundFont) {
     return true;
 }
 
+float SynthOutputSink::renderToFile(size_t frames) {
+    float peak = 0;
+    while (frames > 0) {
+        int n = static_cast<int>(std::min(frames, kBlock));
+        fluid_synth_write_float(synth_, n, block_, 0, 2, block_, 1, 2);
+        for (int i = 0; i < 2 * n; ++i) {
+            peak = std::max(peak, std::fabs(block_[i]));
+            sumSquares_ += static_cast<double>(block_[i]) * block_[i];
+        }
+        if (!wav_.write(block_, n)) fileFailed_ = true;
+        fileFrames_ += n;
+        frames -= n;
+    }
+    return peak;
+}
+
 void SynthOutputSink::renderUntil(double seconds) {
     if (seconds < 0) seconds = 0;
+    if (mode_ == Mode::File) {
+        auto target = static_cast<uint64_t>(seconds * kSampleRate);
+        if (target > fileFrames_) renderToFile(target - fileFrames_);
+        return;
+    }
     size_t target = std::min(static_cast<size_t>(seconds * kSampleRate), maxFrames_);
     size_t have = samples_.size() / 2;
     if (target <= have) return;
@@ -119,9 +149,11 @@ void SynthOutputSink::renderUntil(double seconds) {
 
 void SynthOutputSink::sendShort(uint8_t status, uint8_t data1, uint8_t data2, double dueSeconds,
                                 double) { // stream thread
-    if (!synth_) return;
+    // With no audio output running, FluidSynth would only queue the events up (and
+    // log "Ringbuffer full" for each one that no longer fits).
+    if (!synth_ || (mode_ == Mode::Live && !driver_)) return;
     std::lock_guard lock(mutex_);
-    if (mode_ == Mode::Memory) renderUntil(dueSeconds);
+    if (mode_ != Mode::Live) renderUntil(dueSeconds);
     int channel = status & 0x0F;
     switch (status & 0xF0) {
     case 0x80:
@@ -151,6 +183,22 @@ void SynthOutputSink::sendShort(uint8_t status, uint8_t data1, uint8_t data2, do
     default: // system messages carry no sound
         break;
     }
+}
+
+bool SynthOutputSink::finishFile(double endSeconds) {
+    std::lock_guard lock(mutex_);
+    if (mode_ != Mode::File || !synth_) return false;
+    renderUntil(endSeconds);
+    // The releases and the reverb ring on after the last message; 10 ms blocks until
+    // one is below the silence level.
+    const size_t step = kSampleRate / 100;
+    for (size_t tail = 0; tail < static_cast<size_t>(kLongestTail * kSampleRate); tail += step)
+        if (renderToFile(step) < kSilence) break;
+    return !fileFailed_ && wav_.finish();
+}
+
+double SynthOutputSink::rms() const {
+    return fileFrames_ ? std::sqrt(sumSquares_ / (2.0 * fileFrames_)) : 0.0;
 }
 
 std::vector<float> SynthOutputSink::finish(double endSeconds) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/midi/MidiOutputSink.h"
+#include "platform/midi/synth/WavWriter.h"
 
 #include <cstddef>
 #include <mutex>
@@ -12,16 +13,24 @@ typedef struct _fluid_synth_t fluid_synth_t;
 typedef struct _fluid_audio_driver_t fluid_audio_driver_t;
 
 // The built-in synthesizer: FluidSynth with a General MIDI soundfont. Live, it plays
-// through the first audio driver that opens (pulseaudio, alsa, jack) and plays silently
-// when none does. Rendering into memory, each message is applied at its due time in
-// samples, so the audio is exact whatever the thread's lateness.
+// through the first audio driver that opens (pulseaudio, alsa, jack) and takes no
+// messages when none does. Rendering into memory or into a WAV file, each message is
+// applied at its due time in samples, so the audio is exact whatever the thread's
+// lateness; a file render takes the messages as fast as they come (offline) unless
+// asked to keep real time.
 class SynthOutputSink : public MidiOutputSink {
 public:
-    enum class Mode { Live, Memory };
+    enum class Mode { Live, Memory, File };
+    // A file render ends once the sound has decayed below this (-60 dBFS), or after
+    // the longest tail.
+    static constexpr float kSilence = 0.001f;
+    static constexpr double kLongestTail = 5.0;
     static constexpr const char* kDeviceName = "Built-in Synthesizer";
     static constexpr int kSampleRate = 44100;
 
     explicit SynthOutputSink(Mode mode);
+    // File mode: renders into this WAV file, offline or in real time.
+    SynthOutputSink(const std::string& wavPath, bool realtime);
     ~SynthOutputSink() override;
     SynthOutputSink(const SynthOutputSink&) = delete;
     SynthOutputSink& operator=(const SynthOutputSink&) = delete;
@@ -33,8 +42,15 @@ public:
     void sendShort(uint8_t status, uint8_t data1, uint8_t data2, double dueSeconds,
                    double sentSeconds) override; // stream thread
 
+    bool offline() const override { return mode_ == Mode::File && !realtime_; }
+
     // Memory mode: renders up to the given time and returns the interleaved stereo samples.
     std::vector<float> finish(double endSeconds); // any thread
+    // File mode: renders up to endSeconds, then the tail until the sound has died away,
+    // and puts the file in place. False, logged, when it could not be written.
+    bool finishFile(double endSeconds); // any thread
+    uint64_t framesWritten() const { return wav_.frames(); }
+    double rms() const; // of everything rendered into the file
 
     const std::string& soundFontPath() const { return soundFontPath_; }
     const std::string& driverName() const { return driverName_; }
@@ -44,6 +60,8 @@ public:
 
 private:
     void renderUntil(double seconds); // caller holds mutex_
+    // File mode: renders this many frames into the file; the block's peak.
+    float renderToFile(size_t frames); // caller holds mutex_
 
     Mode mode_;
     fluid_settings_t* settings_ = nullptr;
@@ -54,4 +72,12 @@ private:
     std::mutex mutex_;
     std::vector<float> samples_;
     size_t maxFrames_;
+    std::string wavPath_;
+    bool realtime_ = false;
+    WavWriter wav_;
+    uint64_t fileFrames_ = 0;
+    double sumSquares_ = 0;
+    bool fileFailed_ = false;
+    static constexpr size_t kBlock = 512;
+    float block_[kBlock * 2] = {};
 };

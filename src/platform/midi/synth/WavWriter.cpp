@@ -1,0 +1,107 @@
+#include "platform/midi/synth/WavWriter.h"
+
+#include "app/DiagnosticWindow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+constexpr uint64_t kMaxDataBytes = 0xFFFFFF00u; // what a RIFF size field can say
+
+void put16(uint8_t* out, uint16_t v) {
+    out[0] = v & 0xFF;
+    out[1] = v >> 8;
+}
+
+void put32(uint8_t* out, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        out[i] = (v >> (8 * i)) & 0xFF;
+}
+
+void header(uint8_t (&h)[44], int sampleRate, uint32_t dataBytes) {
+    std::copy_n("RIFF", 4, h);
+    put32(h + 4, 36 + dataBytes);
+    std::copy_n("WAVEfmt ", 8, h + 8);
+    put32(h + 16, 16);
+    put16(h + 20, 1); // PCM
+    put16(h + 22, 2);
+    put32(h + 24, sampleRate);
+    put32(h + 28, sampleRate * 4);
+    put16(h + 32, 4);
+    put16(h + 34, 16);
+    std::copy_n("data", 4, h + 36);
+    put32(h + 40, dataBytes);
+}
+
+} // namespace
+
+WavWriter::~WavWriter() {
+    if (file_) {
+        std::fclose(file_);
+        std::error_code ec;
+        std::filesystem::remove(temp_, ec);
+    }
+}
+
+bool WavWriter::open(const std::string& path, int sampleRate) {
+    path_ = path;
+    temp_ = path + ".tmp";
+    file_ = std::fopen(temp_.c_str(), "wb");
+    if (!file_) {
+        dprintf("ERROR: WavWriter cannot write %s", temp_.c_str());
+        return false;
+    }
+    uint8_t h[44];
+    header(h, sampleRate, 0);
+    failed_ = std::fwrite(h, 1, sizeof h, file_) != sizeof h;
+    frames_ = 0;
+    sampleRate_ = sampleRate;
+    return !failed_;
+}
+
+bool WavWriter::write(const float* stereo, size_t frames) {
+    if (!file_ || failed_) return false;
+    if ((frames_ + frames) * 4 > kMaxDataBytes) {
+        dprintf("ERROR: WavWriter %s: too long for a WAV file", path_.c_str());
+        failed_ = true;
+        return false;
+    }
+    uint8_t bytes[4096];
+    size_t samples = frames * 2;
+    for (size_t done = 0; done < samples;) {
+        size_t n = std::min(samples - done, sizeof bytes / 2);
+        for (size_t i = 0; i < n; ++i) {
+            float s = stereo[done + i];
+            float c = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
+            put16(bytes + 2 * i,
+                  static_cast<uint16_t>(static_cast<int16_t>(std::lround(c * 32767.0f))));
+        }
+        if (std::fwrite(bytes, 1, 2 * n, file_) != 2 * n) {
+            failed_ = true;
+            return false;
+        }
+        done += n;
+    }
+    frames_ += frames;
+    return true;
+}
+
+bool WavWriter::finish() {
+    if (!file_) return false;
+    uint8_t h[44];
+    header(h, sampleRate_, static_cast<uint32_t>(frames_ * 4));
+    bool ok = !failed_ && std::fseek(file_, 0, SEEK_SET) == 0 &&
+              std::fwrite(h, 1, sizeof h, file_) == sizeof h;
+    if (std::fclose(file_) != 0) ok = false;
+    file_ = nullptr;
+    std::error_code ec;
+    if (ok) std::filesystem::rename(temp_, path_, ec);
+    if (!ok || ec) {
+        std::filesystem::remove(temp_, ec);
+        dprintf("ERROR: WavWriter failed writing %s", path_.c_str());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,43 @@
+# A private JACK server for one end-to-end script: jackStart starts `jackd -d dummy`
+# under a name of its own (exported as JACK_DEFAULT_SERVER for every client the script
+# starts) and stops it at exit. A machine without jackd skips the script (exit 77).
+# Sourced, not run.
+
+JACK_PID=""
+# A script ended by a signal (a test time-out) still runs its exit trap, which stops
+# the server.
+trap 'exit 1' TERM INT HUP
+
+jackStop() {
+    [ -n "$JACK_PID" ] || return 0
+    kill "$JACK_PID" 2> /dev/null
+    wait "$JACK_PID" 2> /dev/null
+    JACK_PID=""
+}
+
+jackStart() {
+    if ! command -v jackd > /dev/null || ! command -v jack_midi_dump > /dev/null; then
+        echo "SKIP: jackd and its MIDI clients are not installed (package jackd2)"
+        exit 77
+    fi
+    export JACK_DEFAULT_SERVER="orvanel-test-$$"
+    export JACK_NO_START_SERVER=1
+    # A 64-frame period at 48 kHz times arrivals to 1.3 ms.
+    jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 64 > "${1:-/dev/null}" 2>&1 &
+    JACK_PID=$!
+    local end=$((SECONDS + 30))
+    until jack_lsp > /dev/null 2>&1; do
+        kill -0 "$JACK_PID" 2> /dev/null || { echo "FAIL: jackd did not start"; exit 1; }
+        [ "$SECONDS" -lt "$end" ] || { echo "FAIL: jackd did not answer"; exit 1; }
+        sleep 0.1
+    done
+}
+
+# Waits until a JACK port of that name exists.
+jackWaitPort() {
+    local end=$((SECONDS + 30))
+    until jack_lsp 2> /dev/null | grep -qx "$1"; do
+        [ "$SECONDS" -lt "$end" ] || { echo "FAIL: no JACK port $1"; exit 1; }
+        sleep 0.1
+    done
+}
