@@ -92,8 +92,13 @@ void KivApp::init(void* instance, int showCommand, const char* commandLine) {
     menuManager.updateChecks();
     dprintf("Starting directory: %s", startingDirectory.c_str());
 
-    // The dumps of a load land beside kivlog.txt.
-    kivData.setDumpDirectory(startingDirectory);
+    // The dumps of a load land beside kivlog.txt, written once the song is on the
+    // screen; kivData.writeDumps 0 turns them off.
+    bool writeDumps = true;
+    if (!configuration.getBool("kivData.writeDumps", writeDumps))
+        configuration.setBool("kivData.writeDumps", writeDumps);
+    kivData.setDumpDirectory(writeDumps ? startingDirectory : std::string());
+    kivData.setDeferDumps(true);
     if (commandLine && *commandLine) {
         const LoadResult result = kivData.load(commandLine);
         if (result.ok())
@@ -138,6 +143,8 @@ void KivApp::close() {
     // destruction to run into.
     realTimeRenderingThread.stop();
     midiObject.stop();
+    // Dumps still being written are finished, so that they are whole.
+    kivData.finishDumps();
     midiObject.waitSegmentsDone();
     midiObject.reset();
 

@@ -211,6 +211,9 @@ KivEvent* KivData::nearestNoteOn(double t) {
 }
 
 void KivData::clear() {
+    // Dumps under way read the events; the last song's are written whole.
+    finishDumps();
+    pending_ = PendingDumps();
     // A pending note-off must not outlive the note-on it points to.
     pendingNoteOff.clear();
     // Nor the window's note under the pointer.

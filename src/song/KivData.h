@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 class ByteReader;
@@ -26,6 +27,7 @@ public:
     enum FileType { FT_NONE = 0, FT_OTHER = 1, FT_MIDI = 2, FT_KIVDAT = 3, FT_KIVX = 4 };
 
     KivData() = default;
+    ~KivData();
     KivData(const KivData&) = delete;
     KivData& operator=(const KivData&) = delete;
 
@@ -135,6 +137,15 @@ public:
     void dumpList();
     // dump.tmap.txt and dump.list.txt of a store that holds the tick order as it is.
     void dumpListAndTickMap();
+    // The player shows a song before it writes the song's dumps (they are often larger
+    // than the song): with deferral on, a load only notes what to dump, and
+    // startDeferredDumps writes it on a thread of low priority. The files come out as a
+    // load without deferral writes them. The tool leaves deferral off.
+    void setDeferDumps(bool on) { deferDumps_ = on; }
+    bool hasDeferredDumps() const { return pending_.any(); }
+    void startDeferredDumps(); // UI thread
+    // Waits until deferred dumps under way are written; clear() does so first.
+    void finishDumps();
 
     // --- members the readers and the recorder use directly ---
 
@@ -160,6 +171,26 @@ public:
 private:
     static constexpr size_t NOT_FOUND = size_t(-1);
 
+    // What a load left to dump, with what the dumps must show of the events as they
+    // were then: before pairing no note has a partner, and none is dead yet.
+    struct DeadNote {
+        const KivEvent* event;
+        uint8_t kivType;
+        uint8_t noteType;
+    };
+    struct PendingDumps {
+        bool eventVector = false; // dump.mevec.midi.txt of songPools_[pool]
+        size_t pool = 0;
+        bool listAndTickMap = false; // dump.tmap.txt and dump.list.txt of list_
+        std::vector<DeadNote> dead;
+        bool any() const { return eventVector || listAndTickMap; }
+    };
+    void writeDeferredDumps(const PendingDumps& jobs);
+    // Before findNoteEnds makes a note dead: keeps what a deferred dump must show.
+    void noteDying(const KivEvent* event) {
+        if (pending_.any()) pending_.dead.push_back({event, event->kivType, event->noteType});
+    }
+
     LoadResult readMidi(ByteReader& in);
     // Index of me in list_, or NOT_FOUND; keyFound tells whether me's time is a key.
     size_t locate(const KivEvent* me, bool& keyFound);
@@ -184,6 +215,9 @@ private:
     mutable std::atomic<size_t> hint_{0};
     std::string dumpDirectory_;
     int fileType_ = FT_NONE;
+    bool deferDumps_ = false;
+    PendingDumps pending_;
+    std::thread dumpThread_; // writing deferred dumps
     bool incomplete_ = false;
     std::string incompleteReason_; // the first reason given
     std::vector<size_t> skippedLines_;

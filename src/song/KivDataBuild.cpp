@@ -226,7 +226,9 @@ void KivData::buildSong(KivEventPool&& events, std::vector<uint32_t>&& ticks) {
         }
     }
     ensureSorted();
-    if (dumpTogether)
+    if (dumpTogether && deferDumps_)
+        pending_.listAndTickMap = true;
+    else if (dumpTogether)
         dumpListAndTickMap();
     else
         dumpList();
@@ -365,6 +367,7 @@ void KivData::findNoteEnds() {
         }
         if (what & UNPAIRED_OFF) {
             dprintf("ERROR: KivData::findNoteEnds() unpaired note off");
+            noteDying(start);
             start->kivType = KT_DEAD;
             start->noteType = 0;
         }
@@ -375,6 +378,7 @@ void KivData::findNoteEnds() {
         KivEvent* event = list_[i];
         if (event->isNote() && !event->other) {
             dprintf("NUKING one-ended note");
+            noteDying(event);
             event->kivType = KT_DEAD;
             event->noteType = 0;
         }

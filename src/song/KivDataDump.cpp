@@ -4,8 +4,12 @@
 #include "app/DiagnosticWindow.h"
 #include "song/DumpWriter.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 
 namespace {
 
@@ -95,4 +99,72 @@ void KivData::dumpListAndTickMap() {
     }
     dumpList();
     if (tickMap.joinable()) tickMap.join();
+}
+
+KivData::~KivData() {
+    finishDumps();
+}
+
+void KivData::startDeferredDumps() {
+    if (!pending_.any()) return;
+    finishDumps();
+    PendingDumps jobs = std::move(pending_);
+    pending_ = PendingDumps();
+    try {
+        dumpThread_ = std::thread([this, jobs = std::move(jobs)] {
+            // Below the window and the sound: the dumps are for later reading.
+            setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+            writeDeferredDumps(jobs);
+        });
+    } catch (const std::system_error&) {
+        writeDeferredDumps(jobs); // no thread to be had: now, on this one
+    }
+}
+
+void KivData::finishDumps() {
+    if (dumpThread_.joinable()) dumpThread_.join();
+}
+
+void KivData::writeDeferredDumps(const PendingDumps& jobs) {
+    std::unordered_map<const KivEvent*, const DeadNote*> dead;
+    for (const DeadNote& d : jobs.dead)
+        dead.emplace(d.event, &d);
+    // An event as it was when a load without deferral dumped it: unpaired, alive, and
+    // for the event vector not yet timed.
+    auto asDumped = [&dead](const KivEvent& e, bool timed) {
+        KivEvent shown = e;
+        shown.other = nullptr;
+        if (!timed) shown.time = 0.0;
+        if (auto it = dead.find(&e); it != dead.end()) {
+            shown.kivType = it->second->kivType;
+            shown.noteType = it->second->noteType;
+        }
+        return shown;
+    };
+    if (jobs.eventVector && jobs.pool < songPools_.size()) {
+        const KivEventPool& events = songPools_[jobs.pool];
+        DumpWriter out;
+        if (openDump(out, dumpDirectory_, "dump.mevec.midi.txt")) {
+            out.text("usecs   ticks  time part kivType noteType channel pitch velocity    other\n");
+            for (size_t i = 0; i < events.size(); ++i)
+                writeEvent(out, asDumped(*events.at(i), false), Columns{5, 7, 0});
+            closeDump(out, "dump.mevec.midi.txt");
+        }
+    }
+    if (jobs.listAndTickMap) {
+        DumpWriter tickMap, list;
+        const bool mapOpen = openDump(tickMap, dumpDirectory_, "dump.tmap.txt");
+        const bool listOpen = openDump(list, dumpDirectory_, "dump.list.txt");
+        if (mapOpen)
+            tickMap.text(" usecs   ticks  time part kivType noteType channel pitch velocity    other\n");
+        if (listOpen)
+            list.text("usecs   ticks    time part kivType noteType channel pitch velocity    other\n");
+        for (const KivEvent* event : list_) {
+            const KivEvent shown = asDumped(*event, true);
+            if (mapOpen) writeEvent(tickMap, shown, Columns{6, 7, 0});
+            if (listOpen) writeEvent(list, shown, Columns{5, 7, 7});
+        }
+        if (mapOpen) closeDump(tickMap, "dump.tmap.txt");
+        if (listOpen) closeDump(list, "dump.list.txt");
+    }
 }

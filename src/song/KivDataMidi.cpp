@@ -198,7 +198,13 @@ LoadResult KivData::readMidi(ByteReader& in) {
     }
     in.close();
 
-    dumpEventVector(events, "midi");
+    if (deferDumps_ && !getDumpDirectory().empty()) {
+        // buildSong keeps the events as the next of its pools.
+        pending_.eventVector = true;
+        pending_.pool = songPools_.size();
+    } else {
+        dumpEventVector(events, "midi");
+    }
     buildSong(std::move(events), std::move(eventTicks));
     return {};
 }

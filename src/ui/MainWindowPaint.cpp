@@ -70,6 +70,8 @@ bool MainWindow::paint() {
             paintDisplay();
         }
         graphics.swap();
+        // The song is on the screen: now its dumps may take their time.
+        if (kivData.hasDeferredDumps()) kivData.startDeferredDumps();
     }
     p.endPaint(hwnd, context);
     --paintDepth;

@@ -90,3 +90,42 @@ TEST_F(KivDataDumpTest, NoDirectoryNoDumpsAndAnUnwritableOneIsSkipped) {
 }
 
 } // namespace
+
+// The player writes a load's dumps once the song is on the screen, from the store as it
+// is then; the files must be those a load writes at once, dead and paired notes included.
+TEST_F(KivDataDumpTest, DeferredDumpsAreTheDumpsOfTheLoad) {
+    SmfBuilder b(1, 1);
+    b.track().tempo(0, 500000).noteOff(0, 0, 10);             // a note-off without a note
+    b.track().noteOn(0, 3, 64, 90).noteOn(10, 3, 64, 90);     // a note-on left without an end
+    b.noteOn(0, 1, 60, 100).noteOff(96, 1, 60).controller(5, 1, 7, 100);
+    const std::vector<uint8_t> data = b.bytes();
+    const char* files[] = {"dump.mevec.midi.txt", "dump.tmap.txt", "dump.list.txt"};
+
+    TempDir now;
+    kivData.setDumpDirectory(now.path());
+    ASSERT_TRUE(kivData.loadMidiData(data.data(), data.size()));
+
+    TempDir later;
+    kivData.setDumpDirectory(later.path());
+    kivData.setDeferDumps(true);
+    kivData.clear(); // as a load from a file does first
+    ASSERT_TRUE(kivData.loadMidiData(data.data(), data.size()));
+    for (const char* file : files)
+        EXPECT_FALSE(std::ifstream(later.file(file)).good()) << file << " before the picture";
+    ASSERT_TRUE(kivData.hasDeferredDumps());
+    kivData.startDeferredDumps();
+    kivData.finishDumps();
+    EXPECT_FALSE(kivData.hasDeferredDumps());
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(readLines(later.file(file)), readLines(now.file(file)));
+    }
+
+    // Clearing the store waits for the dumps under way, which come out whole.
+    kivData.clear();
+    ASSERT_TRUE(kivData.loadMidiData(data.data(), data.size()));
+    kivData.startDeferredDumps();
+    kivData.clear();
+    EXPECT_EQ(readLines(later.file("dump.list.txt")), readLines(now.file("dump.list.txt")));
+    kivData.setDeferDumps(false);
+}

@@ -36,6 +36,7 @@ SynthOutputSink::SynthOutputSink(const std::string& wavPath, bool realtime)
     : mode_(Mode::File), maxFrames_(0), wavPath_(wavPath), realtime_(realtime) {}
 
 SynthOutputSink::~SynthOutputSink() {
+    if (starting_.valid()) starting_.wait();
     if (driver_) delete_fluid_audio_driver(driver_);
     if (synth_) delete_fluid_synth(synth_);
     if (settings_) delete_fluid_settings(settings_);
@@ -73,6 +74,35 @@ bool SynthOutputSink::open(const std::string& soundFont) {
         dprintf("ERROR: SynthOutputSink::open() cannot create the FluidSynth synthesizer");
         return false;
     }
+    if (mode_ == Mode::File) {
+        loadSoundFont(soundFont);
+        driverName_ = "file";
+        return wav_.open(wavPath_, kSampleRate);
+    }
+    if (mode_ == Mode::Memory) {
+        loadSoundFont(soundFont);
+        driverName_ = "memory";
+        samples_.reserve(static_cast<size_t>(kSampleRate) * 2 * 60);
+        return true;
+    }
+    // A missing JACK server must not be started on our behalf (set here, before the
+    // starting thread, as the environment is no place for two threads at once).
+    setenv("JACK_NO_START_SERVER", "1", 0);
+    started_ = false;
+    try {
+        starting_ = std::async(std::launch::async, [this, soundFont] {
+            loadSoundFont(soundFont);
+            openAudioDriver();
+        });
+    } catch (const std::system_error&) {
+        loadSoundFont(soundFont); // no thread to be had: now, on this one
+        openAudioDriver();
+        started_ = true;
+    }
+    return true;
+}
+
+void SynthOutputSink::loadSoundFont(const std::string& soundFont) {
     soundFontPath_ = soundFont.empty() ? findSoundFont() : soundFont;
     if (soundFontPath_.empty()) {
         dprintf("Built-in Synthesizer: no soundfont found under /usr/share/sounds, playing "
@@ -83,30 +113,27 @@ bool SynthOutputSink::open(const std::string& soundFont) {
     } else {
         dprintf("Built-in Synthesizer: soundfont %s", soundFontPath_.c_str());
     }
-    if (mode_ == Mode::File) {
-        driverName_ = "file";
-        return wav_.open(wavPath_, kSampleRate);
-    }
-    if (mode_ == Mode::Memory) {
-        driverName_ = "memory";
-        samples_.reserve(static_cast<size_t>(kSampleRate) * 2 * 60);
-        return true;
-    }
-    // A missing JACK server must not be started on our behalf.
-    setenv("JACK_NO_START_SERVER", "1", 0);
+}
+
+void SynthOutputSink::openAudioDriver() {
     for (const char* name : {"pulseaudio", "alsa", "jack"}) {
         fluid_settings_setstr(settings_, "audio.driver", name);
         driver_ = new_fluid_audio_driver(settings_, synth_);
         if (driver_) {
             driverName_ = name;
             dprintf("Built-in Synthesizer: audio driver %s", name);
-            return true;
+            return;
         }
         dprintf("Built-in Synthesizer: audio driver %s did not open", name);
     }
     dprintf("Built-in Synthesizer: no audio server answered (pulseaudio, alsa, jack), playing "
             "silently");
-    return true;
+}
+
+void SynthOutputSink::waitUntilStarted() {
+    // Only a play started within a moment of start-up waits here, once.
+    if (starting_.valid()) starting_.wait();
+    started_ = true;
 }
 
 float SynthOutputSink::renderToFile(size_t frames) {
@@ -149,6 +176,7 @@ void SynthOutputSink::renderUntil(double seconds) {
 
 void SynthOutputSink::sendShort(uint8_t status, uint8_t data1, uint8_t data2, double dueSeconds,
                                 double) { // stream thread
+    if (!started_) waitUntilStarted();
     // With no audio output running, FluidSynth would only queue the events up (and
     // log "Ringbuffer full" for each one that no longer fits).
     if (!synth_ || (mode_ == Mode::Live && !driver_)) return;

@@ -4,6 +4,7 @@
 #include "platform/midi/synth/WavWriter.h"
 
 #include <cstddef>
+#include <future>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -36,7 +37,9 @@ public:
     SynthOutputSink& operator=(const SynthOutputSink&) = delete;
 
     // Loads the soundfont (the given path, or the first one found) and, live, opens the
-    // audio driver. False, logged, when the synthesizer cannot be made at all.
+    // audio driver. False, logged, when the synthesizer cannot be made at all. Live, the
+    // soundfont and the driver come on a thread of their own, so that the window shows
+    // its first picture meanwhile; the first message waits for them.
     bool open(const std::string& soundFont = std::string());
 
     void sendShort(uint8_t status, uint8_t data1, uint8_t data2, double dueSeconds,
@@ -59,6 +62,9 @@ public:
     static std::string findSoundFont();
 
 private:
+    void loadSoundFont(const std::string& soundFont);
+    void openAudioDriver();
+    void waitUntilStarted(); // stream thread
     void renderUntil(double seconds); // caller holds mutex_
     // File mode: renders this many frames into the file; the block's peak.
     float renderToFile(size_t frames); // caller holds mutex_
@@ -67,6 +73,8 @@ private:
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
     fluid_audio_driver_t* driver_ = nullptr;
+    std::future<void> starting_; // live: the soundfont and the driver, until started_
+    bool started_ = true;       // read and written on the stream thread after open
     std::string soundFontPath_;
     std::string driverName_;
     std::mutex mutex_;
