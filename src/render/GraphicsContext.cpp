@@ -11,6 +11,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <numbers>
+#include <vector>
 #include <utility>
 
 namespace {
@@ -121,13 +122,6 @@ void GraphicsContext::primitiveDone() {
     if (batch_.flushEach()) batch_.flush();
 }
 
-void GraphicsContext::triangle(const GlPoint& a, const GlPoint& b, const GlPoint& c,
-                               VertexBatch::Color color) {
-    batch_.vertex(a.x, a.y, color);
-    batch_.vertex(b.x, b.y, color);
-    batch_.vertex(c.x, c.y, color);
-}
-
 void GraphicsContext::segment(const GlPoint& a, const GlPoint& b, VertexBatch::Color color) {
     batch_.begin(VertexBatch::Kind::Lines, lineState());
     batch_.vertex(a.x, a.y, color);
@@ -136,9 +130,11 @@ void GraphicsContext::segment(const GlPoint& a, const GlPoint& b, VertexBatch::C
 
 void GraphicsContext::fan(std::span<const GlPoint> points, VertexBatch::Color color) {
     if (points.size() < 3) return;
-    batch_.begin(VertexBatch::Kind::Triangles, fillState(color));
-    for (size_t i = 1; i + 1 < points.size(); ++i)
-        triangle(points[0], points[i], points[i + 1], color);
+    batch_.begin(VertexBatch::Kind::Fans, fillState(color));
+    batch_.beginShape();
+    for (const GlPoint& p : points)
+        batch_.vertex(p.x, p.y, color);
+    batch_.endShape();
     primitiveDone();
 }
 
@@ -153,8 +149,11 @@ void GraphicsContext::quad(std::span<const GlPoint, 4> corners, VertexBatch::Col
 
 void GraphicsContext::loop(std::span<const GlPoint> points, VertexBatch::Color color) {
     if (points.size() < 2) return;
-    for (size_t i = 0; i < points.size(); ++i)
-        segment(points[i], points[(i + 1) % points.size()], color);
+    batch_.begin(VertexBatch::Kind::Loops, lineState());
+    batch_.beginShape();
+    for (const GlPoint& p : points)
+        batch_.vertex(p.x, p.y, color);
+    batch_.endShape();
     primitiveDone();
 }
 
@@ -249,16 +248,12 @@ void GraphicsContext::ellipse(const GlPoint& centre, double r, double width, int
     setColor(color);
     if (viewportHeight_ <= 0 || n <= 0) return;
     const double ry = r * viewportWidth_ / viewportHeight_;
-    GlPoint first{centre.x, centre.y + ry};
-    GlPoint previous = first;
-    for (int k = 1; k < n; ++k) {
+    std::vector<GlPoint> points(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
         const double a = k * 2.0 * std::numbers::pi / n;
-        const GlPoint p{centre.x + r * std::sin(a), centre.y + ry * std::cos(a)};
-        segment(previous, p, color_);
-        previous = p;
+        points[static_cast<size_t>(k)] = {centre.x + r * std::sin(a), centre.y + ry * std::cos(a)};
     }
-    segment(previous, first, color_);
-    primitiveDone();
+    loop(points, color_);
 }
 
 void GraphicsContext::drawText(double x, double y, const char* text, int length) {

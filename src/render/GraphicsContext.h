@@ -113,7 +113,6 @@ private:
     static VertexBatch::Color batchColor(COLORREF color, double alpha);
     VertexBatch::State fillState(const VertexBatch::Color& color) const;
     VertexBatch::State lineState() const;
-    void triangle(const GlPoint& a, const GlPoint& b, const GlPoint& c, VertexBatch::Color color);
     void segment(const GlPoint& a, const GlPoint& b, VertexBatch::Color color);
     void fan(std::span<const GlPoint> points, VertexBatch::Color color);
     void loop(std::span<const GlPoint> points, VertexBatch::Color color);

@@ -1,6 +1,8 @@
 #include "render/VertexBatch.h"
 
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 void VertexBatch::begin(Kind kind, const State& state) {
     if (open_ && kind == kind_ && state == state_) return;
@@ -41,14 +43,22 @@ void VertexBatch::flush() {
     glEnableClientState(GL_COLOR_ARRAY);
     glVertexPointer(2, GL_FLOAT, 0, positions_.data());
     glColorPointer(4, GL_UNSIGNED_BYTE, 0, colors_.data());
-    const GLenum mode = kind_ == Kind::Lines   ? GL_LINES
-                        : kind_ == Kind::Quads ? GL_QUADS
-                                               : GL_TRIANGLES;
-    glDrawArrays(mode, 0,
-                 static_cast<GLsizei>(colors_.size()));
+    if (kind_ == Kind::Fans || kind_ == Kind::Loops) {
+        // Each shape's vertices go through the pipeline once, not once per triangle or
+        // segment as separate primitives would take them.
+        glMultiDrawArrays(kind_ == Kind::Fans ? GL_TRIANGLE_FAN : GL_LINE_LOOP, firsts_.data(),
+                          counts_.data(), static_cast<GLsizei>(firsts_.size()));
+    } else {
+        const GLenum mode = kind_ == Kind::Lines   ? GL_LINES
+                            : kind_ == Kind::Quads ? GL_QUADS
+                                                   : GL_TRIANGLES;
+        glDrawArrays(mode, 0, static_cast<GLsizei>(colors_.size()));
+    }
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     ++drawCalls_;
     positions_.clear();
     colors_.clear();
+    firsts_.clear();
+    counts_.clear();
 }

@@ -9,7 +9,9 @@
 // drawing still covers earlier drawing.
 class VertexBatch {
 public:
-    enum class Kind : uint8_t { Triangles, Quads, Lines };
+    // Fans and Loops are runs of separate triangle fans and closed outlines, each
+    // marked with beginShape and endShape; a run of them is still one call.
+    enum class Kind : uint8_t { Triangles, Quads, Lines, Fans, Loops };
 
     // The OpenGL state a run is drawn with.
     struct State {
@@ -31,6 +33,11 @@ public:
         positions_.push_back(static_cast<float>(x));
         positions_.push_back(static_cast<float>(y));
         colors_.push_back(unsignedColor(color));
+    }
+    void beginShape() { shapeFirst_ = static_cast<int>(colors_.size()); }
+    void endShape() {
+        firsts_.push_back(shapeFirst_);
+        counts_.push_back(static_cast<int>(colors_.size()) - shapeFirst_);
     }
     // Draws the collected run, if any, and empties the arrays.
     void flush();
@@ -67,4 +74,7 @@ private:
     uint64_t drawCalls_ = 0;
     std::vector<float> positions_;
     std::vector<UnsignedColor> colors_;
+    int shapeFirst_ = 0;
+    std::vector<int> firsts_; // of each fan or loop of the run
+    std::vector<int> counts_;
 };
