@@ -63,28 +63,32 @@ void Triads::paint(const FrameContext& frame) {
         }
     }
 
+    // Discs, then their rims, then their labels: the nodes lie apart, so this draws what
+    // node after node would, in three runs instead of three draws per node.
     graphics.setSmoothLines(NODE_LINE_WIDTH);
     const GlPoint radius{scale.x * NODE_RADIUS, scale.y * NODE_RADIUS};
     for (const LatticeNode* node = lattice_.first(); node; node = lattice_.next(node)) {
-        const double r = distance(node->position);
-        const COLORREF grey = fadingGrey(r);
         COLORREF disc = frame.palette.black;
         if (node->active) {
             Hsl hsl = frame.colors.onHarmonicHsl(static_cast<int>(node->htclass));
             hsl.setS(DISC_SATURATION);
-            hsl.setL(std::max(0.0, (1.0 - r) * DISC_BRIGHTNESS));
+            hsl.setL(std::max(0.0, (1.0 - distance(node->position)) * DISC_BRIGHTNESS));
             disc = hsl.toColorRef();
         }
-        const GlPoint centre = scaled(node->position, scale);
-        drawCircle(graphics, CircleMode::Filled, centre, radius, disc);
-        drawCircle(graphics, CircleMode::Outline, centre, radius, grey);
-
+        drawCircle(graphics, CircleMode::Filled, scaled(node->position, scale), radius, disc);
+    }
+    for (const LatticeNode* node = lattice_.first(); node; node = lattice_.next(node))
+        drawCircle(graphics, CircleMode::Outline, scaled(node->position, scale), radius,
+                   fadingGrey(distance(node->position)));
+    for (const LatticeNode* node = lattice_.first(); node; node = lattice_.next(node)) {
         // The label centred on the node: half its size in display units back from it.
+        const GlPoint centre = scaled(node->position, scale);
         const char* text = degreeLabel(static_cast<int>(node->htclass));
         const int length = static_cast<int>(std::strlen(text));
         Size extent = graphics.textExtent(text, length);
         extent.cy -= LABEL_HEIGHT_TRIM;
         const GlPoint half = graphics.pixelSizeToGl(extent);
-        graphics.drawText({centre.x - half.x * 0.5, centre.y - half.y * 0.5}, text, length, grey);
+        graphics.drawText({centre.x - half.x * 0.5, centre.y - half.y * 0.5}, text, length,
+                          fadingGrey(distance(node->position)));
     }
 }
