@@ -23,21 +23,10 @@ constexpr double kNoteLength = 0.5;
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 
-void buildSong(TestSong& song, int notesInView) {
-    const double gap = kScopeSpan / notesInView;
-    const int notes = static_cast<int>(kSongLength / gap);
-    for (int i = 0; i < notes; ++i) {
-        const double start = i * gap;
-        const int part = i % 16;
-        const int pitch = 36 + (i * 7 + part * 5) % 60;
-        song.note(part, pitch, start, start + kNoteLength);
-    }
-    song.finish();
-}
-
 void BM_DisplayFrame(benchmark::State& state) {
     TestSong song;
-    buildSong(song, static_cast<int>(state.range(1)));
+    const double gap = kScopeSpan / static_cast<double>(state.range(1));
+    buildDenseSong(song, static_cast<int>(kSongLength / gap), gap, kNoteLength);
     viewManager.setDisplayType(static_cast<int>(state.range(0)));
     noteHistory.configure(DECAY_BAND_COUNT, decayTable);
     OffscreenRenderer renderer;

@@ -20,20 +20,10 @@ constexpr double kNoteLength = 0.5;
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 
-void buildSong(TestSong& song, int notes) {
-    for (int i = 0; i < notes; ++i) {
-        const double start = i * kNoteGap;
-        const int part = i % 16;
-        const int pitch = 36 + (i * 7 + part * 5) % 60;
-        song.note(part, pitch, start, start + kNoteLength);
-    }
-    song.finish();
-}
-
 void BM_PianoRollFrame(benchmark::State& state) {
     TestSong song;
     const int notes = static_cast<int>(state.range(0));
-    buildSong(song, notes);
+    buildDenseSong(song, notes, kNoteGap, kNoteLength);
     OffscreenRenderer renderer;
     const double songEnd = notes * kNoteGap;
     double t = songEnd * 0.5;

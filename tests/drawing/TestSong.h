@@ -86,3 +86,14 @@ private:
     double first_ = 1e300;
     double last_ = -1e300;
 };
+
+// A dense song for the benchmarks: `notes` notes of `length` seconds, one every `gap`
+// seconds, going round 16 parts and wandering over five octaves from pitch 36.
+inline void buildDenseSong(TestSong& song, int notes, double gap, double length = 0.5) {
+    for (int i = 0; i < notes; ++i) {
+        const double start = i * gap;
+        const int part = i % 16;
+        song.note(part, 36 + (i * 7 + part * 5) % 60, start, start + length);
+    }
+    song.finish();
+}

@@ -31,6 +31,15 @@ const KivEvent* PartDisplay::nextInPartOf(const KivEvent* e) {
     return next;
 }
 
+bool PartDisplay::Layout::disc(const KivEvent* e, GlPoint& centre, GlPoint& scaledRadius,
+                               double& r) const {
+    const double x0 = x(e->time);
+    r = radius(x(e->other->time) - x0);
+    centre = {x0, rowCentre(e)};
+    scaledRadius = {scale.x * r, scale.y * r};
+    return isFinite(centre) && isFinite(scaledRadius);
+}
+
 bool PartDisplay::isFinite(GlPoint p) {
     return std::isfinite(p.x) && std::isfinite(p.y);
 }

@@ -36,6 +36,9 @@ protected:
         GlPoint point(const KivEvent* e) const;
         // The disc radius of a note spanning `extent` display units, before the scale.
         double radius(double extent) const;
+        // The disc of note-on e at its start, its radius scaled; false when either is not
+        // finite (nothing to draw).
+        bool disc(const KivEvent* e, GlPoint& centre, GlPoint& scaledRadius, double& r) const;
     };
 
     PartDisplay(double lineWidth, bool breakAtRests)

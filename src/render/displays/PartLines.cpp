@@ -11,11 +11,9 @@ void PartLines::paintNotes(const FrameContext& frame, const Layout& layout) {
     graphics.setBlending(true);
     for (const KivEvent* e : frame.scope.notes()) {
         if (!e->isNoteOn() || !e->other) continue;
-        const double x0 = layout.x(e->time);
-        const double r = layout.radius(layout.x(e->other->time) - x0);
-        const GlPoint centre{x0, layout.rowCentre(e)};
-        const GlPoint radius{layout.scale.x * r, layout.scale.y * r};
-        if (!isFinite(centre) || !isFinite(radius)) continue;
+        GlPoint centre, radius;
+        double r = 0.0;
+        if (!layout.disc(e, centre, radius, r)) continue;
         const bool on = ScopeManager::isSoundingAt(e, layout.now);
         drawCircle(graphics, CircleMode::Filled, centre, radius, frame.colors.colorRef(e, on),
                    ALPHA);
