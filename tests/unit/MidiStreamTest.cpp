@@ -9,7 +9,7 @@
 #include "platform/midi/recorder/RecorderFileSink.h"
 #include "platform/midi/recorder/RecorderOutputSink.h"
 #include "platform/midi/synth/SynthOutputSink.h"
-#include "platform/midi/synth/WavFile.h"
+#include "platform/midi/synth/WavWriter.h"
 
 #include "support/MidiTestSupport.h"
 #include "support/TempDir.h"
@@ -325,16 +325,22 @@ TEST(SynthOutputSink, RendersNotesIntoMemoryAtTheirDueTimes) {
     synth.sendShort(0x80, 60, 0, 1.0, 0.0);
     std::vector<float> s = synth.finish(1.5);
     ASSERT_EQ(s.size(), size_t(1.5 * SynthOutputSink::kSampleRate) * 2);
-    auto slice = [&](double from, double to) {
-        return std::vector<float>(s.begin() + size_t(from * 44100) * 2,
-                                  s.begin() + size_t(to * 44100) * 2);
+    auto rms = [&](double from, double to) {
+        double sum = 0;
+        const size_t a = size_t(from * 44100) * 2, b = size_t(to * 44100) * 2;
+        for (size_t i = a; i < b; ++i)
+            sum += double(s[i]) * s[i];
+        return std::sqrt(sum / double(b - a));
     };
-    EXPECT_LT(WavFile::rms(slice(0.0, 0.49)), 1e-4) << "silent before the note";
-    EXPECT_GT(WavFile::rms(slice(0.5, 1.0)), 0.005) << "audible while it sounds";
+    EXPECT_LT(rms(0.0, 0.49), 1e-4) << "silent before the note";
+    EXPECT_GT(rms(0.5, 1.0), 0.005) << "audible while it sounds";
 
     TempDir dir;
     std::string path = dir.file("synth.wav");
-    ASSERT_TRUE(WavFile::write(path, s, SynthOutputSink::kSampleRate));
+    WavWriter wav;
+    ASSERT_TRUE(wav.open(path, SynthOutputSink::kSampleRate));
+    ASSERT_TRUE(wav.write(s.data(), s.size() / 2));
+    ASSERT_TRUE(wav.finish());
     EXPECT_EQ(std::filesystem::file_size(path), 44 + s.size() * 2);
 }
 
