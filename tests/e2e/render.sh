@@ -44,8 +44,7 @@ check_refused "bad time" "$WORK/song.mid" --time soon --out "$WORK/bad.png"
 check_refused "no output" "$WORK/song.mid"
 "$TOOL" render "$WORK/song.mid" --out "$WORK/no-such-dir/x.png" >/dev/null 2>&1 &&
     fail "unwritable output: exit 0"
-# --display all writes one picture per type into a folder; the types that have a display
-# draw more than the background.
+# --display all writes one picture per type into a folder, each more than the background.
 command -v convert >/dev/null || fail "convert is not installed"
 DEMO=$BUILD/demo.mid
 "$TOOL" render "$DEMO" --display all --time 8 --size 320x240 --out "$WORK/all" 2>/dev/null ||
@@ -54,7 +53,7 @@ for type in 00 01 02 03 04 05 06 07 08 09 10 11; do
     [ "$(png_size "$WORK/all/display-$type.png")" = 320x240 ] || fail "display-$type.png missing"
 done
 colors() { convert "$1" -format %k info:; }
-for type in 00 01 02 03; do
+for type in 00 01 02 03 04 05 06 07 08 09 10 11; do
     [ "$(colors "$WORK/all/display-$type.png")" -gt 1 ] || fail "display-$type.png is blank"
 done
 
