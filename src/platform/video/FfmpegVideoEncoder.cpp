@@ -86,13 +86,13 @@ bool FfmpegVideoEncoder::open(const std::string& path, const VideoFormat& format
     if (!packet_) return fail("out of memory");
 
     code = avio_open(&output_->pb, temp_.c_str(), AVIO_FLAG_WRITE);
-    if (code < 0) return fail("cannot write " + temp_, code);
+    if (code < 0) return fail("cannot write " + path_, code);
     AVDictionary* options = nullptr;
     // The index at the front, so a player can start before it has the whole file.
     av_dict_set(&options, "movflags", "+faststart", 0);
     code = avformat_write_header(output_, &options);
     av_dict_free(&options);
-    if (code < 0) return fail("cannot start " + temp_, code);
+    if (code < 0) return fail("cannot start " + path_, code);
     return true;
 }
 
