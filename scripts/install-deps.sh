@@ -19,4 +19,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   googletest libgtest-dev libgmock-dev libbenchmark-dev \
   xvfb xauth fonts-dejavu-core x11-utils xdotool imagemagick \
   clang libclang-rt-14-dev midicsv jackd2 \
+  libavcodec-dev libavformat-dev libswscale-dev ffmpeg \
   locales python3

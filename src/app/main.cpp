@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 #include "platform/midi/MidiPlatform.h"
 #include "platform/midi/RealMidiPlatform.h"
+#include "platform/qt/QtExportDialogs.h"
 #include "platform/qt/QtPlatform.h"
 
 #include <cstdio>
@@ -58,6 +59,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     setPlatform(&qt);
+    QtExportDialogs exportDialogsQt;
+    setExportDialogs(&exportDialogsQt);
     installMidiPlatform(std::make_unique<RealMidiPlatform>());
 
     kivApp.setMode(1);
@@ -66,6 +69,7 @@ int main(int argc, char** argv) {
     kivApp.close();
 
     // The windows are gone; nothing may reach the Qt platform past this point.
+    setExportDialogs(nullptr);
     setPlatform(nullptr);
     return kivApp.isFatalError() ? 1 : exitCode;
 }

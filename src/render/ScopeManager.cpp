@@ -204,6 +204,7 @@ void ScopeManager::extendEnd(double newEnd) {
 // ---- moving the scope ----
 
 void ScopeManager::reportPosition(double t) {
+    if (!tellsWindow_) return;
     const double songSpan = songEndTime_ - songStartTime_;
     const double fraction = songSpan == 0.0 ? 0.0 : (t - songStartTime_) / songSpan;
     upcall(upcalls.setScrollPosition, fraction);
@@ -272,7 +273,7 @@ void ScopeManager::setMidTime(double t) {
     if (newEnd < scopeEndTime_) trimEnd(newEnd);
 
     reportPosition(t);
-    upcall(upcalls.invalidateAll);
+    if (tellsWindow_) upcall(upcalls.invalidateAll);
 }
 
 void ScopeManager::setDynamicScope(double t) {

@@ -51,6 +51,9 @@ public:
     double scopeDuration() const { return scopeDuration_; }
 
     void setStaticScope();
+    // A scope of its own (a video export's, on another thread) moves without telling the
+    // window: no scroll position, no repaint.
+    void setTellsWindow(bool on) { tellsWindow_ = on; }
     void setMidTime(double t);
     void setDynamicScope(double t);
 
@@ -127,6 +130,7 @@ private:
     size_t endIndex_ = 0;
     bool startKnown_ = false;
     bool endKnown_ = false;
+    bool tellsWindow_ = true;
 };
 
 extern ScopeManager scopeManager;

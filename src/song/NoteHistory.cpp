@@ -49,11 +49,15 @@ void NoteHistory::reset() {
 }
 
 void NoteHistory::reset(double t) {
+    reset(t, scopeManager, clockSeconds());
+}
+
+void NoteHistory::reset(double t, const ScopeManager& scope, double wallNow) {
     zero();
-    for (KivEvent* e = scopeManager.firstInScope(); e; e = scopeManager.nextInScope(e))
+    for (KivEvent* e = scope.firstInScope(); e; e = scope.nextInScope(e))
         if (e->isNoteOn() && e->time < t && e->other && e->other->time > t) event(e);
     cursor = kivData.firstEventAtOrAfter(t);
-    wallAtReset = clockSeconds();
+    wallAtReset = wallNow;
     lastUpdate = wallAtReset;
     songAtReset = t;
 }
@@ -75,7 +79,10 @@ void NoteHistory::event(const KivEvent* e) {
 void NoteHistory::advance() {
     int mode = modeManager.get();
     if (mode == ModeManager::COMMAND || mode == ModeManager::LIVEPLAYPAUSE) return;
-    double now = clockSeconds();
+    advanceTo(clockSeconds());
+}
+
+void NoteHistory::advanceTo(double now) {
     double songNow = now - wallAtReset + songAtReset;
     while (cursor && cursor->time < songNow) {
         event(cursor);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+class ScopeManager;
 struct KivEvent;
 
 // Rise and fall time constants (seconds) of the four decay bands, in pairs.
@@ -23,6 +24,10 @@ public:
     void event(const KivEvent* e);
     void advance();
     void decay(double now);
+    // The same on a clock of the caller's (an export's frames): reset from this scope at
+    // wall time wallNow, and take in the song up to wall time wallNow, whatever the mode.
+    void reset(double t, const ScopeManager& scope, double wallNow);
+    void advanceTo(double wallNow);
 
     uint32_t soundingCount(int i) const { return validIndex(i) ? sounding[i] : 0; }
     int soundingClassCount() const;

@@ -24,3 +24,5 @@ int runPlay(QCommandLineParser& parser, const QStringList& arguments);
 int runDevices(QCommandLineParser& parser, const QStringList& arguments);
 void addRenderOptions(QCommandLineParser& parser);
 int runRender(QCommandLineParser& parser, const QStringList& arguments);
+void addExportOptions(QCommandLineParser& parser);
+int runExport(QCommandLineParser& parser, const QStringList& arguments);

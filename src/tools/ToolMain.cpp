@@ -28,6 +28,10 @@ const ToolCommand commands[] = {
      "Load FILE and draw one frame of a display offscreen as playback shows it (--display N\n"
      "      or all, --time T, --warmup S, --size WxH).",
      addRenderOptions, runRender},
+    {"export", "FILE --out FILE.mp4",
+     "Export FILE as a video of one display with the built-in synthesizer's sound (--display\n"
+     "      N, --size WxH, --fps F, --from T, --to T).",
+     addExportOptions, runExport},
 };
 
 const ToolCommand* findCommand(const QString& name) {
@@ -66,7 +70,7 @@ int main(int argc, char** argv) {
     // display server); the other commands start faster without one.
     bool drawing = false;
     for (int i = 1; i < argc; ++i)
-        drawing |= std::strcmp(argv[i], "render") == 0;
+        drawing |= std::strcmp(argv[i], "render") == 0 || std::strcmp(argv[i], "export") == 0;
     if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> application =

@@ -71,6 +71,8 @@ public:
     const std::string& getTitleText() const { return titleText; }
 
     void showAbout();
+    // File > "Export video...": asks for the settings and exports in the background.
+    void exportVideo();
     // "Save changes?" for the song in the store: saves or drops it as the user answers.
     // True when the caller may go on and discard the song.
     bool checkBeforeClose();

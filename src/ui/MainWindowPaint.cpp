@@ -13,12 +13,11 @@
 #include "render/GraphicsContext.h"
 #include "render/RealTimeRenderingThread.h"
 #include "render/ScopeManager.h"
+#include "render/SongTimeLabel.h"
 #include "render/ViewManager.h"
 #include "song/KivData.h"
 #include "song/NoteHistory.h"
 #include "song/PartManager.h"
-
-#include <charconv>
 
 namespace {
 
@@ -106,12 +105,6 @@ FrameContext MainWindow::frameContext(int width, int height) {
 }
 
 void MainWindow::paintSongTime() {
-    if (!viewManager.showSongTime()) return;
-    char text[32];
-    // Two decimals, never a decimal comma whatever the user's locale.
-    auto [end, error] = std::to_chars(text, text + sizeof text - 1, scopeManager.scopeMidTime(),
-                                      std::chars_format::fixed, 2);
-    if (error != std::errc()) return;
-    *end = '\0';
-    graphics.drawLabel(Rect{0, 0, 80, 18}, text, colorGrey);
+    if (viewManager.showSongTime())
+        SongTimeLabel::draw(graphics, scopeManager.scopeMidTime(), colorGrey);
 }

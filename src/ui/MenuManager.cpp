@@ -142,6 +142,9 @@ LResult MenuManager::procWM_COMMAND(WindowHandle window, WParam wParam, LParam l
     case IDM_CLOSE:
         fileStateManager.closeFile();
         return 0;
+    case IDM_EXPORT_VIDEO:
+        mainWindow.exportVideo();
+        return 0;
     case IDM_ADJUST_COLOR:
         colorAdjuster.open(noteUnder(pointerX, pointerY));
         return 0;
@@ -284,6 +287,7 @@ void MenuManager::updateEnables() {
     enable(IDM_SAVE, free && fileStateManager.canSave());
     enable(IDM_SAVE_AS, free && fileStateManager.hasSong());
     enable(IDM_CLOSE, free && fileStateManager.hasSong());
+    enable(IDM_EXPORT_VIDEO, fileStateManager.hasSong());
     // The player does not edit songs: these would do nothing, so they say so by being grey.
     for (uint32_t id : {IDM_SELECT_ALL, IDM_CUT, IDM_COPY, IDM_PASTE})
         enable(id, false);

@@ -151,6 +151,14 @@ OffscreenSurface::Image OffscreenSurface::read() {
     return image;
 }
 
+bool OffscreenSurface::readRgba(std::vector<uint8_t>& rgba) {
+    if (!makeCurrent()) return false;
+    rgba.resize(static_cast<size_t>(width_) * height_ * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return true;
+}
+
 bool OffscreenSurface::Image::writePng(const std::string& path) const {
     if (width <= 0 || height <= 0) return false;
     QImage png(width, height, QImage::Format_RGB32);

@@ -38,6 +38,9 @@ public:
 
     // The finished frame; empty when nothing could be read.
     Image read();
+    // The finished frame as OpenGL keeps it: RGBA bytes, bottom row first; false when
+    // it could not be read.
+    bool readRgba(std::vector<uint8_t>& rgba);
 
     // Fonts need a Qt GUI application; a program without a window gets one on Qt's
     // offscreen platform. False when another kind of Qt application already runs.

@@ -6,6 +6,11 @@
 
 MidiInputHandOver midiInputHandOver;
 
+MidiInputHandOver::Handler MidiInputHandOver::handler() const {
+    std::lock_guard lock(mutex_);
+    return handler_;
+}
+
 void MidiInputHandOver::setHandler(Handler handler) {
     std::lock_guard lock(mutex_);
     handler_ = handler;

@@ -79,6 +79,11 @@ bool SynthOutputSink::open(const std::string& soundFont) {
         driverName_ = "file";
         return wav_.open(wavPath_, kSampleRate);
     }
+    if (mode_ == Mode::Pull) {
+        loadSoundFont(soundFont);
+        driverName_ = "pull";
+        return true;
+    }
     if (mode_ == Mode::Memory) {
         loadSoundFont(soundFont);
         driverName_ = "memory";
@@ -181,7 +186,7 @@ void SynthOutputSink::sendShort(uint8_t status, uint8_t data1, uint8_t data2, do
     // log "Ringbuffer full" for each one that no longer fits).
     if (!synth_ || (mode_ == Mode::Live && !driver_)) return;
     std::lock_guard lock(mutex_);
-    if (mode_ != Mode::Live) renderUntil(dueSeconds);
+    if (mode_ == Mode::Memory || mode_ == Mode::File) renderUntil(dueSeconds);
     int channel = status & 0x0F;
     switch (status & 0xF0) {
     case 0x80:
@@ -227,6 +232,22 @@ bool SynthOutputSink::finishFile(double endSeconds) {
 
 double SynthOutputSink::rms() const {
     return fileFrames_ ? std::sqrt(sumSquares_ / (2.0 * fileFrames_)) : 0.0;
+}
+
+void SynthOutputSink::pull(float* left, float* right, size_t frames) {
+    std::lock_guard lock(mutex_);
+    if (mode_ != Mode::Pull || !synth_) {
+        std::fill_n(left, frames, 0.0f);
+        std::fill_n(right, frames, 0.0f);
+        return;
+    }
+    while (frames > 0) {
+        int n = static_cast<int>(std::min<size_t>(frames, 4096));
+        fluid_synth_write_float(synth_, n, left, 0, 1, right, 0, 1);
+        left += n;
+        right += n;
+        frames -= n;
+    }
 }
 
 std::vector<float> SynthOutputSink::finish(double endSeconds) {

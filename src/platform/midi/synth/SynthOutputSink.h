@@ -18,10 +18,11 @@ typedef struct _fluid_audio_driver_t fluid_audio_driver_t;
 // messages when none does. Rendering into memory or into a WAV file, each message is
 // applied at its due time in samples, so the audio is exact whatever the thread's
 // lateness; a file render takes the messages as fast as they come (offline) unless
-// asked to keep real time.
+// asked to keep real time. Pulled, the caller applies each message at the sample it
+// chooses and takes the sound a block at a time (a video's sound track).
 class SynthOutputSink : public MidiOutputSink {
 public:
-    enum class Mode { Live, Memory, File };
+    enum class Mode { Live, Memory, File, Pull };
     // A file render ends once the sound has decayed below this (-60 dBFS), or after
     // the longest tail.
     static constexpr float kSilence = 0.001f;
@@ -52,6 +53,8 @@ public:
     // File mode: renders up to endSeconds, then the tail until the sound has died away,
     // and puts the file in place. False, logged, when it could not be written.
     bool finishFile(double endSeconds); // any thread
+    // Pull mode: the next frames of sound, left and right apart.
+    void pull(float* left, float* right, size_t frames); // any thread
     uint64_t framesWritten() const { return wav_.frames(); }
     double rms() const; // of everything rendered into the file
 

@@ -1,0 +1,38 @@
+#include "platform/video/ExportDialogs.h"
+
+#include <thread>
+
+namespace {
+
+ScriptedExportDialogs scripted;
+ExportDialogs* installed = nullptr;
+
+} // namespace
+
+ExportDialogs& exportDialogs() {
+    return installed ? *installed : scripted;
+}
+
+void setExportDialogs(ExportDialogs* dialogs) {
+    installed = dialogs;
+}
+
+bool ScriptedExportDialogs::askSettings(WindowHandle, const std::vector<std::string>&, double,
+                                        ExportChoice& shown) {
+    ++settingsShown;
+    if (answer) shown = choice;
+    return answer;
+}
+
+void ScriptedExportDialogs::runWithProgress(WindowHandle, const Work& work,
+                                            const std::function<void()>& cancel) {
+    // On a thread of its own, as in the player; the scripted cancel comes from the
+    // export thread itself at the frame asked for.
+    std::thread worker([&] {
+        work([&](int64_t done, int64_t, double) {
+            lastDone = done;
+            if (cancelAfter > 0 && done == cancelAfter) cancel();
+        });
+    });
+    worker.join();
+}

@@ -1,0 +1,296 @@
+#include "platform/video/FfmpegVideoEncoder.h"
+
+#include "app/DiagnosticWindow.h"
+#include "app/LibraryLog.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/log.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+namespace {
+
+std::string reason(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+// Beside the target, so the rename at the end stays within one file system.
+std::string temporaryName(const std::string& path) {
+    const std::filesystem::path target(path);
+    return (target.parent_path() / ("." + target.filename().string() + ".part")).string();
+}
+
+// FFmpeg's warnings and errors go into our log, once each; its chatter is dropped.
+void ffmpegLog(void* object, int level, const char* format, va_list arguments) { // any thread
+    if (level > AV_LOG_WARNING) return;
+    char line[512];
+    int prefix = 1;
+    av_log_format_line2(object, level, format, arguments, line, sizeof line, &prefix);
+    libraryLog.message("FFmpeg", line);
+}
+
+void routeFfmpegLog() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_callback(ffmpegLog); });
+}
+
+} // namespace
+
+std::unique_ptr<VideoEncoder> makeVideoEncoder() {
+    return std::make_unique<FfmpegVideoEncoder>();
+}
+
+FfmpegVideoEncoder::~FfmpegVideoEncoder() {
+    abandon();
+}
+
+bool FfmpegVideoEncoder::fail(const std::string& what, int code) {
+    if (!failed_) {
+        error_ = code ? what + ": " + reason(code) : what;
+        dprintf("ERROR: video export: %s", error_.c_str());
+    }
+    failed_ = true;
+    return false;
+}
+
+bool FfmpegVideoEncoder::open(const std::string& path, const VideoFormat& format) {
+    routeFfmpegLog();
+    abandon();
+    failed_ = false;
+    error_.clear();
+    path_ = path;
+    temp_ = temporaryName(path);
+    format_ = format;
+    videoPts_ = audioPts_ = 0;
+    pendingLeft_.clear();
+    pendingRight_.clear();
+    if (format.width <= 0 || format.height <= 0 || format.width % 2 || format.height % 2)
+        return fail("the picture's width and height must be even numbers");
+    if (format.framesPerSecond <= 0 || format.sampleRate <= 0)
+        return fail("the frame rate and the sample rate must be positive");
+
+    int code = avformat_alloc_output_context2(&output_, nullptr, "mp4", temp_.c_str());
+    if (code < 0 || !output_) return fail("FFmpeg has no MP4 writer", code);
+    if (!openVideo() || !openAudio()) return false;
+    packet_ = av_packet_alloc();
+    if (!packet_) return fail("out of memory");
+
+    code = avio_open(&output_->pb, temp_.c_str(), AVIO_FLAG_WRITE);
+    if (code < 0) return fail("cannot write " + path_, code);
+    AVDictionary* options = nullptr;
+    // The index at the front, so a player can start before it has the whole file.
+    av_dict_set(&options, "movflags", "+faststart", 0);
+    code = avformat_write_header(output_, &options);
+    av_dict_free(&options);
+    if (code < 0) return fail("cannot start " + path_, code);
+    return true;
+}
+
+bool FfmpegVideoEncoder::openVideo() {
+    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+    if (!codec) codec = avcodec_find_encoder(AV_CODEC_ID_H264);
+    if (!codec) return fail("this FFmpeg has no H.264 encoder");
+    video_ = avcodec_alloc_context3(codec);
+    if (!video_) return fail("out of memory");
+    video_->width = format_.width;
+    video_->height = format_.height;
+    video_->pix_fmt = AV_PIX_FMT_YUV420P;
+    video_->time_base = AVRational{1, format_.framesPerSecond};
+    video_->framerate = AVRational{format_.framesPerSecond, 1};
+    video_->gop_size = 2 * format_.framesPerSecond;
+    // The conversion below is BT.601 in limited range; say so, so players agree.
+    video_->colorspace = AVCOL_SPC_SMPTE170M;
+    video_->color_primaries = AVCOL_PRI_SMPTE170M;
+    video_->color_trc = AVCOL_TRC_SMPTE170M;
+    video_->color_range = AVCOL_RANGE_MPEG;
+    video_->thread_count = 0;
+    if (output_->oformat->flags & AVFMT_GLOBALHEADER) video_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    AVDictionary* options = nullptr;
+    if (std::strcmp(codec->name, "libx264") == 0) {
+        // Flat colours and lines compress well; a fast preset keeps the export quicker
+        // than the song.
+        av_dict_set(&options, "preset", "veryfast", 0);
+        av_dict_set(&options, "crf", "20", 0);
+    }
+    int code = avcodec_open2(video_, codec, &options);
+    av_dict_free(&options);
+    if (code < 0) return fail(std::string("cannot open the ") + codec->name + " encoder", code);
+
+    videoStream_ = avformat_new_stream(output_, nullptr);
+    if (!videoStream_) return fail("out of memory");
+    videoStream_->time_base = video_->time_base;
+    videoStream_->avg_frame_rate = video_->framerate;
+    videoStream_->r_frame_rate = video_->framerate;
+    code = avcodec_parameters_from_context(videoStream_->codecpar, video_);
+    if (code < 0) return fail("cannot set up the video stream", code);
+
+    picture_ = av_frame_alloc();
+    if (!picture_) return fail("out of memory");
+    picture_->format = video_->pix_fmt;
+    picture_->width = video_->width;
+    picture_->height = video_->height;
+    code = av_frame_get_buffer(picture_, 0);
+    if (code < 0) return fail("cannot allocate a picture", code);
+    scaler_ =
+        sws_getContext(format_.width, format_.height, AV_PIX_FMT_RGBA, format_.width,
+                       format_.height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!scaler_) return fail("cannot convert RGBA to yuv420p");
+    return true;
+}
+
+bool FfmpegVideoEncoder::openAudio() {
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    if (!codec) return fail("this FFmpeg has no AAC encoder");
+    audio_ = avcodec_alloc_context3(codec);
+    if (!audio_) return fail("out of memory");
+    audio_->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    audio_->sample_rate = format_.sampleRate;
+    av_channel_layout_default(&audio_->ch_layout, 2);
+    audio_->bit_rate = 192000;
+    audio_->time_base = AVRational{1, format_.sampleRate};
+    if (output_->oformat->flags & AVFMT_GLOBALHEADER) audio_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    int code = avcodec_open2(audio_, codec, nullptr);
+    if (code < 0) return fail("cannot open the AAC encoder", code);
+
+    audioStream_ = avformat_new_stream(output_, nullptr);
+    if (!audioStream_) return fail("out of memory");
+    audioStream_->time_base = audio_->time_base;
+    code = avcodec_parameters_from_context(audioStream_->codecpar, audio_);
+    if (code < 0) return fail("cannot set up the audio stream", code);
+
+    sound_ = av_frame_alloc();
+    if (!sound_) return fail("out of memory");
+    sound_->format = audio_->sample_fmt;
+    sound_->sample_rate = audio_->sample_rate;
+    sound_->nb_samples = audio_->frame_size > 0 ? audio_->frame_size : 1024;
+    code = av_channel_layout_copy(&sound_->ch_layout, &audio_->ch_layout);
+    if (code >= 0) code = av_frame_get_buffer(sound_, 0);
+    if (code < 0) return fail("cannot allocate a sound frame", code);
+    return true;
+}
+
+bool FfmpegVideoEncoder::encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame) {
+    int code = avcodec_send_frame(codec, frame);
+    if (code < 0) return fail("cannot encode", code);
+    for (;;) {
+        code = avcodec_receive_packet(codec, packet_);
+        if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) break;
+        if (code < 0) return fail("cannot encode", code);
+        av_packet_rescale_ts(packet_, codec->time_base, stream->time_base);
+        packet_->stream_index = stream->index;
+        code = av_interleaved_write_frame(output_, packet_); // takes the packet's data
+        if (code < 0) return fail("cannot write " + path_, code);
+    }
+    if (output_->pb && output_->pb->error < 0)
+        return fail("cannot write " + path_, output_->pb->error);
+    return true;
+}
+
+bool FfmpegVideoEncoder::writeFrame(const uint8_t* rgba) {
+    if (failed_ || !scaler_) return false;
+    int code = av_frame_make_writable(picture_);
+    if (code < 0) return fail("cannot allocate a picture", code);
+    // OpenGL's rows run bottom to top: start at the last row and step backwards.
+    const int stride = format_.width * 4;
+    const uint8_t* source[1] = {rgba + static_cast<size_t>(format_.height - 1) * stride};
+    const int strides[1] = {-stride};
+    sws_scale(scaler_, source, strides, 0, format_.height, picture_->data, picture_->linesize);
+    picture_->pts = videoPts_++;
+    return encode(video_, videoStream_, picture_);
+}
+
+bool FfmpegVideoEncoder::encodeAudioFrame(size_t samples) {
+    int code = av_frame_make_writable(sound_);
+    if (code < 0) return fail("cannot allocate a sound frame", code);
+    const size_t size = static_cast<size_t>(sound_->nb_samples);
+    // The last frame may be short where the encoder allows it, so the sound ends where
+    // the pictures do.
+    if (samples < size && (audio_->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME))
+        sound_->nb_samples = static_cast<int>(samples);
+    auto* left = reinterpret_cast<float*>(sound_->data[0]);
+    auto* right = reinterpret_cast<float*>(sound_->data[1]);
+    std::copy_n(pendingLeft_.begin(), samples, left);
+    std::copy_n(pendingRight_.begin(), samples, right);
+    // A short last frame is padded with silence; the stream's duration says where it ends.
+    std::fill(left + samples, left + sound_->nb_samples, 0.0f);
+    std::fill(right + samples, right + sound_->nb_samples, 0.0f);
+    pendingLeft_.erase(pendingLeft_.begin(), pendingLeft_.begin() + samples);
+    pendingRight_.erase(pendingRight_.begin(), pendingRight_.begin() + samples);
+    sound_->pts = audioPts_;
+    audioPts_ += static_cast<int64_t>(samples);
+    return encode(audio_, audioStream_, sound_);
+}
+
+bool FfmpegVideoEncoder::writeAudio(const float* left, const float* right, size_t frames) {
+    if (failed_ || !audio_) return false;
+    pendingLeft_.insert(pendingLeft_.end(), left, left + frames);
+    pendingRight_.insert(pendingRight_.end(), right, right + frames);
+    const size_t size = static_cast<size_t>(sound_->nb_samples);
+    while (pendingLeft_.size() >= size)
+        if (!encodeAudioFrame(size)) return false;
+    return true;
+}
+
+bool FfmpegVideoEncoder::finish() {
+    if (failed_ || !output_) {
+        abandon();
+        return false;
+    }
+    bool ok = (pendingLeft_.empty() || encodeAudioFrame(pendingLeft_.size())) &&
+              encode(video_, videoStream_, nullptr) && encode(audio_, audioStream_, nullptr);
+    if (ok) {
+        int code = av_write_trailer(output_);
+        if (code < 0) ok = fail("cannot finish " + path_, code);
+    }
+    if (ok) {
+        int code = avio_closep(&output_->pb);
+        if (code < 0) ok = fail("cannot write " + path_, code);
+    }
+    if (!ok) {
+        abandon();
+        return false;
+    }
+    close();
+    std::error_code error;
+    std::filesystem::rename(temp_, path_, error);
+    if (error) {
+        fail("cannot put the video in place as " + path_ + ": " + error.message());
+        std::filesystem::remove(temp_, error);
+        return false;
+    }
+    temp_.clear();
+    return true;
+}
+
+void FfmpegVideoEncoder::abandon() {
+    close();
+    if (!temp_.empty()) {
+        std::error_code error;
+        std::filesystem::remove(temp_, error);
+        temp_.clear();
+    }
+}
+
+void FfmpegVideoEncoder::close() {
+    if (output_ && output_->pb) avio_closep(&output_->pb);
+    if (output_) avformat_free_context(output_);
+    output_ = nullptr;
+    videoStream_ = audioStream_ = nullptr;
+    avcodec_free_context(&video_);
+    avcodec_free_context(&audio_);
+    av_frame_free(&picture_);
+    av_frame_free(&sound_);
+    av_packet_free(&packet_);
+    sws_freeContext(scaler_);
+    scaler_ = nullptr;
+}

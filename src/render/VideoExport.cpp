@@ -1,0 +1,204 @@
+#include "render/VideoExport.h"
+
+#include "midi/MidiObject.h"
+#include "midi/ModeManager.h"
+#include "platform/gl/OffscreenSurface.h"
+#include "platform/midi/synth/SynthOutputSink.h"
+#include "platform/video/VideoEncoder.h"
+#include "render/GraphicsContext.h"
+#include "render/ScopeManager.h"
+#include "render/SongTimeLabel.h"
+#include "render/displays/DisplayTable.h"
+#include "render/displays/FrameContext.h"
+#include "song/KivData.h"
+#include "song/PartManager.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int kMaxSide = 16384;
+constexpr int kMaxFramesPerSecond = 240;
+
+// The song's sound over the stretch, a block at a time: every store event from the
+// stretch's start is applied at its own sample. What was set before the start (the
+// programs, controllers, bends) is applied first, and the notes sounding at the start
+// are struck, so the first second sounds as it does within the song.
+class StretchSound {
+public:
+    StretchSound(SynthOutputSink& synth, double from, bool forceChannelOne)
+        : synth_(synth), from_(from), forceChannelOne_(forceChannelOne) {
+        const size_t n = kivData.size();
+        for (; next_ < n && kivData.at(next_)->time < from; ++next_) {
+            const KivEvent* e = kivData.at(next_);
+            if (e->kivType == KT_CHANNEL || (e->isNoteOn() && e->other && e->other->time > from))
+                send(e);
+        }
+    }
+
+    // Renders up to sample `end` of the stretch into left and right.
+    void renderTo(int64_t end, std::vector<float>& left, std::vector<float>& right) {
+        const size_t frames = end > rendered_ ? static_cast<size_t>(end - rendered_) : 0;
+        left.resize(frames);
+        right.resize(frames);
+        size_t done = 0;
+        const size_t n = kivData.size();
+        for (; next_ < n; ++next_) {
+            const KivEvent* e = kivData.at(next_);
+            const int64_t at = std::llround((e->time - from_) * SynthOutputSink::kSampleRate);
+            if (at >= end) break;
+            if (at > rendered_) {
+                const size_t count = static_cast<size_t>(at - rendered_);
+                synth_.pull(left.data() + done, right.data() + done, count);
+                done += count;
+                rendered_ = at;
+            }
+            if (e->kivType == KT_NOTE || e->kivType == KT_CHANNEL) send(e);
+        }
+        synth_.pull(left.data() + done, right.data() + done, frames - done);
+        rendered_ = std::max(rendered_, end);
+    }
+
+private:
+    void send(const KivEvent* e) {
+        const uint8_t channel = forceChannelOne_ ? 0 : e->channel;
+        synth_.sendShort(static_cast<uint8_t>(e->noteType | channel), e->pitch, e->velocity, 0, 0);
+    }
+
+    SynthOutputSink& synth_;
+    double from_;
+    bool forceChannelOne_;
+    size_t next_ = 0;
+    int64_t rendered_ = 0;
+};
+
+} // namespace
+
+VideoExport::VideoExport(const VideoExportSettings& settings, const Font& font,
+                         std::unique_ptr<VideoEncoder> encoder)
+    : settings_(settings), encoder_(std::move(encoder)), colors_(colorManager), view_(viewManager),
+      history_(noteHistory), font_(font), scopeDuration_(scopeManager.scopeDuration()),
+      forceChannelOne_(midiObject.getForceChannelOne()) {
+    // Glyphs come from Qt's fonts, which need a GUI application made on this thread.
+    OffscreenSurface::ensureGuiApplication();
+    const double end = kivData.getSongEnd();
+    from_ = std::clamp(settings.from, 0.0, std::max(0.0, end));
+    to_ = std::min(settings.to, end);
+    if (settings.framesPerSecond > 0 && to_ > from_)
+        frameCount_ = std::max<int64_t>(1, std::llround((to_ - from_) * settings.framesPerSecond));
+}
+
+VideoExport::~VideoExport() = default;
+
+bool VideoExport::check(const VideoExportSettings& s, std::string& problem) {
+    const double end = kivData.getSongEnd();
+    if (kivData.size() == 0)
+        problem = "no song is loaded";
+    else if (s.displayType < 0 || s.displayType >= DisplayTable::COUNT)
+        problem = "the display type must be a number from 0 to 11";
+    else if (s.width < 2 || s.height < 2 || s.width > kMaxSide || s.height > kMaxSide ||
+             s.width % 2 || s.height % 2)
+        problem = "the size must be even numbers of pixels from 2 to 16384";
+    else if (s.framesPerSecond < 1 || s.framesPerSecond > kMaxFramesPerSecond)
+        problem = "the frame rate must be from 1 to 240 frames a second";
+    else if (!(s.from >= 0.0) || !(s.from < end))
+        problem = "the start must lie within the song (0 to " + std::to_string(end) + " s)";
+    else if (!(s.to > s.from))
+        problem = "the end must come after the start";
+    else if (s.path.empty())
+        problem = "no file name was given";
+    else
+        return true;
+    return false;
+}
+
+VideoExport::Result VideoExport::run(const ProgressCallback& progress) {
+    const auto started = std::chrono::steady_clock::now();
+    auto failed = [this](std::string message) {
+        encoder_->abandon();
+        return Result{Outcome::Failed, std::move(message)};
+    };
+    std::string problem;
+    if (!check(settings_, problem)) return failed(problem);
+
+    SynthOutputSink synth(SynthOutputSink::Mode::Pull);
+    if (!synth.open()) return failed("the built-in synthesizer could not be started");
+    VideoFormat format{settings_.width, settings_.height, settings_.framesPerSecond,
+                       SynthOutputSink::kSampleRate};
+    if (!encoder_->open(settings_.path, format)) return failed(encoder_->error());
+
+    OffscreenSurface surface;
+    GraphicsContext graphics;
+    if (!surface.create(settings_.width, settings_.height))
+        return failed("no offscreen OpenGL context could be made");
+
+    ScopeManager scope;
+    scope.setTellsWindow(false);
+    scope.setScopeDuration(scopeDuration_);
+    scope.setStaticScope();
+    scope.setMidTime(from_);
+    history_.reset(from_, scope, from_);
+    DisplayTable displays;
+    const Palette palette;
+    const NoteHit hover;
+    DisplayExtents extents;
+    StretchSound sound(synth, from_, forceChannelOne_);
+    std::vector<uint8_t> pixels;
+    std::vector<float> left, right;
+
+    const int fps = settings_.framesPerSecond;
+    const int64_t rate = SynthOutputSink::kSampleRate;
+    for (int64_t i = 0; i < frameCount_; ++i) {
+        if (cancelled_) {
+            encoder_->abandon();
+            return Result{Outcome::Cancelled, {}};
+        }
+        // From the frame number, not by adding up steps, so no rounding drifts.
+        const double t = from_ + static_cast<double>(i) / fps;
+        scope.setMidTime(t);
+        history_.advanceTo(t);
+        if (!graphics.beginFrame(&surface, &font_, 0, 0, settings_.width, settings_.height))
+            return failed("no offscreen OpenGL context could be made");
+        graphics.fillRect(GlRect{-1.0, -1.0, 1.0, 1.0}, colors_.backgroundColor());
+        FrameContext frame{graphics,
+                           settings_.width,
+                           settings_.height,
+                           ModeManager::PLAY,
+                           scope.scopeMidTime(),
+                           i == 0 ? 0.0 : 1.0 / fps,
+                           scope,
+                           kivData,
+                           partManager,
+                           colors_,
+                           view_,
+                           history_,
+                           palette,
+                           0.0,
+                           hover,
+                           extents};
+        displays.paint(settings_.displayType, frame);
+        if (view_.showSongTime()) SongTimeLabel::draw(graphics, scope.scopeMidTime(), palette.grey);
+        graphics.swap();
+        if (!surface.readRgba(pixels)) return failed("the picture could not be read back");
+        if (!encoder_->writeFrame(pixels.data())) return failed(encoder_->error());
+
+        sound.renderTo(std::llround(static_cast<double>(i + 1) * rate / fps), left, right);
+        if (!encoder_->writeAudio(left.data(), right.data(), left.size()))
+            return failed(encoder_->error());
+
+        if (progress) {
+            VideoExportProgress p;
+            p.framesDone = i + 1;
+            p.frameCount = frameCount_;
+            p.elapsedSeconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            p.remainingSeconds = p.elapsedSeconds / p.framesDone * (frameCount_ - p.framesDone);
+            progress(p);
+        }
+    }
+    if (!encoder_->finish()) return Result{Outcome::Failed, encoder_->error()};
+    return Result{Outcome::Written, {}};
+}

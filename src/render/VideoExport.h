@@ -1,0 +1,87 @@
+#pragma once
+
+#include "platform/Font.h"
+#include "render/ColorManager.h"
+#include "render/ViewManager.h"
+#include "song/NoteHistory.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+
+class VideoEncoder;
+
+// What to export: a display at a size and frame rate over a stretch of the song.
+struct VideoExportSettings {
+    int displayType = 0;
+    int width = 1280;
+    int height = 720;
+    int framesPerSecond = 60;
+    double from = 0.0;
+    double to = std::numeric_limits<double>::infinity(); // clamped to the song's end
+    std::string path;
+};
+
+struct VideoExportProgress {
+    int64_t framesDone = 0;
+    int64_t frameCount = 0;
+    double elapsedSeconds = 0.0;
+    double remainingSeconds = 0.0; // estimated from the pace so far
+};
+
+// A song as a video file: frame i shows song time from + i / fps, drawn by the window's
+// displays on a clock of its own that steps exactly one frame at a time (so smoothing and
+// decay evolve as in playback), and the built-in synthesizer renders the same stretch
+// offline, each message at its exact sample. Picture and sound share one timeline, so a
+// note's first frame and its onset in the sound are less than a frame apart.
+//
+// Everything the frames change is the export's own: scope, note history, displays,
+// graphics context and offscreen OpenGL context, so it may run on a thread of its own
+// while the window goes on painting. It reads the song store, which must not change
+// until run returns.
+class VideoExport {
+public:
+    enum class Outcome { Written, Cancelled, Failed };
+    struct Result {
+        Outcome outcome = Outcome::Failed;
+        std::string message; // why it failed, for the user
+    };
+    using ProgressCallback = std::function<void(const VideoExportProgress&)>; // export thread
+
+    // Takes the colours, view settings and zoom the window has now, and the window's font
+    // for the labels. UI thread.
+    VideoExport(const VideoExportSettings& settings, const Font& font,
+                std::unique_ptr<VideoEncoder> encoder);
+    ~VideoExport();
+    VideoExport(const VideoExport&) = delete;
+    VideoExport& operator=(const VideoExport&) = delete;
+
+    // Checks the settings against the loaded song; the sentence says what is wrong.
+    static bool check(const VideoExportSettings& settings, std::string& problem);
+
+    // Writes the file; on any failure or cancel nothing is left at the path. Any one thread.
+    Result run(const ProgressCallback& progress);
+    void cancel() { cancelled_ = true; } // any thread
+
+    // The stretch, after clamping to the song.
+    double from() const { return from_; }
+    double to() const { return to_; }
+    int64_t frameCount() const { return frameCount_; }
+
+private:
+    VideoExportSettings settings_;
+    std::unique_ptr<VideoEncoder> encoder_;
+    ColorManager colors_;
+    ViewManager view_;
+    NoteHistory history_;
+    Font font_;
+    double scopeDuration_ = 0.0;
+    bool forceChannelOne_ = false;
+    double from_ = 0.0;
+    double to_ = 0.0;
+    int64_t frameCount_ = 0;
+    std::atomic<bool> cancelled_{false};
+};

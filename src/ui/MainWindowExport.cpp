@@ -1,0 +1,93 @@
+// File > "Export video...": the settings dialog, then the export on a thread of its own
+// behind a progress dialog, while the window goes on painting.
+
+#include "ui/MainWindow.h"
+
+#include "app/DiagnosticWindow.h"
+#include "app/KivApp.h"
+#include "midi/ModeManager.h"
+#include "platform/Platform.h"
+#include "platform/midi/MidiInputHandOver.h"
+#include "platform/video/ExportDialogs.h"
+#include "platform/video/VideoEncoder.h"
+#include "render/VideoExport.h"
+#include "render/ViewManager.h"
+#include "song/KivData.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// In the order of their numbers, as the View menu lists them.
+const std::vector<std::string> kDisplayNames = {
+    "piano roll (KIV)", "pitch class (WHEEL)",   "intervals (DYAD)",    "interval + pitch (ZUDE)",
+    "shapes",           "tonality staff (D12)",  "tonality compass",    "tonality compass+bars",
+    "triads (LATTICE)", "part sequence (LINES)", "part motion (BALLS)", "part trajectory (WEDGES)"};
+
+// The song's name with .mp4 in place of its extension.
+std::string videoNameFor(const std::string& song) {
+    if (song.empty()) return "song.mp4";
+    return std::filesystem::path(song).replace_extension(".mp4").string();
+}
+
+} // namespace
+
+void MainWindow::exportVideo() {
+    if (kivData.size() == 0) return;
+    // The export reads the store; playback and live play would change what it reads.
+    if (modeManager.get() != ModeManager::COMMAND) modeManager.set(ModeManager::COMMAND);
+
+    ExportChoice choice;
+    choice.displayType = viewManager.displayType();
+    choice.to = kivData.getSongEnd();
+    choice.path = videoNameFor(kivData.fileName);
+    if (!exportDialogs().askSettings(hwnd, kDisplayNames, kivData.getSongEnd(), choice)) return;
+
+    VideoExportSettings settings;
+    settings.displayType = choice.displayType;
+    settings.width = choice.width;
+    settings.height = choice.height;
+    settings.framesPerSecond = choice.framesPerSecond;
+    settings.from = choice.from;
+    settings.to = choice.to;
+    settings.path = choice.path;
+    std::string problem;
+    if (!VideoExport::check(settings, problem)) {
+        const std::string text = "Cannot export the video: " + problem + ".";
+        platform().messageBox(hwnd, text.c_str(), kivApp.title(), MB_OK | MB_ICONWARNING);
+        return;
+    }
+
+    // The progress dialog keeps the mouse and keys from the window; MIDI keyboard
+    // commands (open, play, live play) are set aside too, so the song stays as it is.
+    const MidiInputHandOver::Handler midiHandler = midiInputHandOver.handler();
+    midiInputHandOver.setHandler(nullptr);
+    VideoExport exporter(settings, font, makeVideoEncoder());
+    VideoExport::Result result;
+    exportDialogs().runWithProgress(
+        hwnd,
+        [&](const ExportDialogs::Report& report) {
+            result = exporter.run([&](const VideoExportProgress& p) {
+                report(p.framesDone, p.frameCount, p.remainingSeconds);
+            });
+        },
+        [&] { exporter.cancel(); });
+    midiInputHandOver.setHandler(midiHandler);
+
+    switch (result.outcome) {
+    case VideoExport::Outcome::Written:
+        dprintf("Exported video %s", settings.path.c_str());
+        break;
+    case VideoExport::Outcome::Cancelled:
+        dprintf("Video export cancelled");
+        break;
+    case VideoExport::Outcome::Failed: {
+        dprintf("ERROR: video export failed: %s", result.message.c_str());
+        const std::string text = "The video could not be exported: " + result.message + ".";
+        platform().messageBox(hwnd, text.c_str(), kivApp.title(), MB_OK | MB_ICONERROR);
+        break;
+    }
+    }
+}

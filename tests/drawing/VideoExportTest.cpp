@@ -1,0 +1,176 @@
+// The video export read back through FFmpeg: the file's streams, and that pictures and
+// sound keep one timeline.
+#include "render/VideoExport.h"
+#include "drawing/OffscreenFrame.h"
+#include "drawing/TestSong.h"
+#include "platform/video/VideoEncoder.h"
+#include "support/DecodedVideo.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 120;
+constexpr int kFps = 60;
+
+int countNear(const DecodedVideo& video, const DecodedVideo::Picture& p, COLORREF color) {
+    int n = 0;
+    for (uint32_t c : p.pixels)
+        n += nearColor(c, color, 40);
+    return n;
+}
+
+VideoExportSettings settings(const std::string& path, double from, double to) {
+    VideoExportSettings s;
+    s.displayType = 0; // the piano roll
+    s.width = kWidth;
+    s.height = kHeight;
+    s.framesPerSecond = kFps;
+    s.from = from;
+    s.to = to;
+    s.path = path;
+    return s;
+}
+
+VideoExport::Result exportVideo(const VideoExportSettings& s) {
+    const Font font{"Arial", 20, 700};
+    VideoExport exporter(s, font, makeVideoEncoder());
+    return exporter.run(nullptr);
+}
+
+class VideoExportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        OffscreenSurface::ensureGuiApplication();
+        // Isolated notes at times that fall between frames, each well after the last
+        // one's sound has died away.
+        for (double t : onsets)
+            song.note(0, 60, t, t + 0.15);
+        song.finish();
+    }
+
+    static constexpr double onsets[] = {0.30, 1.237, 2.118, 3.05};
+    TestSong song;
+    TempDir dir;
+};
+
+TEST_F(VideoExportTest, WritesH264AndAacOfTheStretch) {
+    const std::string path = dir.file("song.mp4");
+    ASSERT_EQ(exportVideo(settings(path, 0.5, 3.0)).outcome, VideoExport::Outcome::Written);
+    const DecodedVideo video = DecodedVideo::read(path);
+    ASSERT_TRUE(video.ok) << video.error;
+    EXPECT_EQ(video.videoCodec, "h264");
+    EXPECT_EQ(video.audioCodec, "aac");
+    EXPECT_EQ(video.pixelFormat, "yuv420p");
+    EXPECT_EQ(video.width, kWidth);
+    EXPECT_EQ(video.height, kHeight);
+    EXPECT_DOUBLE_EQ(video.framesPerSecond, kFps);
+    EXPECT_NEAR(video.duration, 2.5, 1.0 / kFps);
+    EXPECT_EQ(video.pictures.size(), 150u);
+    EXPECT_NEAR(video.sound.size() / double(video.sampleRate), 2.5, 1.0 / kFps);
+    float peak = 0.0f;
+    for (float s : video.sound)
+        peak = std::max(peak, std::fabs(s));
+    EXPECT_GT(peak, 0.01f) << "the notes at 1.237 and 2.118 s should sound";
+    // Only the file: no temporary left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+// Each note's first bright frame and the first sample of its sound above a threshold
+// are at most one frame apart, from the start of the song and from a start within it.
+TEST_F(VideoExportTest, NoteFramesAndSoundOnsetsAreWithinAFrame) {
+    for (double from : {0.0, 0.9}) {
+        SCOPED_TRACE(from);
+        const std::string path = dir.file("sync.mp4");
+        ASSERT_EQ(exportVideo(settings(path, from, 3.6)).outcome, VideoExport::Outcome::Written);
+        const DecodedVideo video = DecodedVideo::read(path);
+        ASSERT_TRUE(video.ok) << video.error;
+
+        std::vector<double> bright;
+        bool was = false;
+        for (const DecodedVideo::Picture& p : video.pictures) {
+            const bool is = countNear(video, p, TestSong::ON) > 20;
+            if (is && !was) bright.push_back(p.time + from);
+            was = is;
+        }
+        float peak = 0.0f;
+        for (float s : video.sound)
+            peak = std::max(peak, std::fabs(s));
+        const float threshold = 0.05f * peak;
+        std::vector<double> sounding;
+        double quietSince = -1.0;
+        for (size_t i = 0; i < video.sound.size(); ++i) {
+            const double t = video.soundStart + double(i) / video.sampleRate + from;
+            if (std::fabs(video.sound[i]) > threshold) {
+                // A new onset after at least 0.3 s below the threshold.
+                if (quietSince >= 0.0 && t - quietSince > 0.3) sounding.push_back(t);
+                if (sounding.empty() && i == 0) sounding.push_back(t);
+                quietSince = -1.0;
+            } else if (quietSince < 0.0) {
+                quietSince = t;
+            }
+        }
+        std::vector<double> expected;
+        for (double t : onsets)
+            if (t >= from) expected.push_back(t);
+        ASSERT_EQ(bright.size(), expected.size());
+        ASSERT_EQ(sounding.size(), expected.size());
+        for (size_t k = 0; k < expected.size(); ++k) {
+            EXPECT_LE(std::fabs(bright[k] - sounding[k]), 1.0 / kFps)
+                << "note at " << expected[k] << ": frame " << bright[k] << ", sound "
+                << sounding[k];
+            EXPECT_NEAR(bright[k], expected[k], 1.0 / kFps);
+        }
+    }
+}
+
+TEST_F(VideoExportTest, RefusesBadSettingsAndLeavesNothingOnFailure) {
+    struct Case {
+        const char* what;
+        void (*change)(VideoExportSettings&);
+    };
+    const Case cases[] = {
+        {"odd width", [](VideoExportSettings& s) { s.width = 161; }},
+        {"no height", [](VideoExportSettings& s) { s.height = 0; }},
+        {"no frame rate", [](VideoExportSettings& s) { s.framesPerSecond = 0; }},
+        {"display 12", [](VideoExportSettings& s) { s.displayType = 12; }},
+        {"start past the end", [](VideoExportSettings& s) { s.from = 10.0; }},
+        {"end before start", [](VideoExportSettings& s) { s.to = 0.2; }},
+        {"no folder", [](VideoExportSettings&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VideoExportSettings s = settings(dir.path(), 0.5, 2.0);
+        s.path = dir.file("bad.mp4");
+        if (std::string(c.what) == "no folder") s.path = dir.file("missing/song.mp4");
+        c.change(s);
+        const VideoExport::Result result = exportVideo(s);
+        EXPECT_EQ(result.outcome, VideoExport::Outcome::Failed);
+        EXPECT_FALSE(result.message.empty());
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    }
+}
+
+TEST_F(VideoExportTest, CancelledExportLeavesNoFileAndKeepsAnOldOne) {
+    const std::string path = dir.file("song.mp4");
+    {
+        std::FILE* old = std::fopen(path.c_str(), "w");
+        std::fputs("old", old);
+        std::fclose(old);
+    }
+    const Font font{"Arial", 20, 700};
+    VideoExport exporter(settings(path, 0.0, 3.0), font, makeVideoEncoder());
+    const VideoExport::Result result = exporter.run([&](const VideoExportProgress& p) {
+        if (p.framesDone == 30) exporter.cancel();
+    });
+    EXPECT_EQ(result.outcome, VideoExport::Outcome::Cancelled);
+    EXPECT_EQ(std::filesystem::file_size(path), 3u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+} // namespace
