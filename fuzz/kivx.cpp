@@ -1,5 +1,6 @@
-// Reads the input as a .kivx song through the real reader, followed by an intact EVENTS
-// block: whatever comes before it, every event of that block must be in the store.
+// Reads the input as a .kivx song through the real reader, after a first record (a file
+// that does not start like a .kivx song is refused as a whole) and followed by an intact
+// EVENTS block: whatever comes between, every event of that block must be in the store.
 #include "app/DiagnosticWindow.h"
 #include "render/ColorManager.h"
 #include "render/ScopeManager.h"
@@ -40,7 +41,8 @@ bool holds(const Expected& x) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string text(reinterpret_cast<const char*>(data), size);
+    std::string text = "TONIC 1 0\n";
+    text.append(reinterpret_cast<const char*>(data), size);
     text += intactBlock;
     KivxReader::loadText(text, "fuzz.kivx");
     for (const Expected& x : expected)
