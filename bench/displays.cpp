@@ -9,7 +9,7 @@
 
 #include "drawing/TestSong.h"
 
-#include "app/Clock.h"
+#include "core/Clock.h"
 #include "render/OffscreenRenderer.h"
 #include "song/NoteHistory.h"
 

@@ -1,6 +1,6 @@
 // Reads the input as a .kivx song through the real reader, followed by an intact EVENTS
 // block: whatever comes before it, every event of that block must be in the store.
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 #include "render/ColorManager.h"
 #include "render/ScopeManager.h"
 #include "render/ViewManager.h"
@@ -52,6 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     colorManager.reset();
     viewManager.reset();
     scopeManager.reset();
-    diagnosticWindow.reset();
+    kivLog.reset();
     return 0;
 }

@@ -2,7 +2,7 @@
 // message (status, data 1, data 2) and the milliseconds since the one before, routed
 // by mode as the UI thread does. A byte of 0xF9 as status switches mode (command, live
 // play, its pause, command) instead, so every route is reached.
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 #include "midi/MidiPlayback.h"
 #include "midi/MidiRun.h"
 #include "midi/ModeManager.h"
@@ -41,6 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     partManager.reset();
     scopeManager.reset();
     viewManager.reset();
-    diagnosticWindow.reset();
+    kivLog.reset();
     return 0;
 }

@@ -5,16 +5,22 @@
 // Each entry is its header and its definition, separated by blank lines so that
 // entries can be added independently.
 
-#include "app/Upcalls.h"
+#include "core/Upcalls.h"
 Upcalls upcalls;
+
+#include "core/Log.h"
+Log kivLog;
+
+#include "core/AppState.h"
+AppState appState;
 
 #include "app/KivApp.h"
 KivApp kivApp;
 
-#include "app/Configuration.h"
+#include "core/Configuration.h"
 Configuration configuration;
 
-#include "app/DiagnosticWindow.h"
+#include "ui/DiagnosticWindow.h"
 DiagnosticWindow diagnosticWindow;
 
 #include "song/KivData.h"

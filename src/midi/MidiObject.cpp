@@ -1,6 +1,6 @@
 #include "midi/MidiObject.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 #include "platform/midi/MidiInputHandOver.h"
 #include "platform/midi/MidiPlatform.h"
 #include "platform/midi/MidiStream.h"

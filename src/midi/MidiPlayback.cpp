@@ -1,6 +1,6 @@
 #include "midi/MidiPlayback.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 #include "midi/MidiObject.h"
 #include "midi/ModeManager.h"
 #include "render/ScopeManager.h"

@@ -1,7 +1,7 @@
 #include "midi/MidiRun.h"
 
-#include "app/Clock.h"
-#include "app/Upcalls.h"
+#include "core/Clock.h"
+#include "core/Upcalls.h"
 #include "midi/MidiPlayback.h"
 #include "midi/ModeManager.h"
 #include "render/RealTimeRenderingThread.h"

@@ -1,7 +1,7 @@
 #include "midi/ModeManager.h"
 
-#include "app/DiagnosticWindow.h"
-#include "app/Upcalls.h"
+#include "core/Log.h"
+#include "core/Upcalls.h"
 #include "midi/MidiRun.h"
 #include "song/KivData.h"
 #include "song/KivEvent.h"

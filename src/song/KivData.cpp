@@ -1,8 +1,8 @@
 // The store: insertion, ordering and navigation.
 #include "song/KivData.h"
 
-#include "app/DiagnosticWindow.h"
-#include "app/Upcalls.h"
+#include "core/Log.h"
+#include "core/Upcalls.h"
 #include "render/ColorManager.h"
 #include "render/ScopeManager.h"
 #include "song/PartManager.h"

@@ -2,7 +2,7 @@
 // format (.kivdat, read).
 #include "song/KivData.h"
 
-#include "app/Upcalls.h"
+#include "core/Upcalls.h"
 #include "song/KivdatReader.h"
 #include "song/KivxReader.h"
 #include "song/KivxWriter.h"

@@ -1,7 +1,7 @@
 // Live recording into the song store: key presses become notes whose ends stretch
 // with the clock until the key is released.
-#include "app/DiagnosticWindow.h"
-#include "app/Upcalls.h"
+#include "core/Log.h"
+#include "core/Upcalls.h"
 #include "song/KivData.h"
 #include "song/NoteHistory.h"
 

@@ -1,8 +1,8 @@
 // Loading a song file: the dispatch by extension and what every load finishes with.
 #include "song/KivData.h"
 
-#include "app/DiagnosticWindow.h"
-#include "app/Upcalls.h"
+#include "core/Log.h"
+#include "core/Upcalls.h"
 #include "render/ScopeManager.h"
 #include "song/NoteHistory.h"
 #include "ui/FileStateManager.h"

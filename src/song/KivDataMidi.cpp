@@ -1,7 +1,7 @@
 // The Standard MIDI File reader (formats 0, 1 and 2).
 #include "song/KivData.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 #include "song/ByteReader.h"
 #include "song/ChunkHeader.h"
 #include "song/MidiEvent.h"

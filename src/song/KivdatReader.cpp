@@ -1,6 +1,6 @@
 #include "song/KivdatReader.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 #include "render/ColorManager.h"
 #include "song/KivData.h"
 #include "song/MidiEvent.h"

@@ -1,6 +1,6 @@
 #include "song/KivxReader.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 #include "midi/MidiObject.h"
 #include "render/ColorManager.h"
 #include "render/ScopeManager.h"

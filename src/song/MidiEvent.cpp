@@ -1,6 +1,6 @@
 #include "song/MidiEvent.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 
 MidiEvent::Result MidiEvent::prematureRunningStatus() {
     dprintf("ERROR: premature running status in MidiEvent::read");

@@ -1,7 +1,7 @@
 #include "song/NoteHistory.h"
 
-#include "app/Clock.h"
-#include "app/DiagnosticWindow.h"
+#include "core/Clock.h"
+#include "core/Log.h"
 #include "midi/ModeManager.h"
 #include "render/ColorManager.h"
 #include "render/ScopeManager.h"

@@ -1,7 +1,7 @@
 #include "ui/MainWindow.h"
 
-#include "app/DiagnosticWindow.h"
-#include "app/Upcalls.h"
+#include "core/Log.h"
+#include "core/Upcalls.h"
 #include "platform/Platform.h"
 #include "platform/ResourceIds.h"
 #include "song/KivData.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-// The model reaches the window through these (see app/Upcalls.h).
+// The model reaches the window through these (see core/Upcalls.h).
 void upInvalidateAll() {
     mainWindow.invalidateAll();
 }

@@ -2,9 +2,9 @@
 
 #include "ui/MainWindow.h"
 
-#include "app/DiagnosticWindow.h"
-#include "app/KivApp.h"
-#include "app/Upcalls.h"
+#include "core/Log.h"
+#include "core/AppState.h"
+#include "core/Upcalls.h"
 #include "midi/ModeManager.h"
 #include "platform/Platform.h"
 #include "render/ScopeManager.h"
@@ -96,7 +96,7 @@ LResult MainWindow::proc(WindowHandle window, uint32_t message, WParam wParam, L
         closeRequest();
         break;
     case WM_DESTROY:
-        kivApp.setRequestExit();
+        appState.setRequestExit();
         result = p.defWindowProc(window, message, wParam, lParam);
         break;
     case WM_COMMAND:

@@ -3,8 +3,8 @@
 
 #include "ui/MainWindow.h"
 
-#include "app/Clock.h"
-#include "app/DiagnosticWindow.h"
+#include "core/Clock.h"
+#include "core/Log.h"
 #include "midi/MidiRun.h"
 #include "midi/ModeManager.h"
 #include "platform/PaintContext.h"

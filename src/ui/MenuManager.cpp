@@ -1,7 +1,7 @@
 #include "ui/MenuManager.h"
 
-#include "app/DiagnosticWindow.h"
-#include "app/KivApp.h"
+#include "core/Log.h"
+#include "core/AppState.h"
 #include "midi/MidiManager.h"
 #include "midi/MidiObject.h"
 #include "midi/ModeManager.h"
@@ -205,7 +205,7 @@ LResult MenuManager::procWM_COMMAND(WindowHandle window, WParam wParam, LParam l
         // drop the song on screen.
         if (modeManager.get() == ModeManager::COMMAND && !midiObject.isInOpen()) {
             dprintf("Live Play: no MIDI input device is open");
-            p.messageBox(window, noInputText, kivApp.title(), MB_OK | MB_ICONWARNING);
+            p.messageBox(window, noInputText, appState.title(), MB_OK | MB_ICONWARNING);
             return 0;
         }
         modeManager.set(ModeManager::LIVEPLAY);

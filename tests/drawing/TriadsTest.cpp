@@ -1,7 +1,7 @@
 #include "drawing/OffscreenFrame.h"
 #include "drawing/TestSong.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 #include "render/displays/HexHarmonicLattice.h"
 #include "render/displays/Triads.h"
 #include "song/NoteHistory.h"
@@ -64,14 +64,14 @@ const LatticeNode* nodeAt(const HexHarmonicLattice& lattice, int row, int col) {
 
 TEST(HexHarmonicLattice, RootGrowsIntoAFullDisc) {
     // Grown before the first update, so that it finds every harmonic index.
-    diagnosticWindow.reset();
+    kivLog.reset();
     HexHarmonicLattice lattice;
     expectWellFormed(lattice, "new");
     EXPECT_EQ(lattice.first()->row, 0);
     EXPECT_EQ(lattice.first()->position.x, 0.0);
     lattice.update(soundingIndexes({0, 1, 4}), 0.0);
     expectWellFormed(lattice, "first update");
-    EXPECT_EQ(diagnosticWindow.lineCount(), 0u);
+    EXPECT_EQ(kivLog.lineCount(), 0u);
     EXPECT_GT(lattice.size(), 40u);
     EXPECT_LT(lattice.size(), 100u);
 
@@ -91,7 +91,7 @@ TEST(HexHarmonicLattice, RootGrowsIntoAFullDisc) {
 
     LatticeNode stranger;
     EXPECT_EQ(lattice.next(&stranger), nullptr);
-    const auto lines = diagnosticWindow.copyLines();
+    const auto lines = kivLog.copyLines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("ERROR: HexHarmonicLattice::next() hh not in lattice_"),
               std::string::npos);

@@ -1,7 +1,7 @@
 // The MIDI stand-in: the timed stream player, the recorder, the built-in synthesizer
 // rendering into memory, and the hand-over of input to the UI thread.
 #include "platform/midi/MidiStream.h"
-#include "app/Clock.h"
+#include "core/Clock.h"
 #include "platform/Platform.h"
 #include "platform/ScriptedPlatform.h"
 #include "platform/midi/MidiInputHandOver.h"

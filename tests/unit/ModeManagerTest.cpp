@@ -1,9 +1,9 @@
 // The operating modes: every transition, the refused ones and their messages, the
 // routing of MIDI input by mode, and live recording through a scripted input device.
 #include "midi/ModeManager.h"
-#include "app/Clock.h"
-#include "app/DiagnosticWindow.h"
-#include "app/Upcalls.h"
+#include "core/Clock.h"
+#include "core/Log.h"
+#include "core/Upcalls.h"
 #include "midi/MidiManager.h"
 #include "midi/MidiObject.h"
 #include "midi/MidiRun.h"
@@ -93,7 +93,7 @@ TEST_F(Modes, RefusedTransitionsChangeNothing) {
     for (const Case& c : cases) {
         SetUp();
         c.before();
-        diagnosticWindow.reset();
+        kivLog.reset();
         int refreshes = menuRefreshes;
         modeManager.set(c.newMode);
         EXPECT_EQ(modeManager.get(), c.expected) << c.newMode;
@@ -101,7 +101,7 @@ TEST_F(Modes, RefusedTransitionsChangeNothing) {
         if (c.message)
             EXPECT_TRUE(logHas(c.message)) << c.message;
         else
-            EXPECT_EQ(diagnosticWindow.lineCount(), 0u) << c.newMode;
+            EXPECT_EQ(kivLog.lineCount(), 0u) << c.newMode;
         TearDown();
     }
 }

@@ -1,6 +1,6 @@
 #include "platform/midi/MidiStream.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 #include "platform/midi/RealtimePriority.h"
 
 #include <atomic>

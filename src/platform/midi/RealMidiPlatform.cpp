@@ -1,7 +1,7 @@
 #include "platform/midi/RealMidiPlatform.h"
 
-#include "app/Clock.h"
-#include "app/DiagnosticWindow.h"
+#include "core/Clock.h"
+#include "core/Log.h"
 #include "platform/midi/MidiInputHandOver.h"
 #include "platform/midi/recorder/RecorderFileSink.h"
 #include "platform/midi/rtmidi/RtMidiPorts.h"

@@ -1,8 +1,8 @@
 #include "platform/midi/rtmidi/RtMidiPorts.h"
 
-#include "app/Clock.h"
-#include "app/DiagnosticWindow.h"
-#include "app/LibraryLog.h"
+#include "core/Clock.h"
+#include "core/Log.h"
+#include "core/LibraryLog.h"
 #include "platform/midi/MidiInputHandOver.h"
 #include "platform/midi/rtmidi/SystemMidiLog.h"
 

@@ -1,6 +1,6 @@
 #include "platform/midi/rtmidi/SystemMidiLog.h"
 
-#include "app/LibraryLog.h"
+#include "core/LibraryLog.h"
 
 #include <alsa/asoundlib.h>
 #include <cstdarg>

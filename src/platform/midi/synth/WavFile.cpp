@@ -1,6 +1,6 @@
 #include "platform/midi/synth/WavFile.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 
 #include <algorithm>
 #include <cmath>
