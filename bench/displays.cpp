@@ -10,8 +10,8 @@
 #include "drawing/TestSong.h"
 
 #include "core/Clock.h"
-#include "render/OffscreenRenderer.h"
-#include "song/NoteHistory.h"
+#include "ui/OffscreenRenderer.h"
+#include "render/NoteHistory.h"
 
 #include <benchmark/benchmark.h>
 

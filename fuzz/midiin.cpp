@@ -9,7 +9,7 @@
 #include "render/ScopeManager.h"
 #include "render/ViewManager.h"
 #include "song/KivData.h"
-#include "song/NoteHistory.h"
+#include "render/NoteHistory.h"
 #include "song/PartManager.h"
 
 #include <cstddef>

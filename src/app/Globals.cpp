@@ -23,13 +23,19 @@ Configuration configuration;
 #include "ui/DiagnosticWindow.h"
 DiagnosticWindow diagnosticWindow;
 
+#include "ui/PlayerSongEvents.h"
+PlayerSongEvents playerSongEvents;
+
+#include "ui/PlayerSongSettings.h"
+PlayerSongSettings playerSongSettings;
+
 #include "song/KivData.h"
-KivData kivData;
+KivData kivData{playerSongEvents, playerSongSettings};
 
 #include "song/PartManager.h"
 PartManager partManager;
 
-#include "song/NoteHistory.h"
+#include "render/NoteHistory.h"
 NoteHistory noteHistory;
 
 #include "midi/MidiObject.h"
@@ -38,11 +44,14 @@ MidiObject midiObject;
 #include "midi/MidiManager.h"
 MidiManager midiManager;
 
+#include "render/PlayerPlaybackView.h"
+PlayerPlaybackView playerPlaybackView;
+
 #include "midi/MidiPlayback.h"
-MidiPlayback midiPlayback;
+MidiPlayback midiPlayback{playerPlaybackView};
 
 #include "midi/MidiRun.h"
-MidiRun midiRun;
+MidiRun midiRun{playerPlaybackView};
 
 #include "midi/ModeManager.h"
 ModeManager modeManager;

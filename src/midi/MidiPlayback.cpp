@@ -3,7 +3,7 @@
 #include "core/Log.h"
 #include "midi/MidiObject.h"
 #include "midi/ModeManager.h"
-#include "render/ScopeManager.h"
+#include "midi/PlaybackView.h"
 #include "song/KivData.h"
 #include "song/KivEvent.h"
 
@@ -127,8 +127,8 @@ void MidiPlayback::buildPreamble(double startTime) {
                                            static_cast<uint8_t>(c[CHASE_BEND] >> 7)};
     }
     // The notes already sounding at the start are struck again.
-    for (KivEvent* e = scopeManager.firstInScope(); e && preambleCount_ < PREAMBLE_SIZE;
-         e = scopeManager.nextInScope(e)) {
+    for (KivEvent* e = view_.firstInScope(); e && preambleCount_ < PREAMBLE_SIZE;
+         e = view_.nextInScope(e)) {
         if (!e->isNoteOn() || !e->other) continue;
         if (e->time < startTime && e->other->time > startTime)
             preamble_[preambleCount_++] = {static_cast<uint8_t>(e->noteType | (e->channel & 15)),

@@ -1,8 +1,8 @@
 // Building the song from a reader's events: tick order, times, the store, note pairs.
 #include "song/KivData.h"
+#include "song/SongObserver.h"
 
 #include "core/Log.h"
-#include "render/ColorManager.h"
 #include "song/PartManager.h"
 
 #include <algorithm>
@@ -384,7 +384,7 @@ void KivData::findNoteEnds() {
 void KivData::finishSong() {
     findNoteEnds();
     std::vector<uint32_t>().swap(scratch_);
-    colorManager.assignPartColors();
+    observer_.partsAssigned();
     ensureSorted();
     current = list_.empty() ? nullptr : list_.front();
 }

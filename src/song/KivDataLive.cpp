@@ -3,7 +3,7 @@
 #include "core/Log.h"
 #include "core/Upcalls.h"
 #include "song/KivData.h"
-#include "song/NoteHistory.h"
+#include "song/SongObserver.h"
 
 #include <algorithm>
 
@@ -32,7 +32,7 @@ void KivData::addRealTime(double time, uint8_t status, uint8_t pitch, uint8_t ve
         off->other = on;
         if (!insert(on)) return;
         pendingNoteOff.push_back(off);
-        noteHistory.event(on);
+        observer_.noteRecorded(on);
         // A recording with notes is a song the user may want to keep.
         upcall(upcalls.songEdited);
         return;
@@ -50,7 +50,7 @@ void KivData::addRealTime(double time, uint8_t status, uint8_t pitch, uint8_t ve
     KivEvent* off = *it;
     pendingNoteOff.erase(it);
     insert(off);
-    noteHistory.event(off);
+    observer_.noteRecorded(off);
 }
 
 void KivData::updatePendingNoteOffs(double time) {

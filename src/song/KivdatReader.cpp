@@ -1,8 +1,8 @@
 #include "song/KivdatReader.h"
 
 #include "core/Log.h"
-#include "render/ColorManager.h"
 #include "song/KivData.h"
+#include "song/SongSettings.h"
 #include "song/MidiEvent.h"
 #include "song/PartManager.h"
 #include "song/SongFile.h"
@@ -124,13 +124,13 @@ LoadResult KivdatReader::build(bool settingsRead, std::size_t size, const std::s
     kivData.buildSong(std::move(events));
 
     if (settingsRead) {
-        colorManager.setBackgroundHsl(rgbToHsl(0));
+        kivData.settings().setBackgroundHsl(rgbToHsl(0));
         for (std::size_t i = 0; i < partManager.size(); ++i) {
             unsigned off = 0;
             // A channel whose palette index names no colour keeps its default colours.
             if (!kivData.legacySettings.channelColor(int(partManager.getPart(i).channel), off))
                 continue;
-            colorManager.setPartHsl(int(i), rgbToHsl(off), rgbToHsl(lighterColor(off)));
+            kivData.settings().setPartHsl(int(i), rgbToHsl(off), rgbToHsl(lighterColor(off)));
         }
     }
     return {};

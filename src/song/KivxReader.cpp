@@ -1,11 +1,8 @@
 #include "song/KivxReader.h"
 
 #include "core/Log.h"
-#include "midi/MidiObject.h"
-#include "render/ColorManager.h"
-#include "render/ScopeManager.h"
-#include "render/ViewManager.h"
 #include "song/KivData.h"
+#include "song/SongSettings.h"
 #include "song/KivEvent.h"
 #include "song/PartManager.h"
 #include "song/SongFile.h"
@@ -104,7 +101,7 @@ LoadResult KivxReader::load(const std::string& fileName) {
 LoadResult KivxReader::loadText(std::string_view text, const std::string& fileName) {
     using Kind = LoadResult::Kind;
     kivData.clear();
-    colorManager.defaultBackground();
+    kivData.settings().defaultBackground();
     const Outline shape = outline(text);
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
         return LoadResult::failed(Kind::Empty, "ERROR: %s holds no .kivx records",
@@ -264,11 +261,11 @@ bool KivxReader::readSetting(std::string_view name) {
                 dprintf("ERROR: COLOR part %d refused", part);
                 return false;
             }
-            return colorManager.setPartHsl(part, Hsl(v[0], v[1], v[2]), Hsl(v[3], v[4], v[5]));
+            return kivData.settings().setPartHsl(part, Hsl(v[0], v[1], v[2]), Hsl(v[3], v[4], v[5]));
         }
-        if (name == "BACKGROUNDHSL") colorManager.setBackgroundHsl(Hsl(v[0], v[1], v[2]));
-        if (name == "WIDTH") scopeManager.setScopeDuration(v[0]);
-        if (name == "HEIGHT") viewManager.setNoteHeight(v[0]);
+        if (name == "BACKGROUNDHSL") kivData.settings().setBackgroundHsl(Hsl(v[0], v[1], v[2]));
+        if (name == "WIDTH") kivData.settings().setScopeWidth(v[0]);
+        if (name == "HEIGHT") kivData.settings().setNoteHeight(v[0]);
         if (name == "TEMPO") kivData.setTempo(v[0]);
         return true;
     }
@@ -295,12 +292,12 @@ bool KivxReader::readSetting(std::string_view name) {
             return false;
         }
         if (name == "COLORMODE")
-            viewManager.setColoringMode(v[0]);
+            kivData.settings().setColoringMode(v[0]);
         else
-            midiObject.setForceChannelOne(v[0] != 0);
+            kivData.settings().setForceChannelOne(v[0] != 0);
         return true;
     }
-    if (name == "TONIC") return colorManager.setTonic(v[0]);
+    if (name == "TONIC") return kivData.settings().setTonic(v[0]);
     // TICUSEC: event deltas are always read as 100-microsecond units.
     if (v[0] != 100) {
         dprintf("ERROR: %s is not %d (only supported value)", "TICUSEC", 100);

@@ -5,7 +5,7 @@
 #include "core/Clock.h"
 #include "midi/MidiRun.h"
 #include "midi/ModeManager.h"
-#include "render/OffscreenRenderer.h"
+#include "ui/OffscreenRenderer.h"
 #include "render/ScopeManager.h"
 #include "render/ViewManager.h"
 #include "render/displays/DisplayTable.h"

@@ -2,7 +2,7 @@
 #include "drawing/TestSong.h"
 
 #include "midi/MidiObject.h"
-#include "render/OffscreenRenderer.h"
+#include "ui/OffscreenRenderer.h"
 #include "support/MidiTestSupport.h"
 
 #include <GL/gl.h>

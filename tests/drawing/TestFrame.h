@@ -3,7 +3,7 @@
 #include "drawing/TestSong.h"
 
 #include "render/displays/FrameContext.h"
-#include "song/NoteHistory.h"
+#include "render/NoteHistory.h"
 
 // A frame context over the program's objects, with the note history, the moment and the
 // mode a test chooses, for painting one display by itself.

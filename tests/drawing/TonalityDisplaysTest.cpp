@@ -9,7 +9,7 @@
 #include "render/displays/FrameContext.h"
 #include "render/displays/TonalityStaff.h"
 #include "render/displays/TonalityState.h"
-#include "song/NoteHistory.h"
+#include "render/NoteHistory.h"
 
 #include <cmath>
 

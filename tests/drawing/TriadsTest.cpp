@@ -4,7 +4,7 @@
 #include "core/Log.h"
 #include "render/displays/HexHarmonicLattice.h"
 #include "render/displays/Triads.h"
-#include "song/NoteHistory.h"
+#include "render/NoteHistory.h"
 
 #include <cmath>
 #include <map>

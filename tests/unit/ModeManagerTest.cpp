@@ -10,7 +10,7 @@
 #include "render/ScopeManager.h"
 #include "render/ViewManager.h"
 #include "song/KivData.h"
-#include "song/NoteHistory.h"
+#include "render/NoteHistory.h"
 #include "support/MidiTestSupport.h"
 
 #include <chrono>

@@ -4,7 +4,7 @@
 #include "render/displays/DisplayGeometry.h"
 #include "render/displays/FrameContext.h"
 #include "render/displays/IntervalColor.h"
-#include "song/NoteHistory.h"
+#include "render/NoteHistory.h"
 
 #include <cmath>
 #include <numbers>

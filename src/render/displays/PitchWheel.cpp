@@ -2,10 +2,10 @@
 
 #include "render/ColorManager.h"
 #include "render/GraphicsContext.h"
-#include "render/Hsl.h"
+#include "core/Hsl.h"
 #include "render/displays/DisplayGeometry.h"
 #include "render/displays/FrameContext.h"
-#include "song/NoteHistory.h"
+#include "render/NoteHistory.h"
 
 #include <cmath>
 #include <numbers>

@@ -2,14 +2,14 @@
 
 #include "render/ColorManager.h"
 #include "render/GraphicsContext.h"
-#include "render/Hsl.h"
+#include "core/Hsl.h"
 #include "render/ScopeManager.h"
 #include "render/displays/FrameContext.h"
 #include "render/displays/IntervalColor.h"
 #include "render/displays/TonalityState.h"
 #include "song/KivData.h"
 #include "song/KivEvent.h"
-#include "song/NoteHistory.h"
+#include "render/NoteHistory.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "song/NoteHistory.h"
+#include "render/NoteHistory.h"
 
 #include "core/Clock.h"
 #include "core/Log.h"
