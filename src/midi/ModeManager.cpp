@@ -1,4 +1,5 @@
 #include "midi/ModeManager.h"
+#include "core/MidiConstants.h"
 
 #include "core/Log.h"
 #include "core/Upcalls.h"
@@ -74,7 +75,7 @@ void ModeManager::set(int32_t newMode) {
 
 void ModeManager::midiIn(uint8_t status, uint8_t data1, uint8_t data2, double arrival) {
     int32_t current = get();
-    bool keyDown = (status & 0xF0) == NOTE_ON && noteTypeOf(status, data2) == NOTE_ON;
+    bool keyDown = (status & KIND_MASK) == NOTE_ON && noteTypeOf(status, data2) == NOTE_ON;
     switch (current) {
     case COMMAND:
     case LIVEPLAYPAUSE:

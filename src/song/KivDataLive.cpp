@@ -1,6 +1,7 @@
 // Live recording into the song store: key presses become notes whose ends stretch
 // with the clock until the key is released.
 #include "core/Log.h"
+#include "core/MidiConstants.h"
 #include "core/Upcalls.h"
 #include "song/KivData.h"
 #include "song/SongObserver.h"
@@ -11,9 +12,9 @@ void KivData::addRealTime(double time, uint8_t status, uint8_t pitch, uint8_t ve
     songStart = 0.0;
     uint8_t kind = noteTypeOf(status, velocity);
     uint8_t channel = status & 0x0F;
-    pitch &= 0x7F;
-    velocity &= 0x7F;
-    if ((status & 0xF0) != NOTE_ON && (status & 0xF0) != NOTE_OFF) return;
+    pitch &= DATA_MASK;
+    velocity &= DATA_MASK;
+    if ((status & KIND_MASK) != NOTE_ON && (status & KIND_MASK) != NOTE_OFF) return;
     if (kind == NOTE_ON) {
         KivEvent* on = newEvent();
         KivEvent* off = newEvent();

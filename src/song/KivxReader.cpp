@@ -1,4 +1,5 @@
 #include "song/KivxReader.h"
+#include "core/MidiConstants.h"
 
 #include "core/Log.h"
 #include "song/KivData.h"
@@ -346,20 +347,22 @@ bool KivxReader::readEventLine(std::string_view text, std::int64_t& total) {
             dprintf("ERROR: bad format reading event data");
             return false;
         }
-        const unsigned noteType = status & 0xF0;
-        if (status > 0xFF || noteType < 0x80) {
+        const unsigned noteType = status & KIND_MASK;
+        if (status > 0xFF || noteType < STATUS_BIT) {
             dprintf("LOGIC ERROR: invalid noteType 0x%02x", status > 0xFF ? status : noteType);
             return false;
         }
         unsigned data[2] = {0, 0};
-        const int dataCount = noteType == 0xF0 ? 0 : noteType == 0xC0 || noteType == 0xD0 ? 1 : 2;
+        const int dataCount = noteType == SYSTEM                                         ? 0
+                              : noteType == PROGRAM_CHANGE || noteType == CHANNEL_AFTERTOUCH ? 1
+                                                                                             : 2;
         for (int k = 0; k < dataCount; ++k) {
             if (!line.readHex(data[k])) {
                 dprintf("ERROR: bad format reading event data");
                 return false;
             }
         }
-        if (data[0] > 0x7F || data[1] > 0x7F) {
+        if (data[0] > DATA_MASK || data[1] > DATA_MASK) {
             dprintf("ERROR: event data byte above 0x7f refused (status %02x)", status);
             return false;
         }
@@ -381,12 +384,12 @@ bool KivxReader::readEventLine(std::string_view text, std::int64_t& total) {
         e->channel = static_cast<std::uint8_t>(status & 0x0F);
         e->pitch = static_cast<std::uint8_t>(data[0]);
         e->velocity = static_cast<std::uint8_t>(data[1]);
-        if (noteType == 0x80 || noteType == 0x90) {
+        if (noteType == NOTE_OFF || noteType == NOTE_ON) {
             e->kivType = KT_NOTE;
             if (e->pitch > kivData.highestPitch) kivData.highestPitch = e->pitch;
             if (e->pitch < kivData.lowestPitch) kivData.lowestPitch = e->pitch;
         } else {
-            e->kivType = noteType == 0xF0 ? KT_SYSTEM : KT_CHANNEL;
+            e->kivType = noteType == SYSTEM ? KT_SYSTEM : KT_CHANNEL;
         }
         // The line's part number is the part, with or without PART records; a part named
         // only here is made for it (its number as its track), with the default colours.

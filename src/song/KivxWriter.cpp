@@ -1,4 +1,5 @@
 #include "song/KivxWriter.h"
+#include "core/MidiConstants.h"
 
 #include "core/Log.h"
 #include "song/AtomicFile.h"
@@ -68,16 +69,16 @@ void putDoubleRecord(std::string& out, const char* tag, double v) {
 // Values of an event line after its delta: how many, by status kind; 0 for none.
 int lineValueCount(unsigned noteType) {
     switch (noteType) {
-    case 0x80:
-    case 0x90:
-    case 0xA0:
-    case 0xB0:
-    case 0xE0:
+    case NOTE_OFF:
+    case NOTE_ON:
+    case NOTE_AFTERTOUCH:
+    case CONTROLLER:
+    case PITCH_BEND:
         return 4;
-    case 0xC0:
-    case 0xD0:
+    case PROGRAM_CHANGE:
+    case CHANNEL_AFTERTOUCH:
         return 3;
-    case 0xF0:
+    case SYSTEM:
         return 2;
     default:
         return 0;
