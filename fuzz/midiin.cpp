@@ -16,7 +16,7 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const int32_t modes[] = {ModeManager::COMMAND, ModeManager::LIVEPLAY,
+    static const ModeManager::Mode modes[] = {ModeManager::COMMAND, ModeManager::LIVEPLAY,
                                     ModeManager::LIVEPLAYPAUSE, ModeManager::LIVEPLAY};
     size_t nextMode = 0;
     double arrival = 1000.0;

@@ -19,7 +19,7 @@ constexpr int CHASE_BEND = FIRST_CHANNEL_MODE_CONTROLLER + 1;
 constexpr int CHASED_CONTROLLERS = FIRST_CHANNEL_MODE_CONTROLLER;
 
 bool feedingMode() {
-    int32_t mode = modeManager.get();
+    ModeManager::Mode mode = modeManager.get();
     return mode == ModeManager::PLAY || mode == ModeManager::PLAYVIEW;
 }
 

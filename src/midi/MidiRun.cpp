@@ -66,7 +66,7 @@ void MidiRun::resumeLive() {
 
 void MidiRun::stop() {
     view_->stopRendering();
-    int32_t mode = modeManager.get();
+    ModeManager::Mode mode = modeManager.get();
     // A pause keeps the song time of its own moment, not that of the last frame.
     if (mode == ModeManager::LIVEPLAYPAUSE) songTime = clockSeconds() - startClock + startSongTime;
     if (mode != ModeManager::LIVEPLAY && mode != ModeManager::LIVEPLAYPAUSE) midiPlayback.stop();
@@ -76,7 +76,7 @@ void MidiRun::update() {
     double now = clockSeconds();
     frameInterval = now - lastUpdateClock;
     lastUpdateClock = now;
-    int32_t mode = modeManager.get();
+    ModeManager::Mode mode = modeManager.get();
     // A paused live run keeps its song time until it resumes.
     if (mode == ModeManager::LIVEPLAYPAUSE || mode == ModeManager::COMMAND) return;
     songTime = now - startClock + startSongTime;

@@ -73,7 +73,7 @@ void NoteHistory::event(const KivEvent* e) {
 }
 
 void NoteHistory::advance() {
-    int mode = modeManager.get();
+    ModeManager::Mode mode = modeManager.get();
     if (mode == ModeManager::COMMAND || mode == ModeManager::LIVEPLAYPAUSE) return;
     double now = clockSeconds();
     double songNow = now - wallAtReset + songAtReset;

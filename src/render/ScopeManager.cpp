@@ -13,7 +13,7 @@
 namespace {
 
 bool isLivePlay() {
-    const int32_t mode = modeManager.get();
+    const ModeManager::Mode mode = modeManager.get();
     return mode == ModeManager::LIVEPLAY || mode == ModeManager::LIVEPLAYPAUSE;
 }
 

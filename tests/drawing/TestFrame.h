@@ -12,7 +12,7 @@ struct TestFrame {
     DisplayExtents extents;
 
     FrameContext context(int width, int height, const NoteHistory& history, double now,
-                         int32_t mode = ModeManager::COMMAND) {
+                         ModeManager::Mode mode = ModeManager::COMMAND) {
         return FrameContext{
             graphics,           width,   height,      mode,         now,         0.01,
             scopeManager,       kivData, partManager, colorManager, viewManager, history,

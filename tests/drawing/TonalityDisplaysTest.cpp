@@ -37,7 +37,7 @@ protected:
         return FrameContext{graphics,
                             W,
                             H,
-                            0,
+                            ModeManager::COMMAND,
                             now,
                             dt,
                             scopeManager,

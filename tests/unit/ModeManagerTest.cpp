@@ -52,14 +52,19 @@ protected:
     static void wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 };
 
+// The modes of these tables by number, also those beyond the last.
+ModeManager::Mode modeNumber(int m) {
+    return static_cast<ModeManager::Mode>(m);
+}
+
 } // namespace
 
 TEST_F(Modes, Names) {
     const char* names[] = {"command", "playview", "play",     "playalong",     "freeplay", "record",
                            "dub",     "tapper",   "liveplay", "liveplaypause", "unknown"};
     for (int m = 0; m <= 10; ++m)
-        EXPECT_STREQ(ModeManager::name(m), names[m]);
-    EXPECT_STREQ(ModeManager::name(-1), "unknown");
+        EXPECT_STREQ(ModeManager::name(modeNumber(m)), names[m]);
+    EXPECT_STREQ(ModeManager::name(modeNumber(-1)), "unknown");
 }
 
 TEST_F(Modes, RefusedTransitionsChangeNothing) {
@@ -95,8 +100,8 @@ TEST_F(Modes, RefusedTransitionsChangeNothing) {
         c.before();
         kivLog.reset();
         int refreshes = menuRefreshes;
-        modeManager.set(c.newMode);
-        EXPECT_EQ(modeManager.get(), c.expected) << c.newMode;
+        modeManager.set(modeNumber(c.newMode));
+        EXPECT_EQ(modeManager.get(), modeNumber(c.expected)) << c.newMode;
         EXPECT_EQ(menuRefreshes, refreshes) << "menus refresh only on a change";
         if (c.message)
             EXPECT_TRUE(logHas(c.message)) << c.message;
@@ -112,11 +117,11 @@ TEST_F(Modes, AllowedTransitions) {
     int current = 0;
     for (const auto& step : path) {
         if (step[0] == 8 && current == 0) loadSong(); // live play cleared it last time
-        modeManager.set(step[0]);
-        EXPECT_EQ(modeManager.get(), step[0]);
+        modeManager.set(modeNumber(step[0]));
+        EXPECT_EQ(modeManager.get(), modeNumber(step[0]));
         int refreshes = menuRefreshes;
-        modeManager.set(step[1]);
-        EXPECT_EQ(modeManager.get(), step[1]);
+        modeManager.set(modeNumber(step[1]));
+        EXPECT_EQ(modeManager.get(), modeNumber(step[1]));
         EXPECT_EQ(menuRefreshes, refreshes + 1);
         current = step[1];
     }

@@ -96,7 +96,7 @@ void PianoRoll::paint(const FrameContext& frame) {
     }
 
     // The outline marks the note under the pointer only while the user can act on it.
-    if (hoverDrawn && frame.hover.distance == 0.0 && frame.mode == 0) {
+    if (hoverDrawn && frame.hover.distance == 0.0 && frame.mode == ModeManager::COMMAND) {
         graphics.setLineSmooth(true);
         graphics.setLineWidth(1.0);
         graphics.frameRect(hoverRect, frame.palette.white);
@@ -110,9 +110,10 @@ void PianoRoll::drawNowLine(const FrameContext& frame, double now, double kh) {
     double x = 0.0;
     if (frame.song.size() > 0 && E > S) x = mapLinear(S, now, E, -1.0, 1.0);
     graphics.setColor(frame.palette.grey);
-    const int mode = frame.mode;
+    const ModeManager::Mode mode = frame.mode;
     // In the modes that show the keyboard strip the line stops at its top.
-    const double bottom = (mode == 0 || mode == 9) ? kh - 1.0 : -1.0;
+    const double bottom =
+        (mode == ModeManager::COMMAND || mode == ModeManager::LIVEPLAYPAUSE) ? kh - 1.0 : -1.0;
     graphics.line(GlPoint{x, bottom}, GlPoint{x, 1.0});
 }
 
