@@ -190,7 +190,7 @@ TEST_F(TonalityStaffDrawing, DrawsOnlyTheStaffWithoutUsableNotes) {
         EXPECT_EQ(lines, 12);
         // A single pitch sits in the middle of the widened range.
         EXPECT_EQ(findColor(image, kWhite, 8).empty(), c.pitch != 60);
-        if (c.pitch == 60) EXPECT_TRUE(nearColor(image.at(W / 2, H / 2), kWhite, 8));
+        if (c.pitch == 60) { EXPECT_TRUE(nearColor(image.at(W / 2, H / 2), kWhite, 8)); }
     }
 }
 

@@ -50,8 +50,9 @@ void expectWellFormed(const HexHarmonicLattice& lattice, const std::string& when
                 {row + HexHarmonicLattice::rowStep[d], col + HexHarmonicLattice::colStep[d]});
             const LatticeNode* expected = there == byPlace.end() ? nullptr : there->second;
             EXPECT_EQ(n->neighbour[d], expected) << when << " (" << row << ", " << col << ") " << d;
-            if (r < HexHarmonicLattice::GROW_RADIUS)
+            if (r < HexHarmonicLattice::GROW_RADIUS) {
                 EXPECT_NE(n->neighbour[d], nullptr) << when << ": a gap inside the disc";
+            }
         }
     }
 }
@@ -123,10 +124,11 @@ TEST(HexHarmonicLattice, SoundingTriadSlidesToTheCentre) {
         // The three form one small triangle of the lattice.
         for (const LatticeNode* a : chosen)
             for (const LatticeNode* b : chosen)
-                if (a != b)
+                if (a != b) {
                     EXPECT_NEAR(
                         std::hypot(a->position.x - b->position.x, a->position.y - b->position.y),
                         kStep, 1e-9);
+                }
         if (frame == 0) {
             before = distance(lattice.centroid());
             EXPECT_NEAR(before, kStep / std::sqrt(3.0), 1e-3);

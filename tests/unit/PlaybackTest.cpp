@@ -264,8 +264,9 @@ TEST_F(Playback, PlayToTheEndReturnsToCommandWithTheLastMomentInTheMiddle) {
     while (modeManager.get() != ModeManager::COMMAND && clockSeconds() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         midiRun.update();
-        if (modeManager.get() == ModeManager::PLAY)
+        if (modeManager.get() == ModeManager::PLAY) {
             EXPECT_EQ(midiRun.currentTime(), scopeManager.scopeMidTime());
+        }
     }
     EXPECT_EQ(modeManager.get(), ModeManager::COMMAND);
     EXPECT_DOUBLE_EQ(scopeManager.scopeMidTime(), kivData.getSongEnd());

@@ -7,8 +7,8 @@
 #include "song/KivEvent.h"
 
 void PartLines::paintNotes(const FrameContext& frame, const Layout& layout) {
-    GraphicsContext& graphics = frame.graphics;
-    graphics.setBlending(true);
+    GraphicsContext& canvas = frame.graphics;
+    canvas.setBlending(true);
     for (const KivEvent* e : frame.scope.notes()) {
         if (!e->isNoteOn() || !e->other) continue;
         const double x0 = layout.x(e->time);
@@ -17,7 +17,7 @@ void PartLines::paintNotes(const FrameContext& frame, const Layout& layout) {
         const GlPoint radius{layout.scale.x * r, layout.scale.y * r};
         if (!isFinite(centre) || !isFinite(radius)) continue;
         const bool on = ScopeManager::isSoundingAt(e, layout.now);
-        drawCircle(graphics, CircleMode::Filled, centre, radius, frame.colors.colorRef(e, on),
+        drawCircle(canvas, CircleMode::Filled, centre, radius, frame.colors.colorRef(e, on),
                    ALPHA);
     }
 }

@@ -41,7 +41,7 @@ const char* degreeLabel(int htclass) {
 }
 
 void Triads::paint(const FrameContext& frame) {
-    GraphicsContext& graphics = frame.graphics;
+    GraphicsContext& canvas = frame.graphics;
     const GlPoint scale = aspectScale(frame.clientWidth, frame.clientHeight);
     std::array<bool, 12> sounding{};
     for (int i = 0; i < 12; ++i)
@@ -49,8 +49,8 @@ void Triads::paint(const FrameContext& frame) {
     lattice_.update(sounding, frame.frameInterval);
 
     // Edges between sounding nodes: white inside the chosen triad, else fading grey.
-    graphics.setLineSmooth(true);
-    graphics.setLineWidth(EDGE_WIDTH);
+    canvas.setLineSmooth(true);
+    canvas.setLineWidth(EDGE_WIDTH);
     for (const LatticeNode* a = lattice_.first(); a; a = lattice_.next(a)) {
         if (!a->active) continue;
         for (const LatticeNode* b : a->neighbour) {
@@ -59,11 +59,11 @@ void Triads::paint(const FrameContext& frame) {
                               (a->position.y + b->position.y) * 0.5};
             const COLORREF color =
                 a->chosen && b->chosen ? frame.palette.white : fadingGrey(distance(mid));
-            graphics.lineColor(scaled(a->position, scale), scaled(b->position, scale), color);
+            canvas.lineColor(scaled(a->position, scale), scaled(b->position, scale), color);
         }
     }
 
-    graphics.setSmoothLines(NODE_LINE_WIDTH);
+    canvas.setSmoothLines(NODE_LINE_WIDTH);
     const GlPoint radius{scale.x * NODE_RADIUS, scale.y * NODE_RADIUS};
     for (const LatticeNode* node = lattice_.first(); node; node = lattice_.next(node)) {
         const double r = distance(node->position);
@@ -76,15 +76,15 @@ void Triads::paint(const FrameContext& frame) {
             disc = hsl.toColorRef();
         }
         const GlPoint centre = scaled(node->position, scale);
-        drawCircle(graphics, CircleMode::Filled, centre, radius, disc);
-        drawCircle(graphics, CircleMode::Outline, centre, radius, grey);
+        drawCircle(canvas, CircleMode::Filled, centre, radius, disc);
+        drawCircle(canvas, CircleMode::Outline, centre, radius, grey);
 
         // The label centred on the node: half its size in display units back from it.
         const char* text = degreeLabel(static_cast<int>(node->htclass));
         const int length = static_cast<int>(std::strlen(text));
-        Size extent = graphics.textExtent(text, length);
+        Size extent = canvas.textExtent(text, length);
         extent.cy -= LABEL_HEIGHT_TRIM;
-        const GlPoint half = graphics.pixelSizeToGl(extent);
-        graphics.drawText({centre.x - half.x * 0.5, centre.y - half.y * 0.5}, text, length, grey);
+        const GlPoint half = canvas.pixelSizeToGl(extent);
+        canvas.drawText({centre.x - half.x * 0.5, centre.y - half.y * 0.5}, text, length, grey);
     }
 }

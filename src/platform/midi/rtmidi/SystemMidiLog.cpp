@@ -10,8 +10,8 @@
 
 namespace {
 
-void alsaError(const char* file, int line, const char* function, int error, const char* format,
-               ...) { // any thread
+void alsaError(const char* /*file*/, int /*line*/, const char* /*function*/, int /*error*/,
+               const char* format, ...) { // any thread
     char text[LibraryLog::kTextLength + 1];
     va_list args;
     va_start(args, format);

@@ -12,7 +12,7 @@
 
 namespace {
 
-void fluidLog(int level, const char* message, void*) { // any thread
+void fluidLog(int, const char* message, void*) { // any thread
     libraryLog.message("FluidSynth", message);
 }
 
