@@ -9,9 +9,9 @@
 
 #include "drawing/TestSong.h"
 
-#include "app/Clock.h"
-#include "render/OffscreenRenderer.h"
-#include "song/NoteHistory.h"
+#include "core/Clock.h"
+#include "ui/OffscreenRenderer.h"
+#include "render/NoteHistory.h"
 
 #include <benchmark/benchmark.h>
 

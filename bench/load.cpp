@@ -3,7 +3,7 @@
 //   build/bench-load                       times KivData::load, with and without dumps
 //   build/bench-load --write-dense FILE    writes the song, for timing orvanel-tool
 //                                          against midicsv (scripts/bench-load.sh)
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 #include "song/KivData.h"
 #include "song/PartManager.h"
 
@@ -94,7 +94,7 @@ void load(benchmark::State& state, bool dumps) {
     for (auto _ : state) {
         kivData.setDumpDirectory(dumps ? dumpDirectory : "");
         bool ok = kivData.load(path).ok();
-        diagnosticWindow.refill();
+        kivLog.refill();
         if (!ok) state.SkipWithError("load failed");
         state.counters["events"] = double(kivData.size());
         state.PauseTiming();

@@ -9,7 +9,7 @@
 
 #include "drawing/TestSong.h"
 
-#include "render/OffscreenRenderer.h"
+#include "ui/OffscreenRenderer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the kivcfg.txt reader, then checks that what it would
 // write reads back to the very same file.
-#include "app/Configuration.h"
-#include "app/DiagnosticWindow.h"
-#include "app/KivApp.h"
+#include "core/Configuration.h"
+#include "core/Log.h"
+#include "core/AppState.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,12 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A fresh store and log each run, so that nothing piles up between runs (and
     // the leak checker has no growth to chase).
     configuration.reset();
-    diagnosticWindow.reset();
+    kivLog.reset();
     configuration.readText(std::string_view(reinterpret_cast<const char*>(data), size));
     std::string written = configuration.writeText();
     configuration.reset();
     configuration.readText(written);
     if (configuration.writeText() != written) std::abort();
-    if (kivApp.isFatalError()) std::abort(); // bad settings never end the program
+    if (appState.isFatalError()) std::abort(); // bad settings never end the program
     return 0;
 }

@@ -1,6 +1,6 @@
 // Reads the input as a legacy song: the first two bytes give the length of the .kivcfg
 // settings text that follows (0xFFFF: no settings file), the rest is the record file.
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 #include "render/ColorManager.h"
 #include "render/ScopeManager.h"
 #include "song/KivData.h"
@@ -23,6 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     partManager.reset();
     colorManager.reset();
     scopeManager.reset();
-    diagnosticWindow.reset();
+    kivLog.reset();
     return 0;
 }

@@ -1,7 +1,7 @@
 // Reads the input as a .kivx song through the real reader, after a first record (a file
 // that does not start like a .kivx song is refused as a whole) and followed by an intact
 // EVENTS block: whatever comes between, every event of that block must be in the store.
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 #include "render/ColorManager.h"
 #include "render/ScopeManager.h"
 #include "render/ViewManager.h"
@@ -54,6 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     colorManager.reset();
     viewManager.reset();
     scopeManager.reset();
-    diagnosticWindow.reset();
+    kivLog.reset();
     return 0;
 }

@@ -2,21 +2,21 @@
 // message (status, data 1, data 2) and the milliseconds since the one before, routed
 // by mode as the UI thread does. A byte of 0xF9 as status switches mode (command, live
 // play, its pause, command) instead, so every route is reached.
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 #include "midi/MidiPlayback.h"
 #include "midi/MidiRun.h"
 #include "midi/ModeManager.h"
 #include "render/ScopeManager.h"
 #include "render/ViewManager.h"
 #include "song/KivData.h"
-#include "song/NoteHistory.h"
+#include "render/NoteHistory.h"
 #include "song/PartManager.h"
 
 #include <cstddef>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const int32_t modes[] = {ModeManager::COMMAND, ModeManager::LIVEPLAY,
+    static const ModeManager::Mode modes[] = {ModeManager::COMMAND, ModeManager::LIVEPLAY,
                                     ModeManager::LIVEPLAYPAUSE, ModeManager::LIVEPLAY};
     size_t nextMode = 0;
     double arrival = 1000.0;
@@ -41,6 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     partManager.reset();
     scopeManager.reset();
     viewManager.reset();
-    diagnosticWindow.reset();
+    kivLog.reset();
     return 0;
 }

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the Standard MIDI File reader as the store loads a .mid
 // file, then checks what a load must leave behind: an empty store after a failure,
 // and after a success events in time order, every note paired, data bytes in range.
-#include "app/DiagnosticWindow.h"
-#include "app/KivApp.h"
+#include "core/Log.h"
+#include "core/AppState.h"
 #include "song/KivData.h"
 #include "song/PartManager.h"
 
@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A fresh store, parts table and log each run, so that nothing piles up.
     kivData.reset();
     partManager.reset();
-    diagnosticWindow.reset();
+    kivLog.reset();
     bool ok = kivData.loadMidiData(data, size).ok();
     if (!ok && kivData.size() != 0) std::abort();
     const KivEvent* previous = nullptr;
@@ -25,6 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (uint32_t(e->part) >= partManager.size()) std::abort();
         previous = e;
     }
-    if (kivApp.isFatalError()) std::abort(); // bad files never end the program
+    if (appState.isFatalError()) std::abort(); // bad files never end the program
     return 0;
 }

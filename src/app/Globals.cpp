@@ -5,25 +5,37 @@
 // Each entry is its header and its definition, separated by blank lines so that
 // entries can be added independently.
 
-#include "app/Upcalls.h"
+#include "core/Upcalls.h"
 Upcalls upcalls;
+
+#include "core/Log.h"
+Log kivLog;
+
+#include "core/AppState.h"
+AppState appState;
 
 #include "app/KivApp.h"
 KivApp kivApp;
 
-#include "app/Configuration.h"
+#include "core/Configuration.h"
 Configuration configuration;
 
-#include "app/DiagnosticWindow.h"
+#include "ui/DiagnosticWindow.h"
 DiagnosticWindow diagnosticWindow;
 
+#include "ui/PlayerSongEvents.h"
+PlayerSongEvents playerSongEvents;
+
+#include "ui/PlayerSongSettings.h"
+PlayerSongSettings playerSongSettings;
+
 #include "song/KivData.h"
-KivData kivData;
+KivData kivData{playerSongEvents, playerSongSettings};
 
 #include "song/PartManager.h"
 PartManager partManager;
 
-#include "song/NoteHistory.h"
+#include "render/NoteHistory.h"
 NoteHistory noteHistory;
 
 #include "midi/MidiObject.h"
@@ -32,11 +44,14 @@ MidiObject midiObject;
 #include "midi/MidiManager.h"
 MidiManager midiManager;
 
+#include "render/PlayerPlaybackView.h"
+PlayerPlaybackView playerPlaybackView;
+
 #include "midi/MidiPlayback.h"
-MidiPlayback midiPlayback;
+MidiPlayback midiPlayback{playerPlaybackView};
 
 #include "midi/MidiRun.h"
-MidiRun midiRun;
+MidiRun midiRun{playerPlaybackView};
 
 #include "midi/ModeManager.h"
 ModeManager modeManager;

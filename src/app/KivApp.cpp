@@ -1,8 +1,9 @@
 #include "app/KivApp.h"
 
-#include "app/Configuration.h"
-#include "app/DiagnosticWindow.h"
-#include "app/LibraryLog.h"
+#include "core/Configuration.h"
+#include "core/AppState.h"
+#include "core/Log.h"
+#include "core/LibraryLog.h"
 #include "midi/MidiManager.h"
 #include "midi/MidiObject.h"
 #include "platform/Platform.h"
@@ -12,6 +13,7 @@
 #include "render/ViewManager.h"
 #include "resources/Resources.h"
 #include "song/KivData.h"
+#include "ui/DiagnosticWindow.h"
 #include "ui/FileStateManager.h"
 #include "ui/MainWindow.h"
 #include "ui/MenuManager.h"
@@ -22,12 +24,6 @@
 #include <system_error>
 
 namespace {
-
-std::string currentDirectory() {
-    std::error_code error;
-    std::filesystem::path path = std::filesystem::current_path(error);
-    return error ? std::string() : path.string();
-}
 
 // The local time of day as "hh:mm:ss".
 std::string timeOfDay() {
@@ -41,38 +37,10 @@ std::string timeOfDay() {
 
 } // namespace
 
-KivApp::KivApp() : startingDirectory(currentDirectory()) {}
-
-void KivApp::setMode(int mode) {
-    if (mode != 1 && mode != 2) {
-        fatal("invalid application mode %d", mode);
-        return;
-    }
-    applicationMode = mode;
-}
-
-void KivApp::reset() {
-    fatalError = false;
-    requestExit = false;
-    startingDirectory = currentDirectory();
-    applicationMode = 0;
-}
-
-const char* KivApp::title() const {
-    switch (applicationMode) {
-    case 1:
-        return "Orvanel Player";
-    case 2:
-        return "Orvanel Editor";
-    default:
-        return "???";
-    }
-}
-
 void KivApp::init(void* instance, int showCommand, const char* commandLine) {
-    const char* appTitle = title();
-    if (applicationMode != 1 && applicationMode != 2)
-        fatal("invalid application mode %d", applicationMode);
+    const char* appTitle = appState.title();
+    if (appState.getMode() != 1 && appState.getMode() != 2)
+        fatal("invalid application mode %d", appState.getMode());
     dprintf("%s  %s starting (built %s %s)", appTitle, timeOfDay().c_str(), __DATE__, __TIME__);
 
     configuration.load();
@@ -90,14 +58,14 @@ void KivApp::init(void* instance, int showCommand, const char* commandLine) {
     realTimeRenderingThread.stopRendering();
 
     menuManager.updateChecks();
-    dprintf("Starting directory: %s", startingDirectory.c_str());
+    dprintf("Starting directory: %s", appState.getStartingDirectory().c_str());
 
     // The dumps of a load land beside kivlog.txt, written once the song is on the
     // screen; kivData.writeDumps 0 turns them off.
     bool writeDumps = true;
     if (!configuration.getBool("kivData.writeDumps", writeDumps))
         configuration.setBool("kivData.writeDumps", writeDumps);
-    kivData.setDumpDirectory(writeDumps ? startingDirectory : std::string());
+    kivData.setDumpDirectory(writeDumps ? appState.getStartingDirectory() : std::string());
     kivData.setDeferDumps(true);
     if (commandLine && *commandLine) {
         const LoadResult result = kivData.load(commandLine);
@@ -125,19 +93,19 @@ int KivApp::run() {
             p.translateMessage(message);
             p.dispatchMessage(message);
         }
-        if (requestExit) p.postQuitMessage(0);
-        if (fatalError) break;
+        if (appState.isRequestExit()) p.postQuitMessage(0);
+        if (appState.isFatalError()) break;
         // The pool is topped up at every pass, not only when the log window paints: a
         // hidden window would otherwise lose every line after the 200th.
-        diagnosticWindow.refill();
+        kivLog.refill();
     }
     // A fatal error must reach the caller of the process as a failure.
-    return fatalError ? 1 : exitCode;
+    return appState.isFatalError() ? 1 : exitCode;
 }
 
 void KivApp::close() {
     std::error_code error;
-    std::filesystem::current_path(startingDirectory, error);
+    std::filesystem::current_path(appState.getStartingDirectory(), error);
 
     // No frame requests after this point, and no thread of ours left for static
     // destruction to run into.
@@ -151,8 +119,9 @@ void KivApp::close() {
     mainWindow.savePlacement();
     libraryLog.summarize();
     // Room for the closing line whatever came before it; a drop is reported first.
-    diagnosticWindow.refill();
+    kivLog.refill();
     dprintf("%s  Orvanel closing", timeOfDay().c_str());
+    kivLog.close();
     diagnosticWindow.close();
     configuration.write();
 }

@@ -1,6 +1,7 @@
 // The player: build/orvanel [--help | --version] [FILE].
 
 #include "app/KivApp.h"
+#include "core/AppState.h"
 #include "app/PlayerCommandLine.h"
 #include "platform/Messages.h"
 #include "platform/Platform.h"
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
     setExportDialogs(&exportDialogsQt);
     installMidiPlatform(std::make_unique<RealMidiPlatform>());
 
-    kivApp.setMode(1);
+    appState.setMode(1);
     kivApp.init(nullptr, SW_SHOWDEFAULT, commandLine.c_str());
     int exitCode = kivApp.run();
     kivApp.close();
@@ -71,5 +72,5 @@ int main(int argc, char** argv) {
     // The windows are gone; nothing may reach the Qt platform past this point.
     setExportDialogs(nullptr);
     setPlatform(nullptr);
-    return kivApp.isFatalError() ? 1 : exitCode;
+    return appState.isFatalError() ? 1 : exitCode;
 }

@@ -1,7 +1,7 @@
 #include "midi/MidiManager.h"
 
-#include "app/Configuration.h"
-#include "app/DiagnosticWindow.h"
+#include "core/Configuration.h"
+#include "core/Log.h"
 #include "midi/MidiObject.h"
 #include "midi/ModeManager.h"
 

@@ -1,6 +1,7 @@
 #include "midi/MidiObject.h"
+#include "core/MidiConstants.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 #include "platform/midi/MidiInputHandOver.h"
 #include "platform/midi/MidiPlatform.h"
 #include "platform/midi/MidiStream.h"
@@ -229,16 +230,16 @@ void MidiObject::clearCurrentSegment() {
 }
 
 bool MidiObject::queue(uint32_t delta, uint8_t status, uint8_t data1, uint8_t data2) {
-    if (forceChannelOne.load() && status < 0xF0) status &= 0xF0;
+    if (forceChannelOne.load() && status < SYSTEM) status &= KIND_MASK;
     // Only valid short messages reach a device: meta and other system events of the song,
     // and anything that is not a status byte, go out as active sensing to keep their time.
-    if (status >= 0xF0 || status < 0x80) {
-        status = 0xFE;
+    if (status >= SYSTEM || status < STATUS_BIT) {
+        status = ACTIVE_SENSING;
         data1 = data2 = 0;
     }
     MidiStreamEvent e{delta, 0,
-                      static_cast<uint32_t>(status) | static_cast<uint32_t>(data1 & 0x7F) << 8 |
-                          static_cast<uint32_t>(data2 & 0x7F) << 16};
+                      static_cast<uint32_t>(status) | static_cast<uint32_t>(data1 & DATA_MASK) << 8 |
+                          static_cast<uint32_t>(data2 & DATA_MASK) << 16};
     return segments[currentSegment].append(e);
 }
 

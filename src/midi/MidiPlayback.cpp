@@ -1,9 +1,10 @@
 #include "midi/MidiPlayback.h"
+#include "core/MidiConstants.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 #include "midi/MidiObject.h"
 #include "midi/ModeManager.h"
-#include "render/ScopeManager.h"
+#include "midi/PlaybackView.h"
 #include "song/KivData.h"
 #include "song/KivEvent.h"
 
@@ -12,13 +13,13 @@
 
 namespace {
 
-constexpr int CHASE_PROGRAM = 120;
-constexpr int CHASE_BEND = 121;
+constexpr int CHASE_PROGRAM = FIRST_CHANNEL_MODE_CONTROLLER;
+constexpr int CHASE_BEND = FIRST_CHANNEL_MODE_CONTROLLER + 1;
 // Channel mode messages (120-127) are commands, not state, and are not chased.
-constexpr int CHASED_CONTROLLERS = 120;
+constexpr int CHASED_CONTROLLERS = FIRST_CHANNEL_MODE_CONTROLLER;
 
 bool feedingMode() {
-    int32_t mode = modeManager.get();
+    ModeManager::Mode mode = modeManager.get();
     return mode == ModeManager::PLAY || mode == ModeManager::PLAYVIEW;
 }
 
@@ -99,13 +100,13 @@ void MidiPlayback::buildPreamble(double startTime) {
         int16_t* c = chase_[e->channel];
         switch (e->noteType) {
         case CONTROLLER:
-            if (e->pitch < CHASED_CONTROLLERS) c[e->pitch] = e->velocity & 0x7F;
+            if (e->pitch < CHASED_CONTROLLERS) c[e->pitch] = e->velocity & DATA_MASK;
             break;
         case PROGRAM_CHANGE:
-            c[CHASE_PROGRAM] = e->pitch & 0x7F;
+            c[CHASE_PROGRAM] = e->pitch & DATA_MASK;
             break;
         case PITCH_BEND:
-            c[CHASE_BEND] = static_cast<int16_t>((e->pitch & 0x7F) | (e->velocity & 0x7F) << 7);
+            c[CHASE_BEND] = static_cast<int16_t>((e->pitch & DATA_MASK) | (e->velocity & DATA_MASK) << 7);
             break;
         default:
             break;
@@ -123,15 +124,15 @@ void MidiPlayback::buildPreamble(double startTime) {
                                            static_cast<uint8_t>(c[CHASE_PROGRAM]), 0};
         if (c[CHASE_BEND] >= 0)
             preamble_[preambleCount_++] = {static_cast<uint8_t>(PITCH_BEND | ch),
-                                           static_cast<uint8_t>(c[CHASE_BEND] & 0x7F),
+                                           static_cast<uint8_t>(c[CHASE_BEND] & DATA_MASK),
                                            static_cast<uint8_t>(c[CHASE_BEND] >> 7)};
     }
     // The notes already sounding at the start are struck again.
-    for (KivEvent* e = scopeManager.firstInScope(); e && preambleCount_ < PREAMBLE_SIZE;
-         e = scopeManager.nextInScope(e)) {
+    for (KivEvent* e = view_.firstInScope(); e && preambleCount_ < PREAMBLE_SIZE;
+         e = view_.nextInScope(e)) {
         if (!e->isNoteOn() || !e->other) continue;
         if (e->time < startTime && e->other->time > startTime)
-            preamble_[preambleCount_++] = {static_cast<uint8_t>(e->noteType | (e->channel & 15)),
+            preamble_[preambleCount_++] = {static_cast<uint8_t>(e->noteType | (e->channel & CHANNEL_MASK)),
                                            e->pitch, e->velocity};
     }
 }
@@ -189,7 +190,7 @@ bool MidiPlayback::feedLocked(bool first) {
         // The filler makes the buffer last until the window's end; placed on the same
         // absolute grid as the events.
         uint32_t delta = deltaTo(windowEnd);
-        if (midiObject.queue(delta, 0xFE, 0, 0)) {
+        if (midiObject.queue(delta, ACTIVE_SENSING, 0, 0)) {
             fedMilliseconds += delta;
             ++queued;
         }

@@ -14,12 +14,15 @@ struct KivEvent;
 //
 // Feeding allocates nothing; one lock serialises feeds with starting and stopping, and
 // a run number makes the late returns of a stopped run harmless.
+class PlaybackView;
+
 class MidiPlayback {
 public:
     static constexpr double FEED_WINDOW = 0.1;
     static constexpr double MILLISECONDS = 1000.0;
 
-    MidiPlayback() = default;
+    // view: the scope whose sounding notes a run strikes again at its start.
+    explicit MidiPlayback(PlaybackView& view) : view_(view) {}
     // The stream thread calls into the feeder: its stream is closed first.
     ~MidiPlayback();
 
@@ -41,6 +44,7 @@ public:
     const KivEvent* getNextMeToPlay() const { return nextMeToPlay; }
 
 private:
+    PlaybackView& view_;
     struct Message {
         uint8_t status, data1, data2;
     };

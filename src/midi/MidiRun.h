@@ -3,11 +3,16 @@
 #include <cstdint>
 #include <limits>
 
+class PlaybackView;
+
 // The run clock: which moment of the song the picture shows. Song time is the program
 // clock since the run started plus the song time it started at; it never asks the
 // device, so sound and picture start together and each keeps its own clock.
 class MidiRun {
 public:
+    // view: the scope the run plays and moves, and the picture it paces.
+    explicit MidiRun(PlaybackView& view) : view_(&view) {}
+
     // Called by the mode manager after it has set the new mode.
     void startPlay();
     void startPlayView();
@@ -35,6 +40,7 @@ public:
     void reset();
 
 private:
+    PlaybackView* view_; // a pointer, so that reset can assign a fresh run
     static constexpr double LIVE_END = std::numeric_limits<double>::max();
 
     void begin(double start, double end);

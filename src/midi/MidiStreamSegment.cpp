@@ -1,6 +1,6 @@
 #include "midi/MidiStreamSegment.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 #include "midi/MidiObject.h"
 #include "platform/midi/MidiStream.h"
 

@@ -1,16 +1,18 @@
 #include "midi/ModeManager.h"
+#include "core/MidiConstants.h"
 
-#include "app/DiagnosticWindow.h"
-#include "app/Upcalls.h"
+#include "core/Log.h"
+#include "core/Upcalls.h"
 #include "midi/MidiRun.h"
 #include "song/KivData.h"
 #include "song/KivEvent.h"
 
-const char* ModeManager::name(int32_t mode) {
+const char* ModeManager::name(Mode mode) {
     static const char* const names[] = {"command",  "playview",     "play", "playalong",
                                         "freeplay", "record",       "dub",  "tapper",
                                         "liveplay", "liveplaypause"};
-    return mode >= 0 && mode <= LIVEPLAYPAUSE ? names[mode] : "unknown";
+    const auto i = static_cast<int32_t>(mode);
+    return i >= 0 && mode <= LIVEPLAYPAUSE ? names[i] : "unknown";
 }
 
 void ModeManager::changed() {
@@ -18,10 +20,10 @@ void ModeManager::changed() {
     upcall(upcalls.updateEnables);
 }
 
-void ModeManager::set(int32_t newMode) {
-    int32_t current = get();
+void ModeManager::set(Mode newMode) {
+    Mode current = get();
     if (newMode > LIVEPLAYPAUSE || newMode < COMMAND) {
-        dprintf("ERROR: ModeManager::set(%d) invalid mode", newMode);
+        dprintf("ERROR: ModeManager::set(%d) invalid mode", static_cast<int>(newMode));
         return;
     }
     switch (newMode) {
@@ -73,8 +75,8 @@ void ModeManager::set(int32_t newMode) {
 }
 
 void ModeManager::midiIn(uint8_t status, uint8_t data1, uint8_t data2, double arrival) {
-    int32_t current = get();
-    bool keyDown = (status & 0xF0) == NOTE_ON && noteTypeOf(status, data2) == NOTE_ON;
+    Mode current = get();
+    bool keyDown = (status & KIND_MASK) == NOTE_ON && noteTypeOf(status, data2) == NOTE_ON;
     switch (current) {
     case COMMAND:
     case LIVEPLAYPAUSE:
@@ -95,7 +97,7 @@ void ModeManager::midiIn(uint8_t status, uint8_t data1, uint8_t data2, double ar
         fatal("ModeManager::midiIn() %s INCOMPLETE", name(current));
         break;
     default:
-        fatal("ModeManager::midiIn() unknown mode %d", current);
+        fatal("ModeManager::midiIn() unknown mode %d", static_cast<int>(current));
         break;
     }
 }

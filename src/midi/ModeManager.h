@@ -7,7 +7,7 @@
 // transitions between modes. Also the router of every MIDI input message.
 class ModeManager {
 public:
-    enum Mode : int32_t {
+    enum class Mode : int32_t {
         COMMAND = 0,
         PLAYVIEW = 1,
         PLAY = 2,
@@ -19,13 +19,14 @@ public:
         LIVEPLAY = 8,
         LIVEPLAYPAUSE = 9,
     };
+    using enum Mode;
 
-    int32_t get() const { return mode.load(std::memory_order_acquire); } // any thread
-    static const char* name(int32_t mode);
+    Mode get() const { return mode.load(std::memory_order_acquire); } // any thread
+    static const char* name(Mode mode);
     // True in the modes where the keyboards give commands and devices may change.
     bool isFree() const { return get() == COMMAND || get() == LIVEPLAYPAUSE; } // any thread
 
-    void set(int32_t newMode);
+    void set(Mode newMode);
     // One input message with its arrival time on the program clock; UI thread.
     void midiIn(uint8_t status, uint8_t data1, uint8_t data2, double arrival);
 
@@ -34,7 +35,7 @@ public:
 private:
     void changed();
 
-    std::atomic<int32_t> mode{COMMAND};
+    std::atomic<Mode> mode{COMMAND};
 };
 
 extern ModeManager modeManager;

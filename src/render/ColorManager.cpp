@@ -1,8 +1,8 @@
 #include "render/ColorManager.h"
 
-#include "app/Configuration.h"
-#include "app/DiagnosticWindow.h"
-#include "app/Upcalls.h"
+#include "core/Configuration.h"
+#include "core/Log.h"
+#include "core/Upcalls.h"
 #include "render/ViewManager.h"
 #include "song/KivEvent.h"
 #include "song/PartManager.h"

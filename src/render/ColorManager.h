@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/Hsl.h"
+#include "core/Hsl.h"
 
 #include <cstdint>
 #include <unordered_set>

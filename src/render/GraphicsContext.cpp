@@ -1,6 +1,6 @@
 #include "render/GraphicsContext.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 #include "platform/Font.h"
 #include "platform/gl/BitmapFont.h"
 #include "platform/gl/GlSurface.h"

@@ -1,7 +1,7 @@
 #include "render/RealTimeRenderingThread.h"
 
-#include "app/DiagnosticWindow.h"
-#include "app/Upcalls.h"
+#include "core/Log.h"
+#include "core/Upcalls.h"
 
 #include <memory>
 

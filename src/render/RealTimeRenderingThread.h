@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SemaphoreQueueThread.h"
+#include "core/SemaphoreQueueThread.h"
 
 #include <atomic>
 

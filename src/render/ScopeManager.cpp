@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/DiagnosticWindow.h"
-#include "app/Upcalls.h"
+#include "core/Log.h"
+#include "core/Upcalls.h"
 #include "midi/ModeManager.h"
 #include "render/ViewManager.h"
 #include "song/KivData.h"
@@ -13,7 +13,7 @@
 namespace {
 
 bool isLivePlay() {
-    const int32_t mode = modeManager.get();
+    const ModeManager::Mode mode = modeManager.get();
     return mode == ModeManager::LIVEPLAY || mode == ModeManager::LIVEPLAYPAUSE;
 }
 

@@ -131,7 +131,7 @@ VideoExport::Result VideoExport::run(const ProgressCallback& progress) {
     if (!encoder_->open(settings_.path, format)) return failed(encoder_->error());
 
     OffscreenSurface surface;
-    GraphicsContext graphics;
+    GraphicsContext canvas;
     if (!surface.create(settings_.width, settings_.height))
         return failed("no offscreen OpenGL context could be made");
 
@@ -160,10 +160,10 @@ VideoExport::Result VideoExport::run(const ProgressCallback& progress) {
         const double t = from_ + static_cast<double>(i) / fps;
         scope.setMidTime(t);
         history_.advanceTo(t);
-        if (!graphics.beginFrame(&surface, &font_, 0, 0, settings_.width, settings_.height))
+        if (!canvas.beginFrame(&surface, &font_, 0, 0, settings_.width, settings_.height))
             return failed("no offscreen OpenGL context could be made");
-        graphics.fillRect(GlRect{-1.0, -1.0, 1.0, 1.0}, colors_.backgroundColor());
-        FrameContext frame{graphics,
+        canvas.fillRect(GlRect{-1.0, -1.0, 1.0, 1.0}, colors_.backgroundColor());
+        FrameContext frame{canvas,
                            settings_.width,
                            settings_.height,
                            ModeManager::PLAY,
@@ -180,8 +180,8 @@ VideoExport::Result VideoExport::run(const ProgressCallback& progress) {
                            hover,
                            extents};
         displays.paint(settings_.displayType, frame);
-        if (view_.showSongTime()) SongTimeLabel::draw(graphics, scope.scopeMidTime(), palette.grey);
-        graphics.swap();
+        if (view_.showSongTime()) SongTimeLabel::draw(canvas, scope.scopeMidTime(), palette.grey);
+        canvas.swap();
         if (!surface.readRgba(pixels)) return failed("the picture could not be read back");
         if (!encoder_->writeFrame(pixels.data())) return failed(encoder_->error());
 

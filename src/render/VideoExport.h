@@ -3,7 +3,7 @@
 #include "platform/Font.h"
 #include "render/ColorManager.h"
 #include "render/ViewManager.h"
-#include "song/NoteHistory.h"
+#include "render/NoteHistory.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "render/ViewManager.h"
 
-#include "app/Configuration.h"
-#include "app/DiagnosticWindow.h"
-#include "app/Upcalls.h"
+#include "core/Configuration.h"
+#include "core/Log.h"
+#include "core/Upcalls.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,7 +69,7 @@ void ViewManager::setShowDiagnosticWindow(bool value) {
     showDiagnosticWindow_ = value;
     configuration.setBool(SHOW_DIAGNOSTIC_WINDOW, value);
     upcall(upcalls.showLog, value);
-    diagnosticWindow.invalidate();
+    upcall(upcalls.invalidateLog);
 }
 
 void ViewManager::setDisplayType(int value) {

@@ -1,6 +1,6 @@
 #include "song/AtomicFile.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 
 #include <cctype>
 #include <cerrno>

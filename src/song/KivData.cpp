@@ -1,12 +1,10 @@
 // The store: insertion, ordering and navigation.
 #include "song/KivData.h"
+#include "song/SongObserver.h"
 
-#include "app/DiagnosticWindow.h"
-#include "app/Upcalls.h"
-#include "render/ColorManager.h"
-#include "render/ScopeManager.h"
+#include "core/Log.h"
+#include "core/Upcalls.h"
 #include "song/PartManager.h"
-#include "ui/FileStateManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -217,12 +215,9 @@ void KivData::clear() {
     // A pending note-off must not outlive the note-on it points to.
     pendingNoteOff.clear();
     // Nor the window's note under the pointer.
-    upcall(upcalls.forgetHover);
     fileName.clear();
     partManager.clear();
-    colorManager.loadHarmonicColors();
-    fileStateManager.setEmpty();
-    scopeManager.reset();
+    observer_.songCleared();
     list_.clear();
     list_.shrink_to_fit();
     sortedCount_ = 0;

@@ -15,6 +15,8 @@
 
 class ByteReader;
 class MidiEvent;
+class SongObserver;
+class SongSettings;
 
 // The song: every event of the loaded or recorded piece in one list ordered by time
 // (equal times in insertion order), the song-level values and the readers' entry.
@@ -26,7 +28,10 @@ public:
     // File kinds of fileTypeOf.
     enum FileType { FT_NONE = 0, FT_OTHER = 1, FT_MIDI = 2, FT_KIVDAT = 3, FT_KIVX = 4 };
 
-    KivData() = default;
+    // observer hears of loads, saves and recorded notes; settings are the values a song
+    // file carries beside its events.
+    KivData(SongObserver& observer, SongSettings& settings)
+        : observer_(observer), settings_(settings) {}
     ~KivData();
     KivData(const KivData&) = delete;
     KivData& operator=(const KivData&) = delete;
@@ -168,7 +173,11 @@ public:
     std::vector<KivEV> legacyRecords;
     LegacySettings legacySettings;
 
+    SongSettings& settings() { return settings_; }
+
 private:
+    SongObserver& observer_;
+    SongSettings& settings_;
     static constexpr size_t NOT_FOUND = size_t(-1);
 
     // What a load left to dump, with what the dumps must show of the events as they

@@ -1,8 +1,8 @@
 // Building the song from a reader's events: tick order, times, the store, note pairs.
 #include "song/KivData.h"
+#include "song/SongObserver.h"
 
-#include "app/DiagnosticWindow.h"
-#include "render/ColorManager.h"
+#include "core/Log.h"
 #include "song/PartManager.h"
 
 #include <algorithm>
@@ -344,7 +344,7 @@ void KivData::findNoteEnds() {
     // A note-on meets every later note-on of its part and pitch before its note-off;
     // those lines grow with the square of a run of overlapping notes, and the log
     // keeps no more than a pool's worth between two refills anyway.
-    int repeatedLines = DiagnosticWindow::POOL_SIZE;
+    int repeatedLines = Log::POOL_SIZE;
     for (size_t i = 0; anyReport && i < n; ++i) {
         uint8_t what = report[i];
         if (!what) continue;
@@ -388,7 +388,7 @@ void KivData::findNoteEnds() {
 void KivData::finishSong() {
     findNoteEnds();
     std::vector<uint32_t>().swap(scratch_);
-    colorManager.assignPartColors();
+    observer_.partsAssigned();
     ensureSorted();
     current = list_.empty() ? nullptr : list_.front();
 }

@@ -1,7 +1,7 @@
 // The diagnostic dumps of a load's event lists.
 #include "song/KivData.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 #include "song/DumpWriter.h"
 
 #include <sys/resource.h>

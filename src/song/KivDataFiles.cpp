@@ -1,12 +1,12 @@
 // The song files of the program's own format (.kivx, read and written) and the legacy
 // format (.kivdat, read).
 #include "song/KivData.h"
+#include "song/SongObserver.h"
 
-#include "app/Upcalls.h"
+#include "core/Upcalls.h"
 #include "song/KivdatReader.h"
 #include "song/KivxReader.h"
 #include "song/KivxWriter.h"
-#include "ui/FileStateManager.h"
 
 LoadResult KivData::loadKivx(const std::string& name) {
     return KivxReader::load(name);
@@ -24,8 +24,7 @@ bool KivData::saveKivx() {
     incomplete_ = false;
     incompleteReason_.clear();
     skippedLines_.clear();
-    fileStateManager.setSaved();
-    upcall(upcalls.updateTitle);
+    observer_.songSaved();
     return true;
 }
 

@@ -1,9 +1,10 @@
 // Live recording into the song store: key presses become notes whose ends stretch
 // with the clock until the key is released.
-#include "app/DiagnosticWindow.h"
-#include "app/Upcalls.h"
+#include "core/Log.h"
+#include "core/MidiConstants.h"
+#include "core/Upcalls.h"
 #include "song/KivData.h"
-#include "song/NoteHistory.h"
+#include "song/SongObserver.h"
 
 #include <algorithm>
 
@@ -11,9 +12,9 @@ void KivData::addRealTime(double time, uint8_t status, uint8_t pitch, uint8_t ve
     songStart = 0.0;
     uint8_t kind = noteTypeOf(status, velocity);
     uint8_t channel = status & 0x0F;
-    pitch &= 0x7F;
-    velocity &= 0x7F;
-    if ((status & 0xF0) != NOTE_ON && (status & 0xF0) != NOTE_OFF) return;
+    pitch &= DATA_MASK;
+    velocity &= DATA_MASK;
+    if ((status & KIND_MASK) != NOTE_ON && (status & KIND_MASK) != NOTE_OFF) return;
     if (kind == NOTE_ON) {
         KivEvent* on = newEvent();
         KivEvent* off = newEvent();
@@ -32,7 +33,7 @@ void KivData::addRealTime(double time, uint8_t status, uint8_t pitch, uint8_t ve
         off->other = on;
         if (!insert(on)) return;
         pendingNoteOff.push_back(off);
-        noteHistory.event(on);
+        observer_.noteRecorded(on);
         // A recording with notes is a song the user may want to keep.
         upcall(upcalls.songEdited);
         return;
@@ -50,7 +51,7 @@ void KivData::addRealTime(double time, uint8_t status, uint8_t pitch, uint8_t ve
     KivEvent* off = *it;
     pendingNoteOff.erase(it);
     insert(off);
-    noteHistory.event(off);
+    observer_.noteRecorded(off);
 }
 
 void KivData::updatePendingNoteOffs(double time) {

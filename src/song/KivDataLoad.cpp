@@ -1,11 +1,9 @@
 // Loading a song file: the dispatch by extension and what every load finishes with.
 #include "song/KivData.h"
+#include "song/SongObserver.h"
 
-#include "app/DiagnosticWindow.h"
-#include "app/Upcalls.h"
-#include "render/ScopeManager.h"
-#include "song/NoteHistory.h"
-#include "ui/FileStateManager.h"
+#include "core/Log.h"
+#include "core/Upcalls.h"
 
 #include <cctype>
 #include <unistd.h>
@@ -69,10 +67,7 @@ LoadResult KivData::load(std::string name) {
     // A song that failed to load keeps file state 0 and no name, so that a later Save
     // cannot write an empty song over the file.
     if (ok) {
-        if (fileType_ == FT_KIVX)
-            fileStateManager.setOwnFormat();
-        else
-            fileStateManager.setImported();
+        observer_.fileOpened(fileType_ == FT_KIVX);
     }
 
     ensureSorted();
@@ -80,15 +75,14 @@ LoadResult KivData::load(std::string name) {
         songStart = list_.front()->time;
         songEnd = list_.back()->time;
     }
-    scopeManager.setStaticScope();
+    observer_.songSpanKnown();
     if (ok) {
         if (::access(name.c_str(), F_OK) == 0 && ::access(name.c_str(), W_OK) != 0)
-            fileStateManager.setReadOnly();
+            observer_.fileReadOnly();
         fileName = name;
     }
     // The window title suffix (" -- " name, " [Read-only]" in file states 0 and 5).
-    noteHistory.configure(DECAY_BAND_COUNT, decayTable);
-    upcall(upcalls.updateTitle);
+    observer_.loadFinished();
     result.about(name);
     return result;
 }

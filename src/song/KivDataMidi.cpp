@@ -1,7 +1,8 @@
 // The Standard MIDI File reader (formats 0, 1 and 2).
 #include "song/KivData.h"
+#include "core/MidiConstants.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 #include "song/ByteReader.h"
 #include "song/ChunkHeader.h"
 #include "song/MidiEvent.h"
@@ -178,9 +179,9 @@ LoadResult KivData::readMidi(ByteReader& in) {
                 }
             } else if (event.isStraySystem()) {
                 ++straySystem;
-            } else if (event.status != 0xF0 && event.status != 0xF7) {
-                uint8_t type = event.status & 0xF0;
-                uint8_t kind = (type == 0x80 || type == 0x90) ? KT_NOTE : KT_CHANNEL;
+            } else if (event.status != SYSEX && event.status != SYSEX_END) {
+                uint8_t type = event.status & KIND_MASK;
+                uint8_t kind = (type == NOTE_OFF || type == NOTE_ON) ? KT_NOTE : KT_CHANNEL;
                 addMidiEvent(events, track, ticks, kind, event, 0);
                 eventTicks.push_back(ticks);
             }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/MidiConstants.h"
+
 #include <cstdint>
 
 // Event kinds.
@@ -9,18 +11,6 @@ enum : uint8_t {
     KT_TEMPO = 2,
     KT_SYSTEM = 3,
     KT_DEAD = 4,
-};
-
-// The upper nibble of a MIDI status byte.
-enum : uint8_t {
-    NOTE_OFF = 0x80,
-    NOTE_ON = 0x90,
-    NOTE_AFTERTOUCH = 0xA0,
-    CONTROLLER = 0xB0,
-    PROGRAM_CHANGE = 0xC0,
-    CHANNEL_AFTERTOUCH = 0xD0,
-    PITCH_BEND = 0xE0,
-    SYSTEM = 0xF0,
 };
 
 // One event of the song, owned by the store.
@@ -44,7 +34,7 @@ struct KivEvent {
 
 // The stored noteType of a MIDI message: a note-on of velocity 0 is a note-off.
 inline uint8_t noteTypeOf(uint8_t status, uint8_t velocity) {
-    uint8_t type = status & 0xF0;
+    uint8_t type = status & KIND_MASK;
     if (type == NOTE_ON && velocity == 0) return NOTE_OFF;
     return type;
 }

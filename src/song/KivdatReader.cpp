@@ -1,8 +1,9 @@
 #include "song/KivdatReader.h"
+#include "core/MidiConstants.h"
 
-#include "app/DiagnosticWindow.h"
-#include "render/ColorManager.h"
+#include "core/Log.h"
 #include "song/KivData.h"
+#include "song/SongSettings.h"
 #include "song/MidiEvent.h"
 #include "song/PartManager.h"
 #include "song/SongFile.h"
@@ -14,17 +15,17 @@ namespace {
 
 // Message length by status; 0 for a status the format cannot hold.
 uint32_t messageLength(uint8_t status) {
-    switch (status & 0xF0) {
-    case 0x80:
-    case 0x90:
-    case 0xA0:
-    case 0xB0:
-    case 0xE0:
+    switch (status & KIND_MASK) {
+    case NOTE_OFF:
+    case NOTE_ON:
+    case NOTE_AFTERTOUCH:
+    case CONTROLLER:
+    case PITCH_BEND:
         return 3;
-    case 0xC0:
-    case 0xD0:
+    case PROGRAM_CHANGE:
+    case CHANNEL_AFTERTOUCH:
         return 2;
-    case 0xF0:
+    case SYSTEM:
         if (status == 0xF1 || status == 0xF3) return 2;
         if (status == 0xF2) return 3;
         if (status >= 0xF4) return 1;
@@ -53,7 +54,7 @@ void KivdatReader::readRecords(const uint8_t* data, std::size_t size, std::vecto
             dprintf("ERROR: unsupported KivEV.status (%02x)", status);
             continue;
         }
-        if (status < 0x80) {
+        if (status < STATUS_BIT) {
             dprintf("ERROR: invalid KivEV.status (%02x)", status);
             continue;
         }
@@ -118,19 +119,19 @@ LoadResult KivdatReader::build(bool settingsRead, std::size_t size, const std::s
         carrier.data1 = r.data1;
         carrier.data2 = r.data2;
         const uint8_t nibble = r.status & 0xF0;
-        const uint8_t kind = nibble == 0x80 || nibble == 0x90 ? KT_NOTE : KT_CHANNEL;
+        const uint8_t kind = nibble == NOTE_OFF || nibble == NOTE_ON ? KT_NOTE : KT_CHANNEL;
         kivData.addMidiEvent(events, 0, r.time, kind, carrier, 0);
     }
     kivData.buildSong(std::move(events));
 
     if (settingsRead) {
-        colorManager.setBackgroundHsl(rgbToHsl(0));
+        kivData.settings().setBackgroundHsl(rgbToHsl(0));
         for (std::size_t i = 0; i < partManager.size(); ++i) {
             unsigned off = 0;
             // A channel whose palette index names no colour keeps its default colours.
             if (!kivData.legacySettings.channelColor(int(partManager.getPart(i).channel), off))
                 continue;
-            colorManager.setPartHsl(int(i), rgbToHsl(off), rgbToHsl(lighterColor(off)));
+            kivData.settings().setPartHsl(int(i), rgbToHsl(off), rgbToHsl(lighterColor(off)));
         }
     }
     return {};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/Hsl.h"
+#include "core/Hsl.h"
 #include "song/KivEV.h"
 #include "song/LoadResult.h"
 

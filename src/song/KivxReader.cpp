@@ -1,11 +1,9 @@
 #include "song/KivxReader.h"
+#include "core/MidiConstants.h"
 
-#include "app/DiagnosticWindow.h"
-#include "midi/MidiObject.h"
-#include "render/ColorManager.h"
-#include "render/ScopeManager.h"
-#include "render/ViewManager.h"
+#include "core/Log.h"
 #include "song/KivData.h"
+#include "song/SongSettings.h"
 #include "song/KivEvent.h"
 #include "song/PartManager.h"
 #include "song/SongFile.h"
@@ -104,7 +102,7 @@ LoadResult KivxReader::load(const std::string& fileName) {
 LoadResult KivxReader::loadText(std::string_view text, const std::string& fileName) {
     using Kind = LoadResult::Kind;
     kivData.clear();
-    colorManager.defaultBackground();
+    kivData.settings().defaultBackground();
     const Outline shape = outline(text);
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
         return LoadResult::failed(Kind::Empty, "ERROR: %s holds no .kivx records",
@@ -264,11 +262,11 @@ bool KivxReader::readSetting(std::string_view name) {
                 dprintf("ERROR: COLOR part %d refused", part);
                 return false;
             }
-            return colorManager.setPartHsl(part, Hsl(v[0], v[1], v[2]), Hsl(v[3], v[4], v[5]));
+            return kivData.settings().setPartHsl(part, Hsl(v[0], v[1], v[2]), Hsl(v[3], v[4], v[5]));
         }
-        if (name == "BACKGROUNDHSL") colorManager.setBackgroundHsl(Hsl(v[0], v[1], v[2]));
-        if (name == "WIDTH") scopeManager.setScopeDuration(v[0]);
-        if (name == "HEIGHT") viewManager.setNoteHeight(v[0]);
+        if (name == "BACKGROUNDHSL") kivData.settings().setBackgroundHsl(Hsl(v[0], v[1], v[2]));
+        if (name == "WIDTH") kivData.settings().setScopeWidth(v[0]);
+        if (name == "HEIGHT") kivData.settings().setNoteHeight(v[0]);
         if (name == "TEMPO") kivData.setTempo(v[0]);
         return true;
     }
@@ -295,12 +293,12 @@ bool KivxReader::readSetting(std::string_view name) {
             return false;
         }
         if (name == "COLORMODE")
-            viewManager.setColoringMode(v[0]);
+            kivData.settings().setColoringMode(v[0]);
         else
-            midiObject.setForceChannelOne(v[0] != 0);
+            kivData.settings().setForceChannelOne(v[0] != 0);
         return true;
     }
-    if (name == "TONIC") return colorManager.setTonic(v[0]);
+    if (name == "TONIC") return kivData.settings().setTonic(v[0]);
     // TICUSEC: event deltas are always read as 100-microsecond units.
     if (v[0] != 100) {
         dprintf("ERROR: %s is not %d (only supported value)", "TICUSEC", 100);
@@ -349,20 +347,22 @@ bool KivxReader::readEventLine(std::string_view text, std::int64_t& total) {
             dprintf("ERROR: bad format reading event data");
             return false;
         }
-        const unsigned noteType = status & 0xF0;
-        if (status > 0xFF || noteType < 0x80) {
+        const unsigned noteType = status & KIND_MASK;
+        if (status > 0xFF || noteType < STATUS_BIT) {
             dprintf("LOGIC ERROR: invalid noteType 0x%02x", status > 0xFF ? status : noteType);
             return false;
         }
         unsigned data[2] = {0, 0};
-        const int dataCount = noteType == 0xF0 ? 0 : noteType == 0xC0 || noteType == 0xD0 ? 1 : 2;
+        const int dataCount = noteType == SYSTEM                                         ? 0
+                              : noteType == PROGRAM_CHANGE || noteType == CHANNEL_AFTERTOUCH ? 1
+                                                                                             : 2;
         for (int k = 0; k < dataCount; ++k) {
             if (!line.readHex(data[k])) {
                 dprintf("ERROR: bad format reading event data");
                 return false;
             }
         }
-        if (data[0] > 0x7F || data[1] > 0x7F) {
+        if (data[0] > DATA_MASK || data[1] > DATA_MASK) {
             dprintf("ERROR: event data byte above 0x7f refused (status %02x)", status);
             return false;
         }
@@ -384,12 +384,12 @@ bool KivxReader::readEventLine(std::string_view text, std::int64_t& total) {
         e->channel = static_cast<std::uint8_t>(status & 0x0F);
         e->pitch = static_cast<std::uint8_t>(data[0]);
         e->velocity = static_cast<std::uint8_t>(data[1]);
-        if (noteType == 0x80 || noteType == 0x90) {
+        if (noteType == NOTE_OFF || noteType == NOTE_ON) {
             e->kivType = KT_NOTE;
             if (e->pitch > kivData.highestPitch) kivData.highestPitch = e->pitch;
             if (e->pitch < kivData.lowestPitch) kivData.lowestPitch = e->pitch;
         } else {
-            e->kivType = noteType == 0xF0 ? KT_SYSTEM : KT_CHANNEL;
+            e->kivType = noteType == SYSTEM ? KT_SYSTEM : KT_CHANNEL;
         }
         // The line's part number is the part, with or without PART records; a part named
         // only here is made for it (its number as its track), with the default colours.

@@ -1,12 +1,10 @@
 #include "song/KivxWriter.h"
+#include "core/MidiConstants.h"
 
-#include "app/DiagnosticWindow.h"
-#include "midi/MidiObject.h"
-#include "render/ColorManager.h"
-#include "render/ScopeManager.h"
-#include "render/ViewManager.h"
+#include "core/Log.h"
 #include "song/AtomicFile.h"
 #include "song/KivData.h"
+#include "song/SongSettings.h"
 #include "song/KivEvent.h"
 #include "song/KivxReader.h"
 #include "song/PartManager.h"
@@ -71,16 +69,16 @@ void putDoubleRecord(std::string& out, const char* tag, double v) {
 // Values of an event line after its delta: how many, by status kind; 0 for none.
 int lineValueCount(unsigned noteType) {
     switch (noteType) {
-    case 0x80:
-    case 0x90:
-    case 0xA0:
-    case 0xB0:
-    case 0xE0:
+    case NOTE_OFF:
+    case NOTE_ON:
+    case NOTE_AFTERTOUCH:
+    case CONTROLLER:
+    case PITCH_BEND:
         return 4;
-    case 0xC0:
-    case 0xD0:
+    case PROGRAM_CHANGE:
+    case CHANNEL_AFTERTOUCH:
         return 3;
-    case 0xF0:
+    case SYSTEM:
         return 2;
     default:
         return 0;
@@ -118,13 +116,14 @@ std::string KivxWriter::text() {
     std::string out;
     out.reserve(256 + kivData.size() * 20);
 
+    const SongSettings& settings = kivData.settings();
     const int parts = static_cast<int>(partManager.size());
     for (int i = 0; i < parts; ++i) {
         putTag(out, "COLOR", 7);
         out += ' ';
         putInt(out, i);
-        putHsl(out, colorManager.offPartHsl(i));
-        putHsl(out, colorManager.onPartHsl(i));
+        putHsl(out, settings.offPartHsl(i));
+        putHsl(out, settings.onPartHsl(i));
         out += '\n';
         const PartRecord& part = partManager.getPart(i);
         putTag(out, "PART", 3);
@@ -135,18 +134,15 @@ std::string KivxWriter::text() {
         out += '\n';
     }
 
-    putIntRecord(out, "COLORMODE", viewManager.coloringMode());
+    putIntRecord(out, "COLORMODE", settings.coloringMode());
     putTag(out, "BACKGROUNDHSL", 3);
-    putHsl(out, colorManager.backgroundHsl());
+    putHsl(out, settings.backgroundHsl());
     out += '\n';
-    // The width the user chose, not the span the scope has for this song (a short song
-    // narrows it); 0 stands for the default.
-    const double width = scopeManager.scopeDuration();
-    putDoubleRecord(out, "WIDTH", width > 0 ? width : ScopeManager::DEFAULT_SPAN);
-    putDoubleRecord(out, "HEIGHT", viewManager.noteHeight());
-    putIntRecord(out, "FORCECHANNELONE", midiObject.getForceChannelOne() ? 1 : 0);
+    putDoubleRecord(out, "WIDTH", settings.scopeWidth());
+    putDoubleRecord(out, "HEIGHT", settings.noteHeight());
+    putIntRecord(out, "FORCECHANNELONE", settings.forceChannelOne() ? 1 : 0);
     putDoubleRecord(out, "TEMPO", kivData.getTempo());
-    putIntRecord(out, "TONIC", colorManager.tonic());
+    putIntRecord(out, "TONIC", settings.tonic());
     putIntRecord(out, "TICUSEC", 100);
 
     for (int t = 0;; ++t) {

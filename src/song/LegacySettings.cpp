@@ -1,6 +1,6 @@
 #include "song/LegacySettings.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 #include "song/SongFile.h"
 #include "song/TextScanner.h"
 

@@ -1,6 +1,6 @@
 #include "song/LoadResult.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -40,7 +40,7 @@ LoadResult LoadResult::failed(Kind kind, const char* format, ...) {
     result.technical = trimmedLine(formatted(format, args));
     va_end(args);
     va_start(args, format);
-    diagnosticWindow.vlog(format, args);
+    kivLog.vlog(format, args);
     va_end(args);
     return result;
 }
@@ -52,7 +52,7 @@ LoadResult LoadResult::openFailed(int error, const char* format, ...) {
     result.technical = trimmedLine(formatted(format, args));
     va_end(args);
     va_start(args, format);
-    diagnosticWindow.vlog(format, args);
+    kivLog.vlog(format, args);
     va_end(args);
     result.error = error;
     result.systemReason = error ? std::strerror(error) : "";

@@ -1,6 +1,7 @@
 #include "song/MidiEvent.h"
+#include "core/MidiConstants.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 
 MidiEvent::Result MidiEvent::prematureRunningStatus() {
     dprintf("ERROR: premature running status in MidiEvent::read");
@@ -14,7 +15,7 @@ MidiEvent::Result MidiEvent::statusInData(uint8_t byte) {
 }
 
 MidiEvent::Result MidiEvent::readSystem(ByteReader& in) {
-    if (status == 0xF0 || status == 0xF7) {
+    if (status == SYSEX || status == SYSEX_END) {
         if (Result result = readVarLen(in, length, lengthBytes); result != Result::Read)
             return result;
         consumed += lengthBytes;
@@ -47,7 +48,9 @@ MidiEvent::Result MidiEvent::readSystem(ByteReader& in) {
 
     // Song position pointer (0xF2) carries two data bytes, MIDI time code quarter
     // frame (0xF1) and song select (0xF3) one, every other system message none.
-    int dataBytes = status == 0xF2 ? 2 : (status == 0xF1 || status == 0xF3) ? 1 : 0;
+    int dataBytes = status == SONG_POSITION                                  ? 2
+                    : (status == MTC_QUARTER_FRAME || status == SONG_SELECT) ? 1
+                                                                               : 0;
     for (int i = 0; i < dataBytes; ++i) {
         uint8_t byte = 0;
         if (Result result = readDataByte(in, byte); result != Result::Read) return result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "song/ByteReader.h"
+#include "core/MidiConstants.h"
 
 #include <cstdint>
 #include <string>
@@ -29,21 +30,21 @@ public:
         consumed += bytes;
         uint8_t byte = 0;
         if (!in.get(byte)) return Result::EndOfData;
-        if (byte & 0x80) {
+        if (byte & STATUS_BIT) {
             ++consumed;
-            if (byte >= 0xF0) {
+            if (byte >= SYSTEM) {
                 status = byte;
                 return readSystem(in);
             }
             runningStatus_ = byte;
         } else {
-            if (runningStatus_ < 0x80) return prematureRunningStatus();
+            if (runningStatus_ < STATUS_BIT) return prematureRunningStatus();
             in.unget();
         }
         status = runningStatus_;
         if (Result result = readDataByte(in, data1); result != Result::Read) return result;
-        uint8_t type = status & 0xF0;
-        if (type == 0xC0 || type == 0xD0) {
+        uint8_t type = status & KIND_MASK;
+        if (type == PROGRAM_CHANGE || type == CHANNEL_AFTERTOUCH) {
             data2 = 0;
             return Result::Read;
         }
@@ -62,11 +63,11 @@ public:
         while (bytes < 4) {
             if (!in.get(byte)) return Result::EndOfData;
             ++bytes;
-            if (!(byte & 0x80)) {
+            if (!(byte & STATUS_BIT)) {
                 value |= byte;
                 return Result::Read;
             }
-            value = (value | (byte & 0x7F)) << 7;
+            value = (value | (byte & DATA_MASK)) << 7;
         }
         return Result::Invalid;
     }
@@ -88,7 +89,7 @@ private:
         if (!in.get(byte)) return Result::EndOfData;
         ++consumed;
         // A byte with the top bit set is a status, never data: the message is cut short.
-        return !(byte & 0x80) ? Result::Read : statusInData(byte);
+        return !(byte & STATUS_BIT) ? Result::Read : statusInData(byte);
     }
     // System exclusive, meta and stray system messages.
     Result readSystem(ByteReader& in);

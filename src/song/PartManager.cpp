@@ -1,6 +1,6 @@
 #include "song/PartManager.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 
 int PartManager::findOrAdd(uint32_t track, uint32_t channel) {
     auto found = index_.find(key(track, channel));

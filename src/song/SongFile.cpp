@@ -1,6 +1,6 @@
 #include "song/SongFile.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 #include "song/ByteReader.h"
 
 #include <cerrno>

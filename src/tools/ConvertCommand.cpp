@@ -6,7 +6,7 @@
 #include <QCommandLineParser>
 #include <cstdio>
 
-int runConvert(QCommandLineParser& parser, const QStringList& arguments) {
+int runConvert(QCommandLineParser& /*parser*/, const QStringList& arguments) {
     if (arguments.size() != 2) {
         std::fprintf(stderr, "usage: orvanel-tool convert IN OUT.kivx\n");
         return 2;

@@ -28,7 +28,7 @@ const char* formatName(int fileType) {
 
 } // namespace
 
-int runInfo(QCommandLineParser& parser, const QStringList& arguments) {
+int runInfo(QCommandLineParser& /*parser*/, const QStringList& arguments) {
     if (arguments.size() != 1) {
         std::fprintf(stderr, "usage: orvanel-tool info FILE\n");
         return 2;

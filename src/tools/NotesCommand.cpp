@@ -38,7 +38,7 @@ void formatNote(std::string& out, const KivEvent& on) {
 
 } // namespace
 
-int runNotes(QCommandLineParser& parser, const QStringList& arguments) {
+int runNotes(QCommandLineParser& /*parser*/, const QStringList& arguments) {
     if (arguments.size() != 1) {
         std::fprintf(stderr, "usage: orvanel-tool notes FILE\n");
         return 2;

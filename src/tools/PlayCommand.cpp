@@ -1,8 +1,8 @@
 // orvanel-tool play FILE: plays a stretch of the song through the player's own run clock,
 // feeder and device layer: in real time to a recorder or a device, or into a WAV file
 // offline (as fast as the synthesizer renders) or, with --realtime, in real time.
-#include "app/DiagnosticWindow.h"
-#include "app/KivApp.h"
+#include "core/Log.h"
+#include "core/AppState.h"
 #include "midi/MidiObject.h"
 #include "midi/MidiPlayback.h"
 #include "midi/MidiRun.h"
@@ -59,7 +59,7 @@ bool parseSeconds(const QString& text, double& out) {
 // one fed, so the run is over once the stream has nothing left; then it is stopped as
 // the run clock would stop it.
 void runOffline() {
-    while (modeManager.get() != ModeManager::COMMAND && !kivApp.isFatalError()) {
+    while (modeManager.get() != ModeManager::COMMAND && !appState.isFatalError()) {
         if (midiObject.isStreamIdle()) break;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
@@ -70,7 +70,7 @@ void runOffline() {
 // has ended.
 void runUntilCommandMode() {
     auto next = std::chrono::steady_clock::now();
-    while (modeManager.get() != ModeManager::COMMAND && !kivApp.isFatalError()) {
+    while (modeManager.get() != ModeManager::COMMAND && !appState.isFatalError()) {
         next += std::chrono::milliseconds(10);
         std::this_thread::sleep_until(next);
         midiRun.update();

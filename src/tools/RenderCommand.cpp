@@ -2,10 +2,10 @@
 // display, drawn offscreen by the player's own painters, written as a PNG. The frame is
 // the one playback shows at T: the seconds before it are played first, silently, on a
 // simulated clock (--warmup), so the state displays carry from frame to frame is there.
-#include "app/Clock.h"
+#include "core/Clock.h"
 #include "midi/MidiRun.h"
 #include "midi/ModeManager.h"
-#include "render/OffscreenRenderer.h"
+#include "ui/OffscreenRenderer.h"
 #include "render/ScopeManager.h"
 #include "render/ViewManager.h"
 #include "render/displays/DisplayTable.h"

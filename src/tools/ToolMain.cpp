@@ -1,5 +1,5 @@
 // orvanel-tool: the command-line companion of the player, built on the same code.
-#include "app/LibraryLog.h"
+#include "core/LibraryLog.h"
 #include "tools/ToolCommand.h"
 #include "tools/ToolSession.h"
 

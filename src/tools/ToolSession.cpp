@@ -1,6 +1,6 @@
 #include "tools/ToolSession.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 #include "song/KivData.h"
 
 #include <QCommandLineParser>
@@ -21,7 +21,7 @@ void ToolSession::addOptions(QCommandLineParser& parser) {
 void ToolSession::start(const QCommandLineParser& parser) {
     echoLog_ = parser.isSet("log");
     if (parser.isSet("dumps")) kivData.setDumpDirectory(fileName(parser.value("dumps")));
-    echoed_ = diagnosticWindow.lineCount();
+    echoed_ = kivLog.lineCount();
 }
 
 void ToolSession::setRawArguments(int argc, char** argv) {
@@ -54,9 +54,9 @@ LoadResult ToolSession::loadSong(const QString& path, double& seconds) {
 }
 
 void ToolSession::afterOperation() {
-    diagnosticWindow.refill();
+    kivLog.refill();
     if (echoLog_) {
-        echoed_ = diagnosticWindow.writeLines(stderr, echoed_); // returns the line count
+        echoed_ = kivLog.writeLines(stderr, echoed_); // returns the line count
         std::fflush(stderr);
     }
 }

@@ -1,7 +1,7 @@
 #include "ui/ColorAdjuster.h"
 
-#include "app/Configuration.h"
-#include "app/DiagnosticWindow.h"
+#include "core/Configuration.h"
+#include "core/Log.h"
 #include "platform/Platform.h"
 #include "platform/ResourceIds.h"
 #include "render/ColorManager.h"

@@ -1,6 +1,6 @@
 #include "ui/CommandManager.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 #include "midi/ModeManager.h"
 #include "render/ScopeManager.h"
 #include "render/ViewManager.h"

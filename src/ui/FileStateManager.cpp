@@ -1,7 +1,7 @@
 #include "ui/FileStateManager.h"
 
-#include "app/DiagnosticWindow.h"
-#include "app/Upcalls.h"
+#include "core/Log.h"
+#include "core/Upcalls.h"
 
 bool FileStateManager::validState() const {
     if (state >= fileStateEmpty && state <= fileStateReadOnly) return true;

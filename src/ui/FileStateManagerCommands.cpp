@@ -3,8 +3,8 @@
 
 #include "ui/FileStateManager.h"
 
-#include "app/DiagnosticWindow.h"
-#include "app/KivApp.h"
+#include "core/Log.h"
+#include "core/AppState.h"
 #include "midi/ModeManager.h"
 #include "platform/Platform.h"
 #include "song/KivData.h"
@@ -65,7 +65,7 @@ bool FileStateManager::confirmReplacing(const std::string& target) {
     if (!kivData.isIncomplete() || !isFileSongCameFrom(target)) return true;
     const std::string question = "This song was read incompletely from " + kivData.fileName +
                                  "; saving will replace the file with what was read.";
-    return platform().messageBox(mainWindow.hwnd, question.c_str(), kivApp.title(),
+    return platform().messageBox(mainWindow.hwnd, question.c_str(), appState.title(),
                                  MB_OKCANCEL | MB_ICONWARNING) == IDOK;
 }
 
@@ -81,7 +81,7 @@ std::string FileStateManager::initialSaveName(const std::string& fileName) {
 
 void FileStateManager::reportLoad(const LoadResult& result) {
     if (result.kind == LoadResult::Kind::Loaded) return;
-    platform().messageBox(mainWindow.hwnd, result.sentence.c_str(), kivApp.title(),
+    platform().messageBox(mainWindow.hwnd, result.sentence.c_str(), appState.title(),
                           MB_OK | (result.ok() ? MB_ICONWARNING : MB_ICONERROR), result.detail());
 }
 
@@ -101,8 +101,8 @@ bool FileStateManager::loadSong(const std::string& name) {
 bool FileStateManager::openFile() {
     stopUsingTheSong();
     if (isEdited() && !mainWindow.checkBeforeClose()) return false;
-    if (kivApp.getMode() != 1 && kivApp.getMode() != 2) {
-        fatal("unknown application mode %d", kivApp.getMode());
+    if (appState.getMode() != 1 && appState.getMode() != 2) {
+        fatal("unknown application mode %d", appState.getMode());
         return false;
     }
     std::optional<std::string> name =

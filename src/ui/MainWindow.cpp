@@ -1,7 +1,7 @@
 #include "ui/MainWindow.h"
 
-#include "app/DiagnosticWindow.h"
-#include "app/Upcalls.h"
+#include "core/Log.h"
+#include "core/Upcalls.h"
 #include "platform/Platform.h"
 #include "platform/ResourceIds.h"
 #include "song/KivData.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-// The model reaches the window through these (see app/Upcalls.h).
+// The model reaches the window through these (see core/Upcalls.h).
 void upInvalidateAll() {
     mainWindow.invalidateAll();
 }
@@ -99,7 +99,7 @@ void MainWindow::closeRequest() {
     fileStateManager.exitProgram();
 }
 
-void MainWindow::createWindow(WindowProcedure procedure, int32_t x, int32_t y, int32_t width,
+void MainWindow::createWindow(WindowProcedure /*procedure*/, int32_t x, int32_t y, int32_t width,
                               int32_t height) {
     createPlatformWindow(WS_OVERLAPPEDWINDOW | WS_HSCROLL, true, x, y, width, height);
     platform().setScrollRange(hwnd, SB_HORZ, 0, scrollMax, true);

@@ -3,8 +3,8 @@
 
 #include "ui/MainWindow.h"
 
-#include "app/DiagnosticWindow.h"
-#include "app/KivApp.h"
+#include "core/Log.h"
+#include "core/AppState.h"
 #include "midi/ModeManager.h"
 #include "platform/Platform.h"
 #include "platform/midi/MidiInputHandOver.h"
@@ -56,7 +56,7 @@ void MainWindow::exportVideo() {
     std::string problem;
     if (!VideoExport::check(settings, problem)) {
         const std::string text = "Cannot export the video: " + problem + ".";
-        platform().messageBox(hwnd, text.c_str(), kivApp.title(), MB_OK | MB_ICONWARNING);
+        platform().messageBox(hwnd, text.c_str(), appState.title(), MB_OK | MB_ICONWARNING);
         return;
     }
 
@@ -86,7 +86,7 @@ void MainWindow::exportVideo() {
     case VideoExport::Outcome::Failed: {
         dprintf("ERROR: video export failed: %s", result.message.c_str());
         const std::string text = "The video could not be exported: " + result.message + ".";
-        platform().messageBox(hwnd, text.c_str(), kivApp.title(), MB_OK | MB_ICONERROR);
+        platform().messageBox(hwnd, text.c_str(), appState.title(), MB_OK | MB_ICONERROR);
         break;
     }
     }

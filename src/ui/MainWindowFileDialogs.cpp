@@ -2,7 +2,7 @@
 
 #include "ui/MainWindow.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 #include "midi/ModeManager.h"
 #include "platform/Platform.h"
 #include "platform/ResourceIds.h"

@@ -2,9 +2,9 @@
 
 #include "ui/MainWindow.h"
 
-#include "app/DiagnosticWindow.h"
-#include "app/KivApp.h"
-#include "app/Upcalls.h"
+#include "core/Log.h"
+#include "core/AppState.h"
+#include "core/Upcalls.h"
 #include "midi/ModeManager.h"
 #include "platform/Platform.h"
 #include "render/ScopeManager.h"
@@ -13,10 +13,6 @@
 #include "ui/MenuManager.h"
 
 namespace {
-
-constexpr int modeCommand = 0;
-constexpr int modeLivePlay = 8;
-constexpr int modeLivePlayPause = 9;
 
 // Alt alone: VK_MENU with the scan code of the left Alt key.
 bool isAltKey(WParam wParam, LParam lParam) {
@@ -96,7 +92,7 @@ LResult MainWindow::proc(WindowHandle window, uint32_t message, WParam wParam, L
         closeRequest();
         break;
     case WM_DESTROY:
-        kivApp.setRequestExit();
+        appState.setRequestExit();
         result = p.defWindowProc(window, message, wParam, lParam);
         break;
     case WM_COMMAND:
@@ -111,12 +107,12 @@ LResult MainWindow::proc(WindowHandle window, uint32_t message, WParam wParam, L
             procKeyFirst(wParam, lParam) ? 0 : p.defWindowProc(window, message, wParam, lParam);
         break;
     case WM_CHAR: {
-        int mode = modeManager.get();
-        if (mode == modeCommand || mode == modeLivePlay || mode == modeLivePlayPause)
+        ModeManager::Mode mode = modeManager.get();
+        if (mode == ModeManager::COMMAND || mode == ModeManager::LIVEPLAY || mode == ModeManager::LIVEPLAYPAUSE)
             commandManager.command(CommandManager::commandTypeAsciiKeyboard,
                                    static_cast<int>(wParam));
         else
-            modeManager.set(modeCommand);
+            modeManager.set(ModeManager::COMMAND);
         result = p.defWindowProc(window, message, wParam, lParam);
         break;
     }
@@ -211,9 +207,9 @@ bool MainWindow::procKeyFirst(WParam wParam, LParam lParam) {
 }
 
 void MainWindow::onScroll(WParam wParam) {
-    int mode = modeManager.get();
-    if (mode != modeCommand && mode != modeLivePlayPause) {
-        modeManager.set(modeCommand);
+    ModeManager::Mode mode = modeManager.get();
+    if (mode != ModeManager::COMMAND && mode != ModeManager::LIVEPLAYPAUSE) {
+        modeManager.set(ModeManager::COMMAND);
         return;
     }
     int code = loWord(wParam);
@@ -266,8 +262,8 @@ void MainWindow::onWheel(WParam wParam) {
 }
 
 void MainWindow::onHitTest(LParam lParam) {
-    int mode = modeManager.get();
-    if (mode != modeCommand && mode != modeLivePlayPause) {
+    ModeManager::Mode mode = modeManager.get();
+    if (mode != ModeManager::COMMAND && mode != ModeManager::LIVEPLAYPAUSE) {
         hover.note = nullptr;
         return;
     }
@@ -291,10 +287,10 @@ void MainWindow::onHitTest(LParam lParam) {
 void MainWindow::onLeftButton(LParam lParam) {
     int x = xFromLParam(lParam);
     int y = yFromLParam(lParam);
-    int mode = modeManager.get();
-    if (mode == modeLivePlayPause) return;
-    if (mode != modeCommand) {
-        modeManager.set(modeCommand);
+    ModeManager::Mode mode = modeManager.get();
+    if (mode == ModeManager::LIVEPLAYPAUSE) return;
+    if (mode != ModeManager::COMMAND) {
+        modeManager.set(ModeManager::COMMAND);
         return;
     }
     int pitchClass = keyboardKeyAt(x, y);

@@ -3,7 +3,7 @@
 
 #include "ui/MainWindow.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 #include "render/GraphicsContext.h"
 #include "render/ViewManager.h"
 #include "ui/CommandManager.h"

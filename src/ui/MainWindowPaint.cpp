@@ -3,8 +3,8 @@
 
 #include "ui/MainWindow.h"
 
-#include "app/Clock.h"
-#include "app/DiagnosticWindow.h"
+#include "core/Clock.h"
+#include "core/Log.h"
 #include "midi/MidiRun.h"
 #include "midi/ModeManager.h"
 #include "platform/PaintContext.h"
@@ -16,28 +16,24 @@
 #include "render/SongTimeLabel.h"
 #include "render/ViewManager.h"
 #include "song/KivData.h"
-#include "song/NoteHistory.h"
+#include "render/NoteHistory.h"
 #include "song/PartManager.h"
 
 namespace {
 
-constexpr int modeCommand = 0;
-constexpr int modeLivePlay = 8;
-constexpr int modeLivePlayPause = 9;
-
-bool isLive(int mode) {
-    return mode == modeLivePlay || mode == modeLivePlayPause;
+bool isLive(ModeManager::Mode mode) {
+    return mode == ModeManager::LIVEPLAY || mode == ModeManager::LIVEPLAYPAUSE;
 }
 
 } // namespace
 
 bool MainWindow::paint() {
     if (!hwnd) return false;
-    int mode = modeManager.get();
+    ModeManager::Mode mode = modeManager.get();
     // While the pacing thread runs, only its requests draw. When it is idle (also in a
     // paused live view) every request draws, so the picture survives a resize or an
     // uncovering.
-    bool paced = mode != modeCommand && realTimeRenderingThread.running;
+    bool paced = mode != ModeManager::COMMAND && realTimeRenderingThread.running;
     if (paced && !realTimeRenderingThread.frameRequested) return false;
 
     if (++paintDepth > 1) {
@@ -65,7 +61,7 @@ bool MainWindow::paint() {
         if (paced) {
             paintRunFrame();
         } else {
-            if (mode == modeCommand) paintKeyboard();
+            if (mode == ModeManager::COMMAND) paintKeyboard();
             paintDisplay();
         }
         graphics.swap();
@@ -78,7 +74,7 @@ bool MainWindow::paint() {
 }
 
 void MainWindow::paintDisplay() {
-    int mode = modeManager.get();
+    ModeManager::Mode mode = modeManager.get();
     if (isLive(mode))
         noteHistory.decay(clockSeconds());
     else

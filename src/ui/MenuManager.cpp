@@ -1,7 +1,7 @@
 #include "ui/MenuManager.h"
 
-#include "app/DiagnosticWindow.h"
-#include "app/KivApp.h"
+#include "core/Log.h"
+#include "core/AppState.h"
 #include "midi/MidiManager.h"
 #include "midi/MidiObject.h"
 #include "midi/ModeManager.h"
@@ -15,12 +15,9 @@
 #include "ui/ColorAdjuster.h"
 #include "ui/FileStateManager.h"
 #include "ui/MainWindow.h"
+#include "ui/MenuCommands.h"
 
 namespace {
-
-const char* const noInputText =
-    "Live Play needs a MIDI input device, and none is open. Connect a MIDI keyboard, choose it "
-    "under MIDI > MIDI In, and choose Live Play again.";
 
 // The display type of each "Display type ..." item follows the items' order in the
 // menu, not their ids.
@@ -48,12 +45,6 @@ void MenuManager::reset() {
     menu = nullptr;
     inIds.clear();
     outIds.clear();
-}
-
-NoteHit MenuManager::noteUnder(double pointerX, double pointerY) {
-    const DisplayExtents& e = mainWindow.getExtents();
-    return scopeManager.nearestNote(pointerX, pointerY, e.pitchTop, e.yTop, e.pitchBottom,
-                                    e.yBottom);
 }
 
 MenuHandle MenuManager::deviceMenu(int position) const {
@@ -113,142 +104,17 @@ void MenuManager::enable(uint32_t id, bool on) {
 
 LResult MenuManager::procWM_COMMAND(WindowHandle window, WParam wParam, LParam lParam,
                                     double pointerX, double pointerY) {
-    Platform& p = platform();
-    uint32_t id = loWord(wParam);
-
-    int type = displayTypeOf(id);
-    if (type >= 0) {
-        viewManager.setDisplayType(type);
-        updateChecks();
+    switch (MenuCommands::run({window, loWord(wParam), pointerX, pointerY})) {
+    case MenuCommands::Outcome::Done:
         return 0;
-    }
-
-    switch (id) {
-    case IDM_ABOUT:
-        mainWindow.showAbout();
-        return 0;
-    case IDM_EXIT:
-        fileStateManager.exitProgram();
-        return 0;
-    case IDM_OPEN:
-        fileStateManager.openFile();
-        return 0;
-    case IDM_SAVE:
-        fileStateManager.saveFile();
-        return 0;
-    case IDM_SAVE_AS:
-        fileStateManager.saveFileAs();
-        return 0;
-    case IDM_CLOSE:
-        fileStateManager.closeFile();
-        return 0;
-    case IDM_EXPORT_VIDEO:
-        mainWindow.exportVideo();
-        return 0;
-    case IDM_ADJUST_COLOR:
-        colorAdjuster.open(noteUnder(pointerX, pointerY));
-        return 0;
-    case IDM_SET_AS_TONIC: {
-        NoteHit hit = noteUnder(pointerX, pointerY);
-        if (hit.note && hit.distance == 0.0) colorManager.setTonic(hit.note->pitch);
-        updateChecks();
-        return 0;
-    }
-    case IDM_INVERT:
-        colorManager.invert();
-        if (fileStateManager.hasSong() && partManager.size() > 0) fileStateManager.setEdited();
-        mainWindow.invalidateAll();
-        return 0;
-    case IDM_NOW_LINE:
-        viewManager.setShowNowLine(!viewManager.showNowLine());
-        updateChecks();
-        return 0;
-    case IDM_COLOR_BY_PART:
-        viewManager.setColoringMode(0);
-        updateChecks();
-        return 0;
-    case IDM_COLOR_BY_PITCH_CLASS:
-        viewManager.setColoringMode(1);
-        updateChecks();
-        return 0;
-    case IDM_MIDI_KEYBOARD_MENU:
-        viewManager.setShowMidiKeyboardMenu(!viewManager.showMidiKeyboardMenu());
-        updateChecks();
-        return 0;
-    case IDM_DIAGNOSTIC_WINDOW:
-        viewManager.setShowDiagnosticWindow(!viewManager.showDiagnosticWindow());
-        updateChecks();
-        return 0;
-    case IDM_SONG_TIME:
-        viewManager.setShowSongTime(!viewManager.showSongTime());
-        updateChecks();
-        return 0;
-    case IDM_START_LINES_NONE:
-    case IDM_START_LINES_LOCAL:
-    case IDM_START_LINES_GLOBAL:
-        viewManager.setStartLines(static_cast<int>(id - IDM_START_LINES_NONE));
-        updateChecks();
-        return 0;
-
-    case IDM_FORCE_CHANNEL_1:
-        midiManager.setForceChannelOnePlayback(!midiManager.getForceChannelOnePlayback());
-        updateChecks();
-        return 0;
-    case IDM_PLAY_PAUSE: // the mode manager refreshes the menus itself
-        if (modeManager.get() == ModeManager::COMMAND)
-            modeManager.set(ModeManager::PLAY);
-        else if (modeManager.get() == ModeManager::LIVEPLAY)
-            modeManager.set(ModeManager::LIVEPLAYPAUSE);
-        else
-            modeManager.set(ModeManager::COMMAND);
-        return 0;
-    case IDM_LIVE_PLAY:
-        if (!modeManager.isFree()) return 0;
-        // Live play shows and records what an input plays: without one it would only
-        // drop the song on screen.
-        if (modeManager.get() == ModeManager::COMMAND && !midiObject.isInOpen()) {
-            dprintf("Live Play: no MIDI input device is open");
-            p.messageBox(window, noInputText, kivApp.title(), MB_OK | MB_ICONWARNING);
-            return 0;
-        }
-        modeManager.set(ModeManager::LIVEPLAY);
-        return 0;
-
-    case IDM_UNUSED_144:
-    case IDM_SELECT_ALL:
-    case IDM_CUT:
-    case IDM_COPY:
-    case IDM_PASTE:
-        return p.defWindowProc(window, WM_COMMAND, wParam, lParam);
-    default:
+    case MenuCommands::Outcome::Unknown:
+        dprintf("MainWindow::proc(WM_COMMAND, wParam:%08x lParam:%08x) ???",
+                static_cast<unsigned>(wParam), static_cast<unsigned>(lParam));
+        break;
+    case MenuCommands::Outcome::Default:
         break;
     }
-
-    if (id >= IDM_TONIC_C && id <= IDM_TONIC_B) {
-        colorManager.setTonic(static_cast<int>(id - IDM_TONIC_C));
-        updateChecks();
-        return 0;
-    }
-
-    if (id >= IDM_FIRST_DEVICE) {
-        for (size_t i = 0; i < inIds.size(); ++i)
-            if (inIds[i] == id) {
-                midiManager.selectIn(static_cast<uint32_t>(i));
-                updateChecks();
-                return 0;
-            }
-        for (size_t i = 0; i < outIds.size(); ++i)
-            if (outIds[i] == id) {
-                midiManager.selectOut(static_cast<uint32_t>(i));
-                updateChecks();
-                return 0;
-            }
-        dprintf("MenuManager::procWM_COMMAND(%u) ???", id);
-        return p.defWindowProc(window, WM_COMMAND, wParam, lParam);
-    }
-    dprintf("MainWindow::proc(WM_COMMAND, wParam:%08x lParam:%08x) ???",
-            static_cast<unsigned>(wParam), static_cast<unsigned>(lParam));
-    return p.defWindowProc(window, WM_COMMAND, wParam, lParam);
+    return platform().defWindowProc(window, WM_COMMAND, wParam, lParam);
 }
 
 void MenuManager::updateChecks() {

@@ -45,8 +45,6 @@ public:
 private:
     MenuHandle deviceMenu(int position) const;
     void fillDeviceMenus();
-    // The note nearest the pointer in the display last painted.
-    static NoteHit noteUnder(double pointerX, double pointerY);
     void check(uint32_t id, bool on);
     void enable(uint32_t id, bool on);
 

@@ -1,6 +1,6 @@
 #include "ui/RunMenuPage.h"
 
-#include "app/KivApp.h"
+#include "core/AppState.h"
 
 namespace {
 constexpr int playKey = 4; // G
@@ -11,7 +11,7 @@ const char* const labels[7] = {"Dub Drop", "Dub Keep",   "Rec Drop", "Rec Keep",
 RunMenuPage::RunMenuPage() : KeyboardMenuPage(8, labels) {}
 
 void RunMenuPage::update() {
-    bool editor = kivApp.getMode() == 2;
+    bool editor = appState.getMode() == 2;
     items[2].color = editor ? red : grey;
     for (int i = 0; i < 7; ++i)
         items[5 + i].color = i == playKey ? black : editor ? grey : white;

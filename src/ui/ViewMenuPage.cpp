@@ -1,6 +1,6 @@
 #include "ui/ViewMenuPage.h"
 
-#include "app/KivApp.h"
+#include "core/AppState.h"
 
 namespace {
 const char* const labels[7] = {
@@ -14,5 +14,5 @@ ViewMenuPage::ViewMenuPage() : KeyboardMenuPage(3, labels) {
 
 void ViewMenuPage::update() {
     // "Note Starts" is an Editor feature: white on the white key, so hidden, in the Player.
-    items[5 + 2].color = kivApp.getMode() == 2 ? black : white;
+    items[5 + 2].color = appState.getMode() == 2 ? black : white;
 }

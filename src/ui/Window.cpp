@@ -1,6 +1,6 @@
 #include "ui/Window.h"
 
-#include "app/Configuration.h"
+#include "core/Configuration.h"
 #include "platform/Platform.h"
 #include "ui/WindowRegistry.h"
 

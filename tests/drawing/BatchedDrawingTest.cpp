@@ -4,9 +4,9 @@
 #include "drawing/OffscreenFrame.h"
 #include "drawing/TestSong.h"
 
-#include "render/OffscreenRenderer.h"
+#include "ui/OffscreenRenderer.h"
 #include "render/displays/DisplayTable.h"
-#include "song/NoteHistory.h"
+#include "render/NoteHistory.h"
 
 #include <cstdlib>
 

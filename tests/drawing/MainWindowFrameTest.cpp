@@ -1,6 +1,6 @@
 #include "drawing/MainWindowDrawing.h"
 
-#include "app/Configuration.h"
+#include "core/Configuration.h"
 #include "midi/ModeManager.h"
 #include "platform/gl/OffscreenSurface.h"
 #include "render/ColorManager.h"

@@ -15,7 +15,7 @@
 // context, so no state leaks from one test into the next.
 class OffscreenFrame {
 public:
-    OffscreenFrame(int width, int height) : width_(width), height_(height) {
+    OffscreenFrame(int width, int height) {
         OffscreenSurface::ensureGuiApplication();
         graphics.reset();
         ok_ = surface_.create(width, height) &&
@@ -45,8 +45,6 @@ public:
     }
 
 private:
-    int width_;
-    int height_;
     OffscreenSurface surface_;
     Font font_{"Arial", 20, 700};
     bool ok_ = false;

@@ -2,7 +2,7 @@
 #include "drawing/OffscreenFrame.h"
 #include "drawing/TestSong.h"
 
-#include "render/OffscreenRenderer.h"
+#include "ui/OffscreenRenderer.h"
 
 #include <GL/gl.h>
 

@@ -1,7 +1,7 @@
 #include "drawing/OffscreenFrame.h"
 #include "drawing/TestSong.h"
 
-#include "render/OffscreenRenderer.h"
+#include "ui/OffscreenRenderer.h"
 #include "render/displays/Shapes.h"
 
 #include <algorithm>

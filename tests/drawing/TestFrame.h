@@ -3,7 +3,7 @@
 #include "drawing/TestSong.h"
 
 #include "render/displays/FrameContext.h"
-#include "song/NoteHistory.h"
+#include "render/NoteHistory.h"
 
 // A frame context over the program's objects, with the note history, the moment and the
 // mode a test chooses, for painting one display by itself.
@@ -12,7 +12,7 @@ struct TestFrame {
     DisplayExtents extents;
 
     FrameContext context(int width, int height, const NoteHistory& history, double now,
-                         int32_t mode = ModeManager::COMMAND) {
+                         ModeManager::Mode mode = ModeManager::COMMAND) {
         return FrameContext{
             graphics,           width,   height,      mode,         now,         0.01,
             scopeManager,       kivData, partManager, colorManager, viewManager, history,

@@ -4,7 +4,7 @@
 #include "midi/ModeManager.h"
 #include "render/ColorManager.h"
 #include "render/GraphicsContext.h"
-#include "render/Hsl.h"
+#include "core/Hsl.h"
 #include "render/ScopeManager.h"
 #include "render/ViewManager.h"
 #include "song/KivData.h"

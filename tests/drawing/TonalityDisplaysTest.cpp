@@ -9,7 +9,7 @@
 #include "render/displays/FrameContext.h"
 #include "render/displays/TonalityStaff.h"
 #include "render/displays/TonalityState.h"
-#include "song/NoteHistory.h"
+#include "render/NoteHistory.h"
 
 #include <cmath>
 
@@ -37,7 +37,7 @@ protected:
         return FrameContext{graphics,
                             W,
                             H,
-                            0,
+                            ModeManager::COMMAND,
                             now,
                             dt,
                             scopeManager,
@@ -190,7 +190,7 @@ TEST_F(TonalityStaffDrawing, DrawsOnlyTheStaffWithoutUsableNotes) {
         EXPECT_EQ(lines, 12);
         // A single pitch sits in the middle of the widened range.
         EXPECT_EQ(findColor(image, kWhite, 8).empty(), c.pitch != 60);
-        if (c.pitch == 60) EXPECT_TRUE(nearColor(image.at(W / 2, H / 2), kWhite, 8));
+        if (c.pitch == 60) { EXPECT_TRUE(nearColor(image.at(W / 2, H / 2), kWhite, 8)); }
     }
 }
 

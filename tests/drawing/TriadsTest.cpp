@@ -1,10 +1,10 @@
 #include "drawing/OffscreenFrame.h"
 #include "drawing/TestSong.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 #include "render/displays/HexHarmonicLattice.h"
 #include "render/displays/Triads.h"
-#include "song/NoteHistory.h"
+#include "render/NoteHistory.h"
 
 #include <cmath>
 #include <map>
@@ -50,8 +50,9 @@ void expectWellFormed(const HexHarmonicLattice& lattice, const std::string& when
                 {row + HexHarmonicLattice::rowStep[d], col + HexHarmonicLattice::colStep[d]});
             const LatticeNode* expected = there == byPlace.end() ? nullptr : there->second;
             EXPECT_EQ(n->neighbour[d], expected) << when << " (" << row << ", " << col << ") " << d;
-            if (r < HexHarmonicLattice::GROW_RADIUS)
+            if (r < HexHarmonicLattice::GROW_RADIUS) {
                 EXPECT_NE(n->neighbour[d], nullptr) << when << ": a gap inside the disc";
+            }
         }
     }
 }
@@ -64,14 +65,14 @@ const LatticeNode* nodeAt(const HexHarmonicLattice& lattice, int row, int col) {
 
 TEST(HexHarmonicLattice, RootGrowsIntoAFullDisc) {
     // Grown before the first update, so that it finds every harmonic index.
-    diagnosticWindow.reset();
+    kivLog.reset();
     HexHarmonicLattice lattice;
     expectWellFormed(lattice, "new");
     EXPECT_EQ(lattice.first()->row, 0);
     EXPECT_EQ(lattice.first()->position.x, 0.0);
     lattice.update(soundingIndexes({0, 1, 4}), 0.0);
     expectWellFormed(lattice, "first update");
-    EXPECT_EQ(diagnosticWindow.lineCount(), 0u);
+    EXPECT_EQ(kivLog.lineCount(), 0u);
     EXPECT_GT(lattice.size(), 40u);
     EXPECT_LT(lattice.size(), 100u);
 
@@ -91,7 +92,7 @@ TEST(HexHarmonicLattice, RootGrowsIntoAFullDisc) {
 
     LatticeNode stranger;
     EXPECT_EQ(lattice.next(&stranger), nullptr);
-    const auto lines = diagnosticWindow.copyLines();
+    const auto lines = kivLog.copyLines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("ERROR: HexHarmonicLattice::next() hh not in lattice_"),
               std::string::npos);
@@ -123,10 +124,11 @@ TEST(HexHarmonicLattice, SoundingTriadSlidesToTheCentre) {
         // The three form one small triangle of the lattice.
         for (const LatticeNode* a : chosen)
             for (const LatticeNode* b : chosen)
-                if (a != b)
+                if (a != b) {
                     EXPECT_NEAR(
                         std::hypot(a->position.x - b->position.x, a->position.y - b->position.y),
                         kStep, 1e-9);
+                }
         if (frame == 0) {
             before = distance(lattice.centroid());
             EXPECT_NEAR(before, kStep / std::sqrt(3.0), 1e-3);

@@ -18,7 +18,7 @@ constexpr int kWidth = 160;
 constexpr int kHeight = 120;
 constexpr int kFps = 60;
 
-int countNear(const DecodedVideo& video, const DecodedVideo::Picture& p, COLORREF color) {
+int countNear(const DecodedVideo::Picture& p, COLORREF color) {
     int n = 0;
     for (uint32_t c : p.pixels)
         n += nearColor(c, color, 40);
@@ -94,7 +94,7 @@ TEST_F(VideoExportTest, NoteFramesAndSoundOnsetsAreWithinAFrame) {
         std::vector<double> bright;
         bool was = false;
         for (const DecodedVideo::Picture& p : video.pictures) {
-            const bool is = countNear(video, p, TestSong::ON) > 20;
+            const bool is = countNear(p, TestSong::ON) > 20;
             if (is && !was) bright.push_back(p.time + from);
             was = is;
         }

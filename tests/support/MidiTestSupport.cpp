@@ -1,6 +1,6 @@
 #include "support/MidiTestSupport.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 #include "midi/MidiObject.h"
 #include "platform/Platform.h"
 #include "platform/ScriptedPlatform.h"
@@ -12,7 +12,7 @@ ScopedMidiDevices::ScopedMidiDevices(std::vector<std::string> inputs,
                                      std::vector<std::string> outputs) {
     midiObject.reset();
     midiInputHandOver.reset();
-    diagnosticWindow.reset();
+    kivLog.reset();
     auto p = std::make_unique<ScriptedMidiPlatform>();
     p->setDevices(std::move(inputs), std::move(outputs));
     platform_ = p.get();
@@ -27,7 +27,7 @@ ScopedMidiDevices::~ScopedMidiDevices() {
 }
 
 bool logHas(const std::string& text) {
-    for (const std::string& line : diagnosticWindow.copyLines())
+    for (const std::string& line : kivLog.copyLines())
         if (line.find(text) != std::string::npos) return true;
     return false;
 }
@@ -36,8 +36,8 @@ void pumpUi() {
     if (auto* scripted = dynamic_cast<ScriptedPlatform*>(&platform())) scripted->pump();
 }
 
-#include "app/Clock.h"
-#include "app/Upcalls.h"
+#include "core/Clock.h"
+#include "core/Upcalls.h"
 #include "midi/MidiManager.h"
 #include "midi/MidiPlayback.h"
 #include "midi/MidiRun.h"
@@ -74,14 +74,14 @@ void MidiPlayTest::SetUp() {
     resetPlayer();
     midi = std::make_unique<ScopedMidiDevices>(std::vector<std::string>{"Keys"}, outputs_);
     midi->devices().setTimeScale(timeScale_);
-    if (!outputs_.empty()) ASSERT_TRUE(midiObject.setOut(0, true));
+    if (!outputs_.empty()) { ASSERT_TRUE(midiObject.setOut(0, true)); }
 }
 
 void MidiPlayTest::TearDown() {
     modeManager.set(ModeManager::COMMAND);
     midi.reset();
     resetPlayer();
-    diagnosticWindow.reset();
+    kivLog.reset();
 }
 
 bool MidiPlayTest::load(const SmfBuilder& song) {

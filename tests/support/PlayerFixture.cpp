@@ -1,8 +1,9 @@
 #include "support/PlayerFixture.h"
 
-#include "app/Configuration.h"
-#include "app/DiagnosticWindow.h"
-#include "app/KivApp.h"
+#include "core/Configuration.h"
+#include "core/Log.h"
+#include "ui/DiagnosticWindow.h"
+#include "core/AppState.h"
 #include "midi/ModeManager.h"
 #include "render/ColorManager.h"
 #include "render/RealTimeRenderingThread.h"
@@ -43,8 +44,9 @@ void PlayerFixture::resetEverything() {
     colorManager.reset();
     fileStateManager.reset();
     configuration.reset();
+    kivLog.reset();
     diagnosticWindow.reset();
-    kivApp.reset();
+    appState.reset();
 }
 
 void PlayerFixture::SetUp() {
@@ -56,8 +58,8 @@ void PlayerFixture::TearDown() {
 }
 
 void PlayerFixture::createMainWindow() {
-    kivApp.setMode(1);
-    mainWindow.create(nullptr, kivApp.title(), SW_SHOW);
+    appState.setMode(1);
+    mainWindow.create(nullptr, appState.title(), SW_SHOW);
     ASSERT_NE(window(), nullptr);
 }
 
@@ -100,7 +102,7 @@ void PlayerFixture::command(uint32_t id) {
 
 int PlayerFixture::logged(const std::string& text) {
     int count = 0;
-    for (const std::string& line : diagnosticWindow.copyLines())
+    for (const std::string& line : kivLog.copyLines())
         if (line.find(text) != std::string::npos) ++count;
     return count;
 }

@@ -1,8 +1,8 @@
 #include "support/SongFilesTest.h"
 
-#include "app/Configuration.h"
-#include "app/DiagnosticWindow.h"
-#include "app/KivApp.h"
+#include "core/Configuration.h"
+#include "core/Log.h"
+#include "core/AppState.h"
 #include "midi/MidiObject.h"
 #include "render/ColorManager.h"
 #include "render/ScopeManager.h"
@@ -16,9 +16,9 @@
 namespace fs = std::filesystem;
 
 void SongFilesTest::SetUp() {
-    diagnosticWindow.reset();
+    kivLog.reset();
     configuration.reset();
-    kivApp.reset();
+    appState.reset();
     kivData.reset();
     partManager.reset();
     colorManager.reset();
@@ -41,7 +41,7 @@ void SongFilesTest::TearDown() {
 }
 
 bool SongFilesTest::logHas(const std::string& text) {
-    for (const std::string& line : diagnosticWindow.copyLines())
+    for (const std::string& line : kivLog.copyLines())
         if (line.find(text) != std::string::npos) return true;
     return false;
 }

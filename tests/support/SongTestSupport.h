@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 #include "song/KivData.h"
 #include "song/PartManager.h"
 
@@ -14,15 +14,15 @@ protected:
     void SetUp() override {
         kivData.reset();
         partManager.reset();
-        diagnosticWindow.reset();
+        kivLog.reset();
     }
     void TearDown() override {
         kivData.reset();
         partManager.reset();
-        diagnosticWindow.reset();
+        kivLog.reset();
     }
 
-    static std::vector<std::string> log() { return diagnosticWindow.copyLines(); }
+    static std::vector<std::string> log() { return kivLog.copyLines(); }
     // Number of log lines that contain text.
     static int logged(const std::string& text) {
         int count = 0;

@@ -3,7 +3,7 @@
 // its painting.
 #include "support/PlayerFixture.h"
 
-#include "app/Configuration.h"
+#include "core/Configuration.h"
 #include "platform/ResourceIds.h"
 #include "render/ColorManager.h"
 #include "render/ViewManager.h"

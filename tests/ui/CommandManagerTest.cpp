@@ -3,7 +3,7 @@
 // the program delivers them.
 #include "support/PlayerFixture.h"
 
-#include "app/KivApp.h"
+#include "core/AppState.h"
 #include "midi/ModeManager.h"
 #include "platform/ResourceIds.h"
 #include "render/ViewManager.h"
@@ -220,7 +220,7 @@ TEST_F(CommandManagerTest, StrayCommandsAreLoggedNotFatal) {
     EXPECT_EQ(logged("CommandManager::midiKeyboardCommand(cmdClassView, 13)"), 1);
     EXPECT_EQ(pageForClass(2), nullptr);
     EXPECT_EQ(logged("UNIMPLEMENTED"), 2);
-    EXPECT_FALSE(kivApp.isFatalError());
+    EXPECT_FALSE(appState.isFatalError());
 }
 
 std::vector<uint32_t> colors(KeyboardMenuPage* page) {
@@ -283,7 +283,7 @@ TEST_F(CommandManagerTest, ColoursFollowTheFileStateAndTheEditor) {
     EXPECT_EQ(colors(file)[6], G); // Close
     EXPECT_EQ(colors(file)[11], G);
 
-    kivApp.setMode(2);
+    appState.setMode(2);
     EXPECT_EQ(colors(pageForClass(CommandManager::cmdClassEdit)),
               (std::vector<uint32_t>{W, W, R, W, W, G, G, G, G, G, G, G}));
     EXPECT_EQ(colors(pageForClass(CommandManager::cmdClassRun)),

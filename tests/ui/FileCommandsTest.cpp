@@ -2,7 +2,7 @@
 // after each, every answer of "Save changes?", and what a failed save leaves.
 #include "support/PlayerFixture.h"
 
-#include "app/KivApp.h"
+#include "core/AppState.h"
 #include "midi/ModeManager.h"
 #include "platform/ResourceIds.h"
 #include "render/ColorManager.h"
@@ -100,7 +100,7 @@ TEST_F(FileCommandsTest, OpenAMidiFile) {
 }
 
 TEST_F(FileCommandsTest, TheEditorOffersTheSameSongs) {
-    kivApp.setMode(2);
+    appState.setMode(2);
     command(IDM_OPEN);
     EXPECT_EQ(lastFileDialog().filterDescription, "Songs (*.mid *.midi *.kivx *.kivdat)");
     EXPECT_EQ(lastFileDialog().patterns, "*.mid;*.midi;*.kivx;*.kivdat");

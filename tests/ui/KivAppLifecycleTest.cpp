@@ -2,9 +2,11 @@
 #include "support/TempDir.h"
 #include "support/TextFiles.h"
 
-#include "app/DiagnosticWindow.h"
+#include "ui/DiagnosticWindow.h"
+#include "core/Log.h"
 #include "app/KivApp.h"
-#include "app/LibraryLog.h"
+#include "core/AppState.h"
+#include "core/LibraryLog.h"
 #include "midi/MidiObject.h"
 #include "midi/ModeManager.h"
 #include "platform/ResourceIds.h"
@@ -33,7 +35,7 @@ protected:
         previous = std::filesystem::current_path();
         std::filesystem::current_path(dir.path());
         PlayerFixture::SetUp(); // takes the starting directory again
-        kivApp.setMode(1);
+        appState.setMode(1);
     }
     void TearDown() override {
         PlayerFixture::TearDown();
@@ -58,7 +60,7 @@ TEST_F(KivAppLifecycleTest, StartsWithoutASongAndClosesWritingBothFiles) {
 
     platform().postMessage(mainWindow.hwnd, WM_CLOSE, 0, 0);
     EXPECT_EQ(kivApp.run(), 0);
-    EXPECT_TRUE(kivApp.isRequestExit());
+    EXPECT_TRUE(appState.isRequestExit());
     kivApp.close();
     EXPECT_FALSE(realTimeRenderingThread.isRunning());
 
@@ -138,7 +140,7 @@ TEST_F(KivAppLifecycleTest, LoadsTheCommandLineSongOrSaysWhyNot) {
     kivApp.close();
 
     resetEverything();
-    kivApp.setMode(1);
+    appState.setMode(1);
     std::string missing = dir.file("no such song.mid");
     kivApp.init(nullptr, SW_SHOW, missing.c_str());
     EXPECT_EQ(logged("ERROR: unable to load " + missing), 1);
@@ -183,7 +185,7 @@ TEST_F(KivAppLifecycleTest, TheLogKeepsTheWholeRunWithTheLogWindowHidden) {
                 libraryLog.message("FluidSynth", "fluid_synth_noteon: Ringbuffer full\n");
         });
     platform().runOnUiThread([] {
-        for (int i = 0; i < DiagnosticWindow::POOL_SIZE + 50; ++i)
+        for (int i = 0; i < Log::POOL_SIZE + 50; ++i)
             dprintf("burst %d", i);
     });
     platform().postMessage(mainWindow.hwnd, WM_CLOSE, 0, 0);

@@ -4,8 +4,9 @@
 #include "support/PlayerFixture.h"
 #include "support/TempDir.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 #include "app/KivApp.h"
+#include "core/AppState.h"
 #include "platform/ResourceIds.h"
 #include "song/KivData.h"
 #include "ui/FileStateManager.h"
@@ -111,7 +112,7 @@ TEST_F(LoadFailureMessageTest, APartlyReadSongOpensWithAWarning) {
 }
 
 TEST_F(LoadFailureMessageTest, TheStartUpSongReportsOnceTheLoopRuns) {
-    kivApp.setMode(1);
+    appState.setMode(1);
     std::string garbage = write("start.mid", "MThd but not really");
     kivApp.init(nullptr, SW_SHOW, garbage.c_str());
     EXPECT_TRUE(boxes().empty()); // not before the window is up
@@ -124,7 +125,7 @@ TEST_F(LoadFailureMessageTest, TheStartUpSongReportsOnceTheLoopRuns) {
     kivApp.close();
 
     resetEverything();
-    kivApp.setMode(1);
+    appState.setMode(1);
     loadSong();
     std::string good = songPath();
     kivApp.init(nullptr, SW_SHOW, good.c_str());

@@ -1,7 +1,7 @@
 #include "support/PlayerFixture.h"
 
-#include "app/KivApp.h"
-#include "app/Upcalls.h"
+#include "core/AppState.h"
+#include "core/Upcalls.h"
 #include "midi/ModeManager.h"
 #include "render/RealTimeRenderingThread.h"
 #include "render/ScopeManager.h"
@@ -267,7 +267,7 @@ TEST_F(MainWindowTest, MinimisedWindowDrawsNothing) {
 TEST_F(MainWindowTest, CloseDestroysTheWindowAndAsksToExit) {
     send(WM_CLOSE);
     EXPECT_FALSE(platform().isWindow(window()));
-    EXPECT_TRUE(kivApp.isRequestExit());
+    EXPECT_TRUE(appState.isRequestExit());
 }
 
 TEST_F(MainWindowTest, SystemKeysAndStrayMessagesAreLogged) {

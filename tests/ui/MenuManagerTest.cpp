@@ -1,6 +1,6 @@
 #include "support/PlayerFixture.h"
 
-#include "app/KivApp.h"
+#include "core/AppState.h"
 #include "platform/ResourceIds.h"
 #include "render/ViewManager.h"
 #include "resources/Resources.h"
@@ -107,7 +107,7 @@ TEST_F(MenuManagerTest, AboutAndExit) {
 
     command(IDM_EXIT);
     EXPECT_FALSE(platform().isWindow(window()));
-    EXPECT_TRUE(kivApp.isRequestExit());
+    EXPECT_TRUE(appState.isRequestExit());
 }
 
 TEST_F(MenuManagerTest, AltQuestionMarkOrSlashOpensAbout) {

@@ -3,8 +3,9 @@
 #include "support/MidiTestSupport.h"
 #include "support/PlayerFixture.h"
 
-#include "app/Clock.h"
-#include "app/DiagnosticWindow.h"
+#include "core/Clock.h"
+#include "core/Log.h"
+#include "ui/DiagnosticWindow.h"
 #include "midi/MidiManager.h"
 #include "midi/MidiObject.h"
 #include "midi/MidiRun.h"
@@ -99,6 +100,7 @@ TEST_F(MidiMenuTest, PlayAtTheEndPlaysTheSongAgainFromItsStart) {
     loadSong();
     for (bool space : {true, false}) {
         SCOPED_TRACE(space ? "space" : "Play/Pause");
+        kivLog.reset();
         diagnosticWindow.reset();
         scopeManager.gotoEnd();
         if (space)

@@ -288,7 +288,7 @@ TEST(MenuTemplate, MalformedTablesGiveNoMenu) {
 // A dialog procedure with a scroll bar and a painted area, like the colour dialog.
 std::vector<uint32_t> dialogSeen;
 std::intptr_t paintingDialogProc(WindowHandle dialog, uint32_t message, WParam wParam,
-                                 LParam lParam) {
+                                 LParam /*lParam*/) {
     Platform& p = platform();
     dialogSeen.push_back(message);
     switch (message) {

@@ -1,9 +1,10 @@
 // Window base, registry and placement memory, and the log window, on the scripted platform.
 #include "ui/Window.h"
-#include "app/Configuration.h"
-#include "app/DiagnosticWindow.h"
-#include "app/KivApp.h"
-#include "app/Upcalls.h"
+#include "core/Configuration.h"
+#include "ui/DiagnosticWindow.h"
+#include "core/Log.h"
+#include "core/AppState.h"
+#include "core/Upcalls.h"
 #include "platform/ScriptedPlatform.h"
 #include "render/ViewManager.h"
 #include "ui/WindowRegistry.h"
@@ -37,9 +38,10 @@ protected:
         sp.reset();
         windowRegistry.reset();
         configuration.reset();
+        kivLog.reset();
         diagnosticWindow.reset();
         viewManager.reset();
-        kivApp.reset();
+        appState.reset();
     }
     void createFirst(int show = SW_SHOW) {
         first.create(nullptr, "First", 0, 0, 0, 0, windowProc, show, windowRegistry, "first",
@@ -226,17 +228,17 @@ TEST_F(DiagnosticWindowUiTest, HiddenWindowDoesNotRefillThePoolUntilShown) {
     diagnosticWindow.showOrHide(); // the setting is off
     ASSERT_FALSE(sp.isWindowVisible(diagnosticWindow.hwnd));
     sp.pump();
-    size_t lines = diagnosticWindow.lineCount();
+    size_t lines = kivLog.lineCount();
     for (int i = 0; i < 250; ++i)
         dprintf("flood %d", i);
     sp.pump();
-    EXPECT_EQ(diagnosticWindow.lineCount(), lines + DiagnosticWindow::POOL_SIZE);
+    EXPECT_EQ(kivLog.lineCount(), lines + Log::POOL_SIZE);
     viewManager.setShowDiagnosticWindow(true);
     sp.pump();
-    EXPECT_EQ(diagnosticWindow.freeCount(), static_cast<size_t>(DiagnosticWindow::POOL_SIZE));
+    EXPECT_EQ(kivLog.freeCount(), static_cast<size_t>(Log::POOL_SIZE));
 }
 
-TEST_F(DiagnosticWindowUiTest, CloseWritesTheLogAndSavesThePlacement) {
+TEST_F(DiagnosticWindowUiTest, CloseSavesThePlacement) {
     diagnosticWindow.create(nullptr, SW_SHOW);
     Rect placed = diagnosticWindow.placement;
     diagnosticWindow.close();

@@ -1,7 +1,7 @@
 #include "render/ColorManager.h"
-#include "app/Configuration.h"
-#include "app/DiagnosticWindow.h"
-#include "render/Hsl.h"
+#include "core/Configuration.h"
+#include "core/Log.h"
+#include "core/Hsl.h"
 #include "render/ViewManager.h"
 #include "song/KivEvent.h"
 #include "song/PartManager.h"
@@ -15,7 +15,7 @@
 namespace {
 
 bool logHas(const std::string& text) {
-    for (const std::string& line : diagnosticWindow.copyLines())
+    for (const std::string& line : kivLog.copyLines())
         if (line.find(text) != std::string::npos) return true;
     return false;
 }
@@ -23,7 +23,7 @@ bool logHas(const std::string& text) {
 class ColorManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        diagnosticWindow.reset();
+        kivLog.reset();
         configuration.reset();
         viewManager.reset();
         partManager.clear();
@@ -99,10 +99,10 @@ TEST_F(ColorManagerTest, ColorRefFollowsColoringMode) {
     EXPECT_EQ(colorManager.colorRef(&note, true), 0xFFFFFFu);
     EXPECT_TRUE(logHas("ERROR: ColorManager::colorRef(5) ... only have 3 colors"));
     // Asked again every frame, it is logged once until the part colours change.
-    const size_t lines = diagnosticWindow.lineCount();
+    const size_t lines = kivLog.lineCount();
     for (int frame = 0; frame < 100; ++frame)
         colorManager.colorRef(&note, frame % 2);
-    EXPECT_EQ(diagnosticWindow.lineCount(), lines);
+    EXPECT_EQ(kivLog.lineCount(), lines);
     colorManager.setPartHsl(3, Hsl(), Hsl());
     colorManager.colorRef(&note, true);
     EXPECT_TRUE(logHas("ERROR: ColorManager::colorRef(5) ... only have 4 colors"));

@@ -1,6 +1,6 @@
-#include "app/Configuration.h"
-#include "app/DiagnosticWindow.h"
-#include "app/KivApp.h"
+#include "core/Configuration.h"
+#include "core/Log.h"
+#include "core/AppState.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +20,11 @@ protected:
     void TearDown() override { clean(); }
     static void clean() {
         configuration.reset();
-        diagnosticWindow.reset();
-        kivApp.reset();
+        kivLog.reset();
+        appState.reset();
     }
     static bool logged(const std::string& text) {
-        std::vector<std::string> lines = diagnosticWindow.copyLines();
+        std::vector<std::string> lines = kivLog.copyLines();
         return std::find(lines.begin(), lines.end(), text) != lines.end();
     }
     static std::filesystem::path tempPath(const char* name) {
@@ -65,7 +65,7 @@ TEST_F(ConfigurationTest, ReadsAndWritesEveryTypeInTheFileFormat) {
                                          "a.small tDouble 0.123457\n"
                                          "a.tiny tDouble 1e-05\n"
                                          "a.large tDouble 1.23457e+06\n");
-    EXPECT_EQ(diagnosticWindow.lineCount(), 0u);
+    EXPECT_EQ(kivLog.lineCount(), 0u);
 }
 
 TEST_F(ConfigurationTest, GetLeavesTheOutputAloneWhenTheKeyIsMissing) {
@@ -95,7 +95,7 @@ TEST_F(ConfigurationTest, SkipsABadLineAndKeepsTheSettingsAfterIt) {
         configuration.readText(std::string("before tInt 1\n") + c.line + "\nafter tInt 2\n");
         EXPECT_TRUE(logged(c.message)) << c.line;
         EXPECT_EQ(configuration.writeText(), "before tInt 1\nafter tInt 2\n") << c.line;
-        EXPECT_FALSE(kivApp.isFatalError()) << c.line;
+        EXPECT_FALSE(appState.isFatalError()) << c.line;
     }
 
     clean();
@@ -114,7 +114,7 @@ TEST_F(ConfigurationTest, AKeyAskedForWithAnotherTypeGivesTheDefaultAndIsRetyped
     EXPECT_TRUE(logged("ConfigurationItem 'x' was tInt, now trying to find it as tBool"));
     configuration.setBool("x", false); // the module stores its default
     EXPECT_EQ(configuration.writeText(), "x tBool 0\ny tInt 6\n");
-    EXPECT_FALSE(kivApp.isFatalError());
+    EXPECT_FALSE(appState.isFatalError());
 }
 
 TEST_F(ConfigurationTest, RefusesKeysAndValuesTheFileCannotHold) {
@@ -145,7 +145,7 @@ TEST_F(ConfigurationTest, MissingOrUnwritableFile) {
     EXPECT_FALSE(configuration.load("/nonexistent-dir/kivcfg.txt"));
     EXPECT_TRUE(logged("/nonexistent-dir/kivcfg.txt doesn't exist; using defaults"));
     EXPECT_EQ(configuration.size(), 0u);
-    EXPECT_FALSE(kivApp.isFatalError());
+    EXPECT_FALSE(appState.isFatalError());
 
     configuration.setInt("i", 1);
     EXPECT_FALSE(configuration.write("/nonexistent-dir/kivcfg.txt"));
@@ -194,7 +194,7 @@ TEST_F(ConfigurationTest, NumbersIgnoreTheUserLocale) {
     std::filesystem::remove_all(dir);
     if (!active) GTEST_SKIP() << "no de_DE locale can be built here";
     EXPECT_EQ(configuration.writeText(), "a tDouble 0.25\nb tDouble 1.5\n");
-    EXPECT_EQ(diagnosticWindow.copyLines().back(), "time 2.5");
+    EXPECT_EQ(kivLog.copyLines().back(), "time 2.5");
 }
 
 } // namespace

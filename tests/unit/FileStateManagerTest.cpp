@@ -1,6 +1,6 @@
 #include "ui/FileStateManager.h"
-#include "app/DiagnosticWindow.h"
-#include "app/Upcalls.h"
+#include "core/Log.h"
+#include "core/Upcalls.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ protected:
     }
     static void clean() {
         fileStateManager.reset();
-        diagnosticWindow.reset();
+        kivLog.reset();
         enableUpdates = titleUpdates = 0;
     }
     // The five queries as a string of 0/1: canSave needsSave hasSong isWritable isEdited.
@@ -71,7 +71,7 @@ TEST_F(FileStateManagerTest, QueriesOfEveryState) {
         EXPECT_EQ(fileStateManager.getState(), c.state);
         EXPECT_EQ(queries(), c.queries) << "state " << c.state;
     }
-    EXPECT_EQ(diagnosticWindow.lineCount(), 0u);
+    EXPECT_EQ(kivLog.lineCount(), 0u);
 }
 
 TEST_F(FileStateManagerTest, EditsAndSavesMoveBetweenStates) {
@@ -85,7 +85,7 @@ TEST_F(FileStateManagerTest, EditsAndSavesMoveBetweenStates) {
     EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateEdited);
     fileStateManager.setEmpty();
     EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateEmpty);
-    EXPECT_EQ(diagnosticWindow.lineCount(), 0u);
+    EXPECT_EQ(kivLog.lineCount(), 0u);
     EXPECT_EQ(enableUpdates, 6);
     EXPECT_EQ(titleUpdates, 6);
 }
@@ -97,14 +97,14 @@ TEST_F(FileStateManagerTest, SavingWithoutChangesAndEditingReadOnlyAreLogged) {
         if (from == 5) fileStateManager.setReadOnly();
         fileStateManager.setSaved();
         EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateSaved);
-        EXPECT_EQ(diagnosticWindow.copyLines().back(),
+        EXPECT_EQ(kivLog.copyLines().back(),
                   "ERROR: FileStateManager::setSaved(), previous state " + std::to_string(from));
     }
     clean();
     fileStateManager.setReadOnly();
     fileStateManager.setEdited();
     EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateReadOnly);
-    EXPECT_EQ(diagnosticWindow.copyLines().back(),
+    EXPECT_EQ(kivLog.copyLines().back(),
               "ERROR: FileStateManager::setEdited() on read-only file");
 }
 

@@ -1,22 +1,26 @@
 #include "app/KivApp.h"
-#include "app/DiagnosticWindow.h"
+#include "core/AppState.h"
+#include "core/Log.h"
+#include "ui/DiagnosticWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 TEST(KivAppTest, AcceptsPlayerAndEditorModesOnly) {
+    kivLog.reset();
     diagnosticWindow.reset();
-    kivApp.reset();
-    EXPECT_EQ(kivApp.getMode(), 0);
-    kivApp.setMode(1);
-    EXPECT_EQ(kivApp.getMode(), 1);
-    EXPECT_FALSE(kivApp.isFatalError());
-    kivApp.setMode(3);
-    EXPECT_EQ(kivApp.getMode(), 1);
-    EXPECT_TRUE(kivApp.isFatalError());
-    EXPECT_EQ(diagnosticWindow.copyLines().back(), "invalid application mode 3");
-    EXPECT_EQ(kivApp.getStartingDirectory(), std::filesystem::current_path().string());
-    kivApp.reset();
+    appState.reset();
+    EXPECT_EQ(appState.getMode(), 0);
+    appState.setMode(1);
+    EXPECT_EQ(appState.getMode(), 1);
+    EXPECT_FALSE(appState.isFatalError());
+    appState.setMode(3);
+    EXPECT_EQ(appState.getMode(), 1);
+    EXPECT_TRUE(appState.isFatalError());
+    EXPECT_EQ(kivLog.copyLines().back(), "invalid application mode 3");
+    EXPECT_EQ(appState.getStartingDirectory(), std::filesystem::current_path().string());
+    appState.reset();
+    kivLog.reset();
     diagnosticWindow.reset();
 }

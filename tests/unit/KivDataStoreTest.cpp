@@ -62,7 +62,7 @@ TEST_F(KivDataStoreTest, EventsOutsideTheStoreAreReportedAndGiveNull) {
     EXPECT_EQ(logged("ERROR: unable to find me time 2.00000000"), 2);
 
     // Same time as a stored event but not stored: next says nothing, prev reports it.
-    diagnosticWindow.reset();
+    kivLog.reset();
     stranger.time = 1.0;
     EXPECT_EQ(kivData.next(&stranger), nullptr);
     EXPECT_TRUE(log().empty());

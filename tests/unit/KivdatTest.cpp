@@ -1,5 +1,5 @@
-#include "app/DiagnosticWindow.h"
-#include "app/KivApp.h"
+#include "core/Log.h"
+#include "core/AppState.h"
 #include "render/ColorManager.h"
 #include "song/KivData.h"
 #include "song/KivdatReader.h"
@@ -119,15 +119,15 @@ TEST_F(KivdatTest, BrokenFilesAreLoggedAndTheProgramGoesOn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        diagnosticWindow.reset();
+        kivLog.reset();
         fs::remove(dir / "song.kivcfg");
         EXPECT_TRUE(load(c.records, c.settings.empty() ? nullptr : c.settings.c_str()));
         EXPECT_TRUE(logHas(c.log));
-        EXPECT_FALSE(kivApp.isFatalError());
+        EXPECT_FALSE(appState.isFatalError());
         EXPECT_EQ(kivData.size(), c.events);
     }
     // The refused record's delta still counts: 3 + 5 pulses at 1/192 s.
-    diagnosticWindow.reset();
+    kivLog.reset();
     ASSERT_TRUE(load({3, 0x30, 1, 2, 5, 0x90, 60, 1, 5, 0x80, 60, 0}, good.c_str()));
     EXPECT_DOUBLE_EQ(kivData.first()->time, 8 / 192.0);
 }

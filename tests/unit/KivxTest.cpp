@@ -1,5 +1,5 @@
-#include "app/DiagnosticWindow.h"
-#include "app/KivApp.h"
+#include "core/Log.h"
+#include "core/AppState.h"
 #include "midi/MidiObject.h"
 #include "render/ColorManager.h"
 #include "render/ViewManager.h"
@@ -146,9 +146,9 @@ TEST_F(KivxTest, WriterRoundsAgainstRunningTotal) {
         more->kivType = KT_DEAD;
         kivData.insert(more);
     }
-    diagnosticWindow.reset();
+    kivLog.reset();
     EXPECT_EQ(KivxWriter::text(), text); // the same file as before
-    EXPECT_EQ(diagnosticWindow.copyLines().size(), 1u);
+    EXPECT_EQ(kivLog.copyLines().size(), 1u);
     EXPECT_TRUE(logHas("KivData::saveKivx() left out 4 events"));
 }
 
@@ -348,12 +348,12 @@ TEST_F(KivxTest, BrokenFilesAreLoggedAndReadingGoesOn) {
     };
     for (const BrokenCase& c : cases) {
         SCOPED_TRACE(c.name);
-        diagnosticWindow.reset();
+        kivLog.reset();
         EXPECT_TRUE(loadKivx(c.text + "\nTONIC 1 4\nEVENTS 0\n")); // a song, if an empty one
         EXPECT_TRUE(logHas(c.log));
         EXPECT_EQ(colorManager.tonic(), 4); // the line after the broken one was read
         EXPECT_EQ(kivData.isIncomplete(), !c.complete);
-        EXPECT_FALSE(kivApp.isFatalError());
+        EXPECT_FALSE(appState.isFatalError());
     }
 }
 
@@ -372,11 +372,11 @@ TEST_F(KivxTest, RefusedEventLinesAreSkippedWithTheirDelta) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        diagnosticWindow.reset();
+        kivLog.reset();
         ASSERT_TRUE(
             loadKivx(std::string("EVENTS 3\n") + c.line + "\n10 4 0 90 3d 64\n10 4 0 80 3d 00\n"));
         EXPECT_TRUE(logHas(c.log));
-        EXPECT_FALSE(kivApp.isFatalError());
+        EXPECT_FALSE(appState.isFatalError());
         ASSERT_EQ(kivData.size(), 2u);
         EXPECT_DOUBLE_EQ(kivData.first()->time, 0.002);
         EXPECT_EQ(kivData.first()->pitch, 0x3d);

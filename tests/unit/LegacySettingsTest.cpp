@@ -1,5 +1,5 @@
 #include "song/LegacySettings.h"
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +8,14 @@
 namespace {
 
 bool logHas(const std::string& text) {
-    for (const std::string& line : diagnosticWindow.copyLines())
+    for (const std::string& line : kivLog.copyLines())
         if (line.find(text) != std::string::npos) return true;
     return false;
 }
 
 class LegacySettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override { diagnosticWindow.reset(); }
+    void SetUp() override { kivLog.reset(); }
     LegacySettings settings;
 };
 

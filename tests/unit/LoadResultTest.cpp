@@ -80,7 +80,7 @@ TEST_F(LoadResultTest, EachBadFileGetsItsKindSentenceAndLogLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        diagnosticWindow.reset();
+        kivLog.reset();
         const LoadResult result = kivData.load(c.path);
         EXPECT_FALSE(result.ok());
         EXPECT_EQ(result.kind, c.kind);

@@ -302,7 +302,7 @@ std::vector<CorpusFile> corpus() {
 }
 
 std::string firstError() {
-    for (const std::string& line : diagnosticWindow.copyLines())
+    for (const std::string& line : kivLog.copyLines())
         if (line.find("ERROR") != std::string::npos ||
             line.find("UNIMPLEMENTED") != std::string::npos)
             return line;
@@ -331,7 +331,7 @@ TEST_F(MidiFileTest, GradedCorpus) {
     }
     for (const CorpusFile& file : files) {
         SCOPED_TRACE(file.path);
-        diagnosticWindow.reset();
+        kivLog.reset();
         bool valid = file.path.rfind("valid/", 0) == 0;
         bool ok = kivData.load(dir.file(file.path)).ok();
         EXPECT_EQ(ok, valid) << firstError();
@@ -550,7 +550,7 @@ TEST_F(MidiFileTest, MutatedFilesAreHandled) {
                 ASSERT_EQ(e->other->other, e);
             }
         }
-        diagnosticWindow.reset();
+        kivLog.reset();
     }
 }
 

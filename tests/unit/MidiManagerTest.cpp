@@ -1,7 +1,7 @@
 // Device selection: the stored names, the preferred synthesizer, refused devices and
 // the force-channel-1 setting.
 #include "midi/MidiManager.h"
-#include "app/Configuration.h"
+#include "core/Configuration.h"
 #include "midi/MidiObject.h"
 #include "platform/midi/RealMidiPlatform.h"
 #include "support/MidiTestSupport.h"

@@ -1,7 +1,7 @@
 // MidiObject and its stream segments on the scripted MIDI devices.
 #include "midi/MidiObject.h"
-#include "app/DiagnosticWindow.h"
-#include "app/KivApp.h"
+#include "core/Log.h"
+#include "core/AppState.h"
 #include "midi/MidiStreamSegment.h"
 #include "platform/midi/MidiStream.h"
 #include "platform/midi/recorder/RecorderOutputSink.h"
@@ -69,7 +69,7 @@ TEST(MidiObject, WithoutDevicesNothingOpensAndStopDoesNothing) {
     EXPECT_EQ(midiObject.inName(0), nullptr);
     midiObject.stop();
     EXPECT_FALSE(midiObject.send()) << "no stream: the send fails, it is not fatal";
-    EXPECT_FALSE(kivApp.isFatalError());
+    EXPECT_FALSE(appState.isFatalError());
 }
 
 TEST(MidiObject, ListsFindsAndReopensOutputs) {

@@ -1,7 +1,7 @@
 // The MIDI stand-in: the timed stream player, the recorder, the built-in synthesizer
 // rendering into memory, and the hand-over of input to the UI thread.
 #include "platform/midi/MidiStream.h"
-#include "app/Clock.h"
+#include "core/Clock.h"
 #include "platform/Platform.h"
 #include "platform/ScriptedPlatform.h"
 #include "platform/midi/MidiInputHandOver.h"
@@ -229,7 +229,7 @@ TEST(RecorderFileSink, StreamsEveryMessageToItsFile) {
     std::string line, last;
     size_t lines = 0;
     while (std::getline(in, line)) {
-        if (lines == 1) EXPECT_EQ(line, "1.000 1.200 90 01 40");
+        if (lines == 1) { EXPECT_EQ(line, "1.000 1.200 90 01 40"); }
         last = line;
         ++lines;
     }

@@ -1,16 +1,16 @@
 // The operating modes: every transition, the refused ones and their messages, the
 // routing of MIDI input by mode, and live recording through a scripted input device.
 #include "midi/ModeManager.h"
-#include "app/Clock.h"
-#include "app/DiagnosticWindow.h"
-#include "app/Upcalls.h"
+#include "core/Clock.h"
+#include "core/Log.h"
+#include "core/Upcalls.h"
 #include "midi/MidiManager.h"
 #include "midi/MidiObject.h"
 #include "midi/MidiRun.h"
 #include "render/ScopeManager.h"
 #include "render/ViewManager.h"
 #include "song/KivData.h"
-#include "song/NoteHistory.h"
+#include "render/NoteHistory.h"
 #include "support/MidiTestSupport.h"
 
 #include <chrono>
@@ -52,14 +52,19 @@ protected:
     static void wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 };
 
+// The modes of these tables by number, also those beyond the last.
+ModeManager::Mode modeNumber(int m) {
+    return static_cast<ModeManager::Mode>(m);
+}
+
 } // namespace
 
 TEST_F(Modes, Names) {
     const char* names[] = {"command", "playview", "play",     "playalong",     "freeplay", "record",
                            "dub",     "tapper",   "liveplay", "liveplaypause", "unknown"};
     for (int m = 0; m <= 10; ++m)
-        EXPECT_STREQ(ModeManager::name(m), names[m]);
-    EXPECT_STREQ(ModeManager::name(-1), "unknown");
+        EXPECT_STREQ(ModeManager::name(modeNumber(m)), names[m]);
+    EXPECT_STREQ(ModeManager::name(modeNumber(-1)), "unknown");
 }
 
 TEST_F(Modes, RefusedTransitionsChangeNothing) {
@@ -93,15 +98,15 @@ TEST_F(Modes, RefusedTransitionsChangeNothing) {
     for (const Case& c : cases) {
         SetUp();
         c.before();
-        diagnosticWindow.reset();
+        kivLog.reset();
         int refreshes = menuRefreshes;
-        modeManager.set(c.newMode);
-        EXPECT_EQ(modeManager.get(), c.expected) << c.newMode;
+        modeManager.set(modeNumber(c.newMode));
+        EXPECT_EQ(modeManager.get(), modeNumber(c.expected)) << c.newMode;
         EXPECT_EQ(menuRefreshes, refreshes) << "menus refresh only on a change";
         if (c.message)
             EXPECT_TRUE(logHas(c.message)) << c.message;
         else
-            EXPECT_EQ(diagnosticWindow.lineCount(), 0u) << c.newMode;
+            EXPECT_EQ(kivLog.lineCount(), 0u) << c.newMode;
         TearDown();
     }
 }
@@ -112,11 +117,11 @@ TEST_F(Modes, AllowedTransitions) {
     int current = 0;
     for (const auto& step : path) {
         if (step[0] == 8 && current == 0) loadSong(); // live play cleared it last time
-        modeManager.set(step[0]);
-        EXPECT_EQ(modeManager.get(), step[0]);
+        modeManager.set(modeNumber(step[0]));
+        EXPECT_EQ(modeManager.get(), modeNumber(step[0]));
         int refreshes = menuRefreshes;
-        modeManager.set(step[1]);
-        EXPECT_EQ(modeManager.get(), step[1]);
+        modeManager.set(modeNumber(step[1]));
+        EXPECT_EQ(modeManager.get(), modeNumber(step[1]));
         EXPECT_EQ(menuRefreshes, refreshes + 1);
         current = step[1];
     }

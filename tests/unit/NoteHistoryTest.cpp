@@ -1,5 +1,5 @@
 // The note history: counts of sounding notes by harmonic index and their decaying levels.
-#include "song/NoteHistory.h"
+#include "render/NoteHistory.h"
 #include "render/ColorManager.h"
 #include "render/ScopeManager.h"
 #include "song/KivData.h"

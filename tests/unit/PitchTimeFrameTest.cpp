@@ -12,7 +12,7 @@ class PitchTimeFrameTest : public ::testing::Test {
 protected:
     // Margins left 0.2, right 0.1, top 0.1, bottom 0.3: tA at x -0.8, tB at 0.9, the top
     // pitch at y 0.9, the bottom one at -0.7.
-    bool set(int32_t mode, double tA, double tB) {
+    bool set(ModeManager::Mode mode, double tA, double tB) {
         return frame.set(test.context(100, 100, history, tB, mode), 0.2, 0.1, 0.1, 0.3, tA, tB);
     }
 
@@ -46,15 +46,15 @@ TEST_F(PitchTimeFrameTest, TakesTheScopesPitchRangeInLivePlayAndTheSongsOtherwis
     ASSERT_EQ(scopeManager.maxPitch(), 72);
     ASSERT_EQ(scopeManager.minPitch(), 48);
     struct Case {
-        int32_t mode;
+        ModeManager::Mode mode;
         int top, bottom;
     } cases[] = {{ModeManager::LIVEPLAY, 72, 48},
                  {ModeManager::LIVEPLAYPAUSE, 72, 48},
                  {ModeManager::PLAY, 90, 30}};
     for (const Case& c : cases) {
         ASSERT_TRUE(set(c.mode, 0.0, 1.0));
-        EXPECT_NEAR(frame.map(c.top, 0.0).y, 0.9, 1e-12) << c.mode;
-        EXPECT_NEAR(frame.map(c.bottom, 0.0).y, -0.7, 1e-12) << c.mode;
+        EXPECT_NEAR(frame.map(c.top, 0.0).y, 0.9, 1e-12) << ModeManager::name(c.mode);
+        EXPECT_NEAR(frame.map(c.bottom, 0.0).y, -0.7, 1e-12) << ModeManager::name(c.mode);
     }
 }
 

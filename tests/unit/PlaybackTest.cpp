@@ -1,7 +1,7 @@
 // The feeder and the run clock, played to the recording device (fast, so the tests
 // take milliseconds); due times are exact stream times whatever the speed.
-#include "app/Clock.h"
-#include "app/KivApp.h"
+#include "core/Clock.h"
+#include "core/AppState.h"
 #include "midi/MidiPlayback.h"
 #include "midi/MidiRun.h"
 #include "midi/ModeManager.h"
@@ -264,8 +264,9 @@ TEST_F(Playback, PlayToTheEndReturnsToCommandWithTheLastMomentInTheMiddle) {
     while (modeManager.get() != ModeManager::COMMAND && clockSeconds() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         midiRun.update();
-        if (modeManager.get() == ModeManager::PLAY)
+        if (modeManager.get() == ModeManager::PLAY) {
             EXPECT_EQ(midiRun.currentTime(), scopeManager.scopeMidTime());
+        }
     }
     EXPECT_EQ(modeManager.get(), ModeManager::COMMAND);
     EXPECT_DOUBLE_EQ(scopeManager.scopeMidTime(), kivData.getSongEnd());
@@ -306,7 +307,7 @@ TEST_F(PlaybackWithoutOutput, PlaysSilentlyToTheEnd) {
     std::this_thread::sleep_for(std::chrono::milliseconds(80));
     midiRun.update();
     EXPECT_EQ(modeManager.get(), ModeManager::COMMAND);
-    EXPECT_FALSE(kivApp.isFatalError());
+    EXPECT_FALSE(appState.isFatalError());
 }
 
 TEST_F(Playback, ASilentRunStepsWithTheSimulatedClockAndSendsNothing) {

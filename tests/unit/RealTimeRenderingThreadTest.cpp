@@ -1,7 +1,7 @@
 #include "render/RealTimeRenderingThread.h"
-#include "app/Clock.h"
-#include "app/DiagnosticWindow.h"
-#include "app/Upcalls.h"
+#include "core/Clock.h"
+#include "core/Log.h"
+#include "core/Upcalls.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ class RealTimeRenderingThreadTest : public ::testing::Test {
 protected:
     void SetUp() override {
         realTimeRenderingThread.reset();
-        diagnosticWindow.reset();
+        kivLog.reset();
         invalidations = 0;
         saved = upcalls.invalidateAll;
         upcalls.invalidateAll = countInvalidation;
@@ -78,7 +78,7 @@ TEST_F(RealTimeRenderingThreadTest, UnknownCodeIsLoggedAndIgnored) {
     realTimeRenderingThread.startRendering();
     ASSERT_TRUE(waitForInvalidations(1));
     bool logged = false;
-    for (const std::string& line : diagnosticWindow.copyLines())
+    for (const std::string& line : kivLog.copyLines())
         if (line.rfind("RealTimeRenderingThread::Run(), msg 7", 0) == 0) logged = true;
     EXPECT_TRUE(logged);
 }

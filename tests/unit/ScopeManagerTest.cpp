@@ -1,7 +1,7 @@
 #include "render/ScopeManager.h"
 
-#include "app/DiagnosticWindow.h"
-#include "app/Upcalls.h"
+#include "core/Log.h"
+#include "core/Upcalls.h"
 #include "midi/ModeManager.h"
 #include "render/ViewManager.h"
 #include "song/KivData.h"
@@ -106,7 +106,7 @@ protected:
         scopeManager.reset();
         viewManager.reset();
         modeManager.reset();
-        diagnosticWindow.reset();
+        kivLog.reset();
         upcalls = Upcalls();
         Calls::scrolls = Calls::repaints = 0;
         Calls::fraction = -1.0;

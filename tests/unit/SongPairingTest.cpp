@@ -121,7 +121,7 @@ TEST_F(SongPairingTest, LinearPairingMatchesTheForwardScan) {
         SCOPED_TRACE(round);
         kivData.reset();
         partManager.reset();
-        diagnosticWindow.reset();
+        kivLog.reset();
         partManager.registerEvent(0, 0, false);
         partManager.registerEvent(1, 0, false);
         int count = 2 + int(random() % 30);
@@ -166,7 +166,7 @@ TEST_F(SongPairingTest, LongRunsOfOneEndedNotesStayBounded) {
     for (int i = 0; i < 20000; ++i)
         add(i * 0.01, 0, 60, NOTE_ON, uint32_t(i));
     kivData.findNoteEnds();
-    EXPECT_EQ(logged("two NOTE_ONs in a row"), DiagnosticWindow::POOL_SIZE);
+    EXPECT_EQ(logged("two NOTE_ONs in a row"), Log::POOL_SIZE);
     EXPECT_EQ(kivData.first()->kivType, KT_DEAD);
     EXPECT_EQ(kivData.last()->kivType, KT_DEAD);
 }

@@ -1,6 +1,6 @@
-#include "app/Clock.h"
-#include "app/DiagnosticWindow.h"
-#include "app/SemaphoreQueueThread.h"
+#include "core/Clock.h"
+#include "core/Log.h"
+#include "core/SemaphoreQueueThread.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +68,7 @@ TEST(SemaphoreQueueTest, APostWakesAWaitAtOnceAndMessagesComeInOrder) {
 }
 
 TEST(SemaphoreQueueTest, RefusesNullAndMessagesBeyondTheLimit) {
-    diagnosticWindow.reset();
+    kivLog.reset();
     SemaphoreQueue queue;
     EXPECT_FALSE(queue.post(nullptr));
     for (size_t i = 0; i < SemaphoreQueue::MAX_PENDING; ++i)
@@ -76,7 +76,7 @@ TEST(SemaphoreQueueTest, RefusesNullAndMessagesBeyondTheLimit) {
     EXPECT_FALSE(queue.post(std::make_unique<ThreadMessage>(-1)));
     EXPECT_EQ(queue.pending(), SemaphoreQueue::MAX_PENDING);
     EXPECT_EQ(queue.wait(0)->code, 0);
-    diagnosticWindow.reset();
+    kivLog.reset();
 }
 
 TEST(ThreadTest, MessagesPostedBeforeStartArriveInPostingOrder) {

@@ -5,7 +5,7 @@
 #include "render/displays/TonalityStaff.h"
 #include "render/displays/TonalityState.h"
 #include "song/KivEvent.h"
-#include "song/NoteHistory.h"
+#include "render/NoteHistory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "render/ViewManager.h"
-#include "app/Configuration.h"
-#include "app/DiagnosticWindow.h"
-#include "app/KivApp.h"
-#include "app/Upcalls.h"
+#include "core/Configuration.h"
+#include "core/Log.h"
+#include "core/AppState.h"
+#include "core/Upcalls.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +28,8 @@ protected:
     static void clean() {
         viewManager.reset();
         configuration.reset();
-        diagnosticWindow.reset();
-        kivApp.reset();
+        kivLog.reset();
+        appState.reset();
         repaints = 0;
         logShown = -1;
     }
@@ -66,7 +66,7 @@ TEST_F(ViewManagerTest, LoadTakesStoredValuesUnchecked) {
     EXPECT_EQ(viewManager.coloringMode(), 1);
     EXPECT_EQ(viewManager.displayType(), 14);
     EXPECT_EQ(viewManager.startLines(), 2);
-    EXPECT_FALSE(kivApp.isFatalError());
+    EXPECT_FALSE(appState.isFatalError());
 }
 
 TEST_F(ViewManagerTest, SettersStoreWriteTheirKeyAndRepaint) {
@@ -93,7 +93,7 @@ TEST_F(ViewManagerTest, SettersStoreWriteTheirKeyAndRepaint) {
     viewManager.setShowDiagnosticWindow(true);
     EXPECT_TRUE(viewManager.showDiagnosticWindow());
     EXPECT_EQ(logShown, 1);
-    EXPECT_FALSE(kivApp.isFatalError());
+    EXPECT_FALSE(appState.isFatalError());
 }
 
 TEST_F(ViewManagerTest, OutOfRangeValuesAreFatalAndChangeNothing) {
@@ -109,8 +109,8 @@ TEST_F(ViewManagerTest, OutOfRangeValuesAreFatalAndChangeNothing) {
     for (const Case& c : cases) {
         clean();
         c.set();
-        EXPECT_TRUE(kivApp.isFatalError()) << c.message;
-        EXPECT_EQ(diagnosticWindow.copyLines().back(), c.message);
+        EXPECT_TRUE(appState.isFatalError()) << c.message;
+        EXPECT_EQ(kivLog.copyLines().back(), c.message);
         EXPECT_EQ(configuration.size(), 0u);
         EXPECT_EQ(viewManager.displayType(), 0);
         EXPECT_EQ(viewManager.coloringMode(), 0);

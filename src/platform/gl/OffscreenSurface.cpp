@@ -1,6 +1,6 @@
 #include "platform/gl/OffscreenSurface.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -80,7 +80,7 @@ bool OffscreenSurface::create(int width, int height) {
         EGLint count = 0;
         if (!eglChooseConfig(display_, attributes, &config, 1, &count) || count < 1) {
             lastError_ = static_cast<unsigned>(eglGetError());
-            dprintf("ChoosePixelFormat Failed %d", static_cast<int>(lastError_));
+            dprintf("eglChooseConfig Failed %d", static_cast<int>(lastError_));
             return false;
         }
         config_ = config;
@@ -88,14 +88,14 @@ bool OffscreenSurface::create(int width, int height) {
         // immediate-mode calls and display lists all work.
         if (!eglBindAPI(EGL_OPENGL_API)) {
             lastError_ = static_cast<unsigned>(eglGetError());
-            dprintf("wglCreateContext Failed %x", lastError_);
+            dprintf("eglBindAPI Failed %x", lastError_);
             return false;
         }
         context_ = eglCreateContext(display_, config_, EGL_NO_CONTEXT, nullptr);
         if (context_ == EGL_NO_CONTEXT) {
             context_ = nullptr;
             lastError_ = static_cast<unsigned>(eglGetError());
-            dprintf("wglCreateContext Failed %x", lastError_);
+            dprintf("eglCreateContext Failed %x", lastError_);
             return false;
         }
         contextId_ = GlSurface::nextContextId();

@@ -1,6 +1,6 @@
 #include "platform/midi/MidiInputHandOver.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 
 #include "platform/Platform.h"
 
@@ -11,9 +11,9 @@ MidiInputHandOver::Handler MidiInputHandOver::handler() const {
     return handler_;
 }
 
-void MidiInputHandOver::setHandler(Handler handler) {
+void MidiInputHandOver::setHandler(Handler newHandler) {
     std::lock_guard lock(mutex_);
-    handler_ = handler;
+    handler_ = newHandler;
 }
 
 void MidiInputHandOver::push(uint8_t status, uint8_t data1, uint8_t data2,
@@ -39,7 +39,7 @@ void MidiInputHandOver::push(uint8_t status, uint8_t data1, uint8_t data2,
 void MidiInputHandOver::drain() { // UI thread
     for (;;) {
         Message m;
-        Handler handler;
+        Handler deliver;
         size_t dropped;
         {
             std::lock_guard lock(mutex_);
@@ -55,11 +55,11 @@ void MidiInputHandOver::drain() { // UI thread
             m = ring_[head_];
             head_ = (head_ + 1) % kCapacity;
             --count_;
-            handler = handler_;
+            deliver = handler_;
         }
         if (dropped)
             dprintf("ERROR: MIDI input: %zu messages dropped, the UI was too slow", dropped);
-        if (handler) handler(m.status, m.data1, m.data2, m.arrival);
+        if (deliver) deliver(m.status, m.data1, m.data2, m.arrival);
     }
 }
 

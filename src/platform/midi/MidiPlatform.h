@@ -24,8 +24,8 @@ public:
     // new lists.
     virtual void rescan() {}
     // The MIDI system a device belongs to ("ALSA", "JACK"), or "" for our own devices.
-    virtual std::string inputApi(unsigned index) { return {}; }
-    virtual std::string outputApi(unsigned index) { return {}; }
+    virtual std::string inputApi(unsigned /*index*/) { return {}; }
+    virtual std::string outputApi(unsigned /*index*/) { return {}; }
 
     // Where two systems offer the same port name, the lists show it as "API: NAME"; a
     // name stored before that (plain NAME) still names the device.

@@ -1,6 +1,7 @@
 #include "platform/midi/MidiStream.h"
+#include "core/MidiConstants.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 #include "platform/midi/RealtimePriority.h"
 
 #include <atomic>
@@ -129,13 +130,14 @@ double MidiStream::secondsSince(Clock::time_point t0) {
 }
 
 void MidiStream::send(uint32_t event, double dueSeconds, Clock::time_point t0) { // stream thread
-    uint8_t status = event & 0xFF, data1 = (event >> 8) & 0x7F, data2 = (event >> 16) & 0x7F;
-    uint8_t kind = status & 0xF0;
-    if (kind == 0x90 && data2 > 0) {
-        uint8_t& n = sounding_[status & 0x0F][data1];
+    uint8_t status = event & 0xFF, data1 = (event >> 8) & DATA_MASK,
+            data2 = (event >> 16) & DATA_MASK;
+    uint8_t kind = status & KIND_MASK;
+    if (kind == NOTE_ON && data2 > 0) {
+        uint8_t& n = sounding_[status & CHANNEL_MASK][data1];
         if (n < 255) ++n;
-    } else if (kind == 0x80 || kind == 0x90) {
-        uint8_t& n = sounding_[status & 0x0F][data1];
+    } else if (kind == NOTE_OFF || kind == NOTE_ON) {
+        uint8_t& n = sounding_[status & CHANNEL_MASK][data1];
         if (n > 0) --n;
     }
     std::lock_guard lock(sinkMutex_);
@@ -156,9 +158,9 @@ void MidiStream::silence(double atSeconds) { // stream thread
     for (int channel = 0; channel < 16; ++channel)
         for (int key = 0; key < 128; ++key)
             for (; sounding_[channel][key] > 0; --sounding_[channel][key])
-                sink_->sendShort(0x80 | channel, key, 0, atSeconds, atSeconds);
+                sink_->sendShort(NOTE_OFF | channel, key, 0, atSeconds, atSeconds);
     for (int channel = 0; channel < 16; ++channel)
-        sink_->sendShort(0xB0 | channel, 123, 0, atSeconds, atSeconds);
+        sink_->sendShort(CONTROLLER | channel, ALL_NOTES_OFF, 0, atSeconds, atSeconds);
 }
 
 void MidiStream::run() { // stream thread

@@ -1,7 +1,8 @@
 #include "platform/midi/RealMidiPlatform.h"
+#include "core/MidiConstants.h"
 
-#include "app/Clock.h"
-#include "app/DiagnosticWindow.h"
+#include "core/Clock.h"
+#include "core/Log.h"
 #include "platform/midi/MidiInputHandOver.h"
 #include "platform/midi/recorder/RecorderFileSink.h"
 #include "platform/midi/rtmidi/RtMidiPorts.h"
@@ -73,8 +74,8 @@ private:
                 line[used] = 0;
                 used = 0;
                 unsigned s = 0, d1 = 0, d2 = 0;
-                if (std::sscanf(line, "%x %x %x", &s, &d1, &d2) >= 1 && s >= 0x80 && s <= 0xFF)
-                    midiInputHandOver.push(s, d1 & 0x7F, d2 & 0x7F, clockSeconds());
+                if (std::sscanf(line, "%x %x %x", &s, &d1, &d2) >= 1 && s >= STATUS_BIT && s <= 0xFF)
+                    midiInputHandOver.push(s, d1 & DATA_MASK, d2 & DATA_MASK, clockSeconds());
             }
         }
         ::close(fd);

@@ -1,6 +1,6 @@
 #include "platform/midi/RealtimePriority.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

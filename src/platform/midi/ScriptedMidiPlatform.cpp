@@ -1,6 +1,6 @@
 #include "platform/midi/ScriptedMidiPlatform.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 #include "platform/midi/MidiInputHandOver.h"
 
 #include <algorithm>

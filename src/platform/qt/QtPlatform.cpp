@@ -1,6 +1,6 @@
 #include "platform/qt/QtPlatform.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 #include "platform/qt/QtClientWidget.h"
 #include "platform/qt/QtDialog.h"
 #include "platform/qt/QtEventRouter.h"

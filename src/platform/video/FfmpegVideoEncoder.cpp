@@ -1,7 +1,7 @@
 #include "platform/video/FfmpegVideoEncoder.h"
 
-#include "app/DiagnosticWindow.h"
-#include "app/LibraryLog.h"
+#include "core/Log.h"
+#include "core/LibraryLog.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -9,7 +9,7 @@
 #include <cmath>
 
 void Compass::paint(const FrameContext& frame) {
-    GraphicsContext& graphics = frame.graphics;
+    GraphicsContext& canvas = frame.graphics;
     const GlPoint scale = aspectScale(frame.clientWidth, frame.clientHeight);
 
     notes_.clear();
@@ -19,18 +19,18 @@ void Compass::paint(const FrameContext& frame) {
     state_.tonalityWeight = tonality_.strength();
     state_.smoothTonality(frame.frameInterval);
 
-    graphics.setLineSmooth(true);
-    graphics.setBlending(true);
+    canvas.setLineSmooth(true);
+    canvas.setBlending(true);
     const auto tipOf = [&](const Tonality::Contribution& c) {
         const GlPoint r = state_.rotateToTonality(c.x, c.y);
         return GlPoint{r.x * scale.x, r.y * scale.y};
     };
-    graphics.setColor(frame.palette.white);
+    canvas.setColor(frame.palette.white);
     for (const Tonality::Contribution& c : tonality_.contributions())
-        graphics.line(GlPoint{0.0, 0.0}, tipOf(c));
+        canvas.line(GlPoint{0.0, 0.0}, tipOf(c));
     for (const Tonality::Contribution& c : tonality_.contributions()) {
         const double radius = std::sqrt(c.weight) * 0.01;
-        drawCircle(graphics, CircleMode::Filled, tipOf(c),
+        drawCircle(canvas, CircleMode::Filled, tipOf(c),
                    GlPoint{scale.x * radius, scale.y * radius},
                    frame.colors.offHarmonicColor(static_cast<int>(c.htclass)));
     }

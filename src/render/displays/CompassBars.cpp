@@ -13,7 +13,7 @@
 #include <cmath>
 
 void CompassBars::paint(const FrameContext& frame) {
-    GraphicsContext& graphics = frame.graphics;
+    GraphicsContext& canvas = frame.graphics;
     const GlPoint scale = aspectScale(frame.clientWidth, frame.clientHeight);
     const double now = frame.now;
     const double S = frame.scope.scopeStartTime();
@@ -35,11 +35,11 @@ void CompassBars::paint(const FrameContext& frame) {
         if (!e->isNoteOn() || !e->other || !(e->time < now)) continue;
         const GlPoint p0 = pitchTimeFrame_.map(e->pitch, std::max(e->time, S));
         const GlPoint p1 = pitchTimeFrame_.map(e->pitch, std::min(e->other->time, now));
-        graphics.fillRect(GlRect{p0.x, p0.y + extra, p1.x, p0.y - rowStep - extra},
+        canvas.fillRect(GlRect{p0.x, p0.y + extra, p1.x, p0.y - rowStep - extra},
                           frame.colors.colorRef(e, ScopeManager::isSoundingAt(e, now)));
     }
 
-    graphics.setSmoothLines(2.0);
+    canvas.setSmoothLines(2.0);
     const auto& contributions = tonality_.contributions();
     const auto tipOf = [&](const GlPoint& base, const Tonality::Contribution& c) {
         const GlPoint r = state_.rotateToTonality(c.x, c.y);
@@ -47,14 +47,14 @@ void CompassBars::paint(const FrameContext& frame) {
     };
     for (size_t i = 0; i < contributions.size(); ++i) {
         const GlPoint base = pitchTimeFrame_.map(notes_[i].pitch, now);
-        graphics.lineColor(
+        canvas.lineColor(
             base, tipOf(base, contributions[i]),
             frame.colors.offHarmonicColor(static_cast<int>(contributions[i].htclass)));
     }
     for (size_t i = 0; i < contributions.size(); ++i) {
         const GlPoint base = pitchTimeFrame_.map(notes_[i].pitch, now);
         const double radius = std::sqrt(notes_[i].weight) * 0.005;
-        drawCircle(graphics, CircleMode::Filled, tipOf(base, contributions[i]),
+        drawCircle(canvas, CircleMode::Filled, tipOf(base, contributions[i]),
                    GlPoint{scale.x * radius, scale.y * radius},
                    frame.colors.offHarmonicColor(static_cast<int>(contributions[i].htclass)));
     }

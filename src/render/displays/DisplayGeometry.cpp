@@ -59,14 +59,14 @@ const std::array<GlPoint, 30>& circlePoints() {
     return points;
 }
 
-void drawCircle(GraphicsContext& graphics, CircleMode mode, GlPoint centre, GlPoint radius,
+void drawCircle(GraphicsContext& canvas, CircleMode mode, GlPoint centre, GlPoint radius,
                 COLORREF color, double alpha) {
     std::array<GlPoint, 30> points;
     const auto& unit = circlePoints();
     for (size_t i = 0; i < points.size(); ++i)
         points[i] = {unit[i].x * radius.x + centre.x, unit[i].y * radius.y + centre.y};
     if (mode == CircleMode::Filled)
-        graphics.fillPolygon(points, color, alpha);
+        canvas.fillPolygon(points, color, alpha);
     else
-        graphics.framePolygon(points, color, alpha);
+        canvas.framePolygon(points, color, alpha);
 }

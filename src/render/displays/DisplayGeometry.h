@@ -28,5 +28,5 @@ const std::array<GlPoint, 30>& circlePoints();
 enum class CircleMode { Filled, Outline };
 
 // The circle points scaled by radius (per axis) around centre, filled or as an outline.
-void drawCircle(GraphicsContext& graphics, CircleMode mode, GlPoint centre, GlPoint radius,
+void drawCircle(GraphicsContext& canvas, CircleMode mode, GlPoint centre, GlPoint radius,
                 COLORREF color, double alpha = 1.0);

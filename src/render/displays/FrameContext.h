@@ -1,5 +1,6 @@
 #pragma once
 
+#include "midi/ModeManager.h"
 #include "render/displays/DisplayExtents.h"
 
 #include <cstdint>
@@ -30,7 +31,7 @@ struct FrameContext {
     GraphicsContext& graphics;
     int clientWidth;
     int clientHeight;
-    int32_t mode;         // the operating mode (ModeManager::Mode)
+    ModeManager::Mode mode; // the operating mode
     double now;           // the song time the picture shows
     double frameInterval; // seconds since the previous frame, for smoothing
     const ScopeManager& scope;
@@ -44,5 +45,7 @@ struct FrameContext {
     const NoteHit& hover;          // the note under the pointer
     DisplayExtents& extents;
 
-    bool isLive() const { return mode == 8 || mode == 9; }
+    bool isLive() const {
+        return mode == ModeManager::LIVEPLAY || mode == ModeManager::LIVEPLAYPAUSE;
+    }
 };

@@ -1,6 +1,6 @@
 #include "render/displays/HexHarmonicLattice.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "render/ColorManager.h"
 #include "render/GraphicsContext.h"
-#include "render/Hsl.h"
+#include "core/Hsl.h"
 #include "render/ScopeManager.h"
 #include "render/displays/DisplayGeometry.h"
 #include "render/displays/FrameContext.h"
@@ -11,7 +11,7 @@
 #include "song/KivEvent.h"
 
 void IntervalPitch::paint(const FrameContext& frame) {
-    GraphicsContext& graphics = frame.graphics;
+    GraphicsContext& canvas = frame.graphics;
     const ScopeManager& scope = frame.scope;
 
     // One row per pitch of the song; a song without notes has none.
@@ -35,7 +35,7 @@ void IntervalPitch::paint(const FrameContext& frame) {
         if (note->other && note->other->time >= now) sounding_.push_back(note);
     }
 
-    graphics.setSmoothLines(2.0);
+    canvas.setSmoothLines(2.0);
     const ColorManager& colors = frame.colors;
     for (size_t i = 0; i < sounding_.size(); ++i) {
         const KivEvent* a = sounding_[i];
@@ -44,7 +44,7 @@ void IntervalPitch::paint(const FrameContext& frame) {
         for (size_t j = i + 1; j < sounding_.size(); ++j) {
             const KivEvent* b = sounding_[j];
             if (auto color = intervalColor(ha, colors.harmonicIndex(b->pitch)))
-                graphics.lineColor(pa, frame_.map(b->pitch, b->time), *color);
+                canvas.lineColor(pa, frame_.map(b->pitch, b->time), *color);
         }
     }
 
@@ -58,8 +58,8 @@ void IntervalPitch::paint(const FrameContext& frame) {
         const GlPoint top{p.x, p.y + halfY}, right{p.x + halfX, p.y};
         const GlPoint bottom{p.x, p.y - halfY}, left{p.x - halfX, p.y};
         if (note->other->time > now)
-            graphics.fillQuad(top, right, bottom, left, color);
+            canvas.fillQuad(top, right, bottom, left, color);
         else
-            graphics.frameQuad(top, right, bottom, left, color);
+            canvas.frameQuad(top, right, bottom, left, color);
     }
 }

@@ -4,7 +4,7 @@
 #include "render/displays/DisplayGeometry.h"
 #include "render/displays/FrameContext.h"
 #include "render/displays/IntervalColor.h"
-#include "song/NoteHistory.h"
+#include "render/NoteHistory.h"
 
 #include <cmath>
 #include <numbers>
@@ -17,7 +17,7 @@ constexpr double kMarker = 0.05; // the diamond's half-size, in radius and in ra
 } // namespace
 
 void Intervals::paint(const FrameContext& frame) {
-    GraphicsContext& graphics = frame.graphics;
+    GraphicsContext& canvas = frame.graphics;
     const NoteHistory& history = frame.history;
     const GlPoint scale = aspectScale(frame.clientWidth, frame.clientHeight);
     auto at = [&](double angle, double r) {
@@ -26,14 +26,14 @@ void Intervals::paint(const FrameContext& frame) {
     auto angleOf = [](int k) { return k * 2.0 * std::numbers::pi / NoteHistory::INDEXES; };
 
     // The circle's line width stays set for the chords.
-    graphics.ellipse(GlPoint{0.0, 0.0}, kRadius * scale.x, 3.0, 360, frame.palette.grey);
+    canvas.ellipse(GlPoint{0.0, 0.0}, kRadius * scale.x, 3.0, 360, frame.palette.grey);
 
     for (int a = 0; a < NoteHistory::INDEXES; ++a) {
         if (history.soundingCount(a) == 0) continue;
         for (int b = a + 1; b < NoteHistory::INDEXES; ++b) {
             if (history.soundingCount(b) == 0) continue;
             if (auto color = intervalColor(a, b))
-                graphics.lineColor(at(angleOf(a), kRadius), at(angleOf(b), kRadius), *color);
+                canvas.lineColor(at(angleOf(a), kRadius), at(angleOf(b), kRadius), *color);
         }
     }
 
@@ -42,7 +42,7 @@ void Intervals::paint(const FrameContext& frame) {
         const double theta = angleOf(k);
         const COLORREF color =
             history.soundingCount(k) > 0 ? frame.palette.white : frame.palette.grey;
-        graphics.fillQuad(at(theta, kRadius + kMarker), at(theta + kMarker, kRadius),
+        canvas.fillQuad(at(theta, kRadius + kMarker), at(theta + kMarker, kRadius),
                           at(theta, kRadius - kMarker), at(theta - kMarker, kRadius), color);
     }
 }

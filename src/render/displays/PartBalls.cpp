@@ -7,8 +7,8 @@
 #include "song/KivEvent.h"
 
 void PartBalls::paintNotes(const FrameContext& frame, const Layout& layout) {
-    GraphicsContext& graphics = frame.graphics;
-    graphics.setBlending(true);
+    GraphicsContext& canvas = frame.graphics;
+    canvas.setBlending(true);
     const double now = layout.now;
     // The now line: the middle of the scope, except while "playview" plays through it.
     const double xNow = layout.x(now);
@@ -19,7 +19,7 @@ void PartBalls::paintNotes(const FrameContext& frame, const Layout& layout) {
         if (!layout.disc(e, centre, radius, r)) continue;
         const bool on = ScopeManager::isSoundingAt(e, now);
         const COLORREF color = frame.colors.colorRef(e, on);
-        drawCircle(graphics, e->time >= now ? CircleMode::Filled : CircleMode::Outline, centre,
+        drawCircle(canvas, e->time >= now ? CircleMode::Filled : CircleMode::Outline, centre,
                    radius, color, ALPHA);
         if (!on) continue;
 
@@ -32,6 +32,6 @@ void PartBalls::paintNotes(const FrameContext& frame, const Layout& layout) {
         const GlPoint ball{xNow, y};
         const GlPoint ballRadius{layout.scale.x * rBall, layout.scale.y * rBall};
         if (isFinite(ball) && isFinite(ballRadius))
-            drawCircle(graphics, CircleMode::Filled, ball, ballRadius, color, ALPHA);
+            drawCircle(canvas, CircleMode::Filled, ball, ballRadius, color, ALPHA);
     }
 }

@@ -80,9 +80,9 @@ void PartDisplay::paint(const FrameContext& frame) {
 }
 
 void PartDisplay::drawLines(const FrameContext& frame, const Layout& layout) {
-    GraphicsContext& graphics = frame.graphics;
-    graphics.setLineSmooth(true);
-    graphics.setLineWidth(lineWidth_);
+    GraphicsContext& canvas = frame.graphics;
+    canvas.setLineSmooth(true);
+    canvas.setLineWidth(lineWidth_);
 
     const size_t parts = frame.parts.size();
     previous_.assign(parts, nullptr);
@@ -108,6 +108,6 @@ void PartDisplay::drawLines(const FrameContext& frame, const Layout& layout) {
             const GlPoint a = layout.point(q);
             const GlPoint b = layout.point(e);
             if (isFinite(a) && isFinite(b))
-                graphics.lineColor(a, b, frame.colors.colorRef(e, false));
+                canvas.lineColor(a, b, frame.colors.colorRef(e, false));
         }
 }

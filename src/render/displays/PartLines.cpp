@@ -7,15 +7,15 @@
 #include "song/KivEvent.h"
 
 void PartLines::paintNotes(const FrameContext& frame, const Layout& layout) {
-    GraphicsContext& graphics = frame.graphics;
-    graphics.setBlending(true);
+    GraphicsContext& canvas = frame.graphics;
+    canvas.setBlending(true);
     for (const KivEvent* e : frame.scope.notes()) {
         if (!e->isNoteOn() || !e->other) continue;
         GlPoint centre, radius;
         double r = 0.0;
         if (!layout.disc(e, centre, radius, r)) continue;
         const bool on = ScopeManager::isSoundingAt(e, layout.now);
-        drawCircle(graphics, CircleMode::Filled, centre, radius, frame.colors.colorRef(e, on),
+        drawCircle(canvas, CircleMode::Filled, centre, radius, frame.colors.colorRef(e, on),
                    ALPHA);
     }
 }

@@ -8,8 +8,8 @@
 #include <array>
 
 void PartWedges::paintNotes(const FrameContext& frame, const Layout& layout) {
-    GraphicsContext& graphics = frame.graphics;
-    graphics.setBlending(true);
+    GraphicsContext& canvas = frame.graphics;
+    canvas.setBlending(true);
     const double now = layout.now;
     // The wedge's base stands on the now line: the middle of the scope, except while
     // "playview" plays through it.
@@ -32,6 +32,6 @@ void PartWedges::paintNotes(const FrameContext& frame, const Layout& layout) {
         const std::array<GlPoint, 3> wedge{GlPoint{xNow, y + halfWidth},
                                            GlPoint{xNow, y - halfWidth}, GlPoint{xN, yN}};
         if (!isFinite(wedge[0]) || !isFinite(wedge[1]) || !isFinite(wedge[2])) continue;
-        graphics.fillPolygon(wedge, frame.colors.colorRef(e, true), ALPHA);
+        canvas.fillPolygon(wedge, frame.colors.colorRef(e, true), ALPHA);
     }
 }

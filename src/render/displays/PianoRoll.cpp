@@ -16,7 +16,7 @@
 
 void PianoRoll::paint(const FrameContext& frame) {
     const ScopeManager& scope = frame.scope;
-    GraphicsContext& graphics = frame.graphics;
+    GraphicsContext& canvas = frame.graphics;
     DisplayExtents& displayExtents = frame.extents;
     const double kh = frame.keyboardHeightFraction;
     const double S = scope.scopeStartTime();
@@ -66,7 +66,7 @@ void PianoRoll::paint(const FrameContext& frame) {
         for (KivEvent* note : notes) {
             if (!note->other) continue;
             const GlRect bar = barOf(note);
-            graphics.fillRect(bar, frame.colors.colorRef(note, ScopeManager::isSoundingAt(note, now)));
+            canvas.fillRect(bar, frame.colors.colorRef(note, ScopeManager::isSoundingAt(note, now)));
             if (note == frame.hover.note) {
                 hoverRect = bar;
                 hoverDrawn = true;
@@ -90,38 +90,39 @@ void PianoRoll::paint(const FrameContext& frame) {
             const COLORREF color = frame.colors.colorRef(note, ScopeManager::isSoundingAt(note, now));
             rows_[note->pitch & 127].addBehind(
                 std::min(bar.x0, bar.x1), std::max(bar.x0, bar.x1), [&](double a, double b) {
-                    graphics.fillRect(GlRect{a, bar.y0, b, bar.y1}, color);
+                    canvas.fillRect(GlRect{a, bar.y0, b, bar.y1}, color);
                 });
         }
     }
 
     // The outline marks the note under the pointer only while the user can act on it.
-    if (hoverDrawn && frame.hover.distance == 0.0 && frame.mode == 0) {
-        graphics.setLineSmooth(true);
-        graphics.setLineWidth(1.0);
-        graphics.frameRect(hoverRect, frame.palette.white);
+    if (hoverDrawn && frame.hover.distance == 0.0 && frame.mode == ModeManager::COMMAND) {
+        canvas.setLineSmooth(true);
+        canvas.setLineWidth(1.0);
+        canvas.frameRect(hoverRect, frame.palette.white);
     }
 }
 
 void PianoRoll::drawNowLine(const FrameContext& frame, double now, double kh) {
-    GraphicsContext& graphics = frame.graphics;
+    GraphicsContext& canvas = frame.graphics;
     const double S = frame.scope.scopeStartTime();
     const double E = frame.scope.scopeEndTime();
     double x = 0.0;
     if (frame.song.size() > 0 && E > S) x = mapLinear(S, now, E, -1.0, 1.0);
-    graphics.setColor(frame.palette.grey);
-    const int mode = frame.mode;
+    canvas.setColor(frame.palette.grey);
+    const ModeManager::Mode mode = frame.mode;
     // In the modes that show the keyboard strip the line stops at its top.
-    const double bottom = (mode == 0 || mode == 9) ? kh - 1.0 : -1.0;
-    graphics.line(GlPoint{x, bottom}, GlPoint{x, 1.0});
+    const double bottom =
+        (mode == ModeManager::COMMAND || mode == ModeManager::LIVEPLAYPAUSE) ? kh - 1.0 : -1.0;
+    canvas.line(GlPoint{x, bottom}, GlPoint{x, 1.0});
 }
 
 void PianoRoll::drawStartLines(const FrameContext& frame, double now, double S, double mid,
                                double xScale, double pitchTop, double rowH) {
-    GraphicsContext& graphics = frame.graphics;
+    GraphicsContext& canvas = frame.graphics;
     const int lines = frame.view.startLines();
     if (lines == 0) return;
-    graphics.setSmoothLines(1.5);
+    canvas.setSmoothLines(1.5);
     const COLORREF foreground = frame.colors.foregroundColor();
 
     if (lines == 1) {
@@ -141,7 +142,7 @@ void PianoRoll::drawStartLines(const FrameContext& frame, double now, double S, 
             const int low = std::min({int(a->pitch), int(b->pitch), int(n->pitch)}) - 2;
             const int high = std::max({int(a->pitch), int(b->pitch), int(n->pitch)}) + 2;
             const double x = (b->time - mid) * xScale;
-            graphics.lineColor(GlPoint{x, 1.0 - (pitchTop - low) * rowH},
+            canvas.lineColor(GlPoint{x, 1.0 - (pitchTop - low) * rowH},
                                GlPoint{x, 1.0 - (pitchTop - high) * rowH}, foreground);
             a = b;
             b = n;
@@ -153,7 +154,7 @@ void PianoRoll::drawStartLines(const FrameContext& frame, double now, double S, 
         for (KivEvent* n : frame.scope.notes()) {
             if (!n->isNoteOn() || !(n->time > S)) continue;
             const double x = (n->time - mid) * xScale;
-            graphics.lineColor(GlPoint{x, -1.0}, GlPoint{x, 1.0},
+            canvas.lineColor(GlPoint{x, -1.0}, GlPoint{x, 1.0},
                                ScopeManager::isSoundingAt(n, now) ? foreground : frame.palette.grey);
         }
     }

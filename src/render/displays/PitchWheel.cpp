@@ -2,10 +2,10 @@
 
 #include "render/ColorManager.h"
 #include "render/GraphicsContext.h"
-#include "render/Hsl.h"
+#include "core/Hsl.h"
 #include "render/displays/DisplayGeometry.h"
 #include "render/displays/FrameContext.h"
-#include "song/NoteHistory.h"
+#include "render/NoteHistory.h"
 
 #include <cmath>
 #include <numbers>
@@ -18,7 +18,7 @@ constexpr double kHalfSector = std::numbers::pi / 12.0;
 } // namespace
 
 void PitchWheel::paint(const FrameContext& frame) {
-    GraphicsContext& graphics = frame.graphics;
+    GraphicsContext& canvas = frame.graphics;
     const GlPoint scale = aspectScale(frame.clientWidth, frame.clientHeight);
     auto at = [&](double angle, double r) {
         return GlPoint{std::sin(angle) * r * kRadius * scale.x,
@@ -37,12 +37,12 @@ void PitchWheel::paint(const FrameContext& frame) {
             const double r0 = band * ringWidth;
             const double r1 = r0 + ringWidth;
             color.setL(frame.history.level(band, k));
-            graphics.fillQuad(at(right, r0), at(left, r0), at(left, r1), at(right, r1),
+            canvas.fillQuad(at(right, r0), at(left, r0), at(left, r1), at(right, r1),
                               color.toColorRef());
         }
-        graphics.setLineSmooth(true);
-        graphics.setColor(frame.palette.grey);
-        graphics.line(GlPoint{0.0, 0.0}, at(right, 1.0));
-        graphics.line(at(right, 1.0), at(left, 1.0));
+        canvas.setLineSmooth(true);
+        canvas.setColor(frame.palette.grey);
+        canvas.line(GlPoint{0.0, 0.0}, at(right, 1.0));
+        canvas.line(at(right, 1.0), at(left, 1.0));
     }
 }

@@ -1,7 +1,7 @@
 #include "render/displays/Shapes.h"
 
 #include "render/ColorManager.h"
-#include "render/Hsl.h"
+#include "core/Hsl.h"
 #include "render/ScopeManager.h"
 #include "render/displays/DisplayGeometry.h"
 #include "render/displays/FrameContext.h"
@@ -72,7 +72,7 @@ void Shapes::buildShapes(int count) {
 }
 
 void Shapes::paint(const FrameContext& frame) {
-    GraphicsContext& graphics = frame.graphics;
+    GraphicsContext& canvas = frame.graphics;
     const double start = frame.scope.scopeStartTime();
     const double now = frame.now;
     // Before the scope start has passed there is no time axis to grow the shapes along.
@@ -103,11 +103,11 @@ void Shapes::paint(const FrameContext& frame) {
         if (sounding) {
             // A fan from the first point fills the stars (seen whole from their centre) as
             // well as the convex shapes.
-            graphics.fillFan(points_, color.toColorRef());
+            canvas.fillFan(points_, color.toColorRef());
         } else {
-            graphics.setLineSmooth(true);
-            graphics.setLineWidth(OUTLINE_WIDTH);
-            graphics.framePolygon(points_, color.toColorRef());
+            canvas.setLineSmooth(true);
+            canvas.setLineWidth(OUTLINE_WIDTH);
+            canvas.framePolygon(points_, color.toColorRef());
         }
     }
 }

@@ -2,14 +2,14 @@
 
 #include "render/ColorManager.h"
 #include "render/GraphicsContext.h"
-#include "render/Hsl.h"
+#include "core/Hsl.h"
 #include "render/ScopeManager.h"
 #include "render/displays/FrameContext.h"
 #include "render/displays/IntervalColor.h"
 #include "render/displays/TonalityState.h"
 #include "song/KivData.h"
 #include "song/KivEvent.h"
-#include "song/NoteHistory.h"
+#include "render/NoteHistory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,7 +86,7 @@ void TonalityStaff::placeLines() {
 }
 
 void TonalityStaff::paint(const FrameContext& frame) {
-    GraphicsContext& graphics = frame.graphics;
+    GraphicsContext& canvas = frame.graphics;
     const ScopeManager& scope = frame.scope;
     const ColorManager& colors = frame.colors;
     const double now = frame.now;
@@ -124,7 +124,7 @@ void TonalityStaff::paint(const FrameContext& frame) {
         if (!isHarmonicIndex(hc)) return;
         const double x = pitchX(pitch);
         const double y = lineOffset_[static_cast<size_t>(hc)];
-        graphics.fillQuad(GlPoint{x, y + h}, GlPoint{x + halfWidth, y}, GlPoint{x, y - h},
+        canvas.fillQuad(GlPoint{x, y + h}, GlPoint{x + halfWidth, y}, GlPoint{x, y - h},
                           GlPoint{x - halfWidth, y}, color);
     };
     // Notes that have just ended fade from mid grey at now to black at the scope start.
@@ -137,14 +137,14 @@ void TonalityStaff::paint(const FrameContext& frame) {
         }
     }
 
-    graphics.setSmoothLines(2.0);
+    canvas.setSmoothLines(2.0);
     for (int k = 0; k < 12; ++k)
-        graphics.lineColor(GlPoint{-1.0, lineOffset_[k]}, GlPoint{1.0, lineOffset_[k]},
+        canvas.lineColor(GlPoint{-1.0, lineOffset_[k]}, GlPoint{1.0, lineOffset_[k]},
                            colors.offHarmonicColor(k));
     if (!hasNotes) return;
 
-    graphics.setLineSmooth(true);
-    graphics.setLineWidth(1.0);
+    canvas.setLineSmooth(true);
+    canvas.setLineWidth(1.0);
     soundingPitches_.clear();
     for (int p = 0; p < static_cast<int>(sounding_.size()); ++p)
         if (sounding_[p]) soundingPitches_.push_back(p);
@@ -161,10 +161,10 @@ void TonalityStaff::paint(const FrameContext& frame) {
             if (!color || !isHarmonicIndex(hcB)) continue;
             const GlPoint B{pitchX(pB), lineOffset_[hcB]};
             const double hB = height(soundingSince_[pB]);
-            graphics.setColor(*color);
+            canvas.setColor(*color);
             for (const double sA : {hA, -hA})
                 for (const double sB : {hB, -hB})
-                    graphics.line(GlPoint{A.x, A.y + sA}, GlPoint{B.x, B.y + sB});
+                    canvas.line(GlPoint{A.x, A.y + sA}, GlPoint{B.x, B.y + sB});
         }
     }
 

@@ -1,10 +1,10 @@
 #include "render/displays/Triads.h"
 
 #include "render/ColorManager.h"
-#include "render/Hsl.h"
+#include "core/Hsl.h"
 #include "render/displays/DisplayGeometry.h"
 #include "render/displays/FrameContext.h"
-#include "song/NoteHistory.h"
+#include "render/NoteHistory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,7 +41,7 @@ const char* degreeLabel(int htclass) {
 }
 
 void Triads::paint(const FrameContext& frame) {
-    GraphicsContext& graphics = frame.graphics;
+    GraphicsContext& canvas = frame.graphics;
     const GlPoint scale = aspectScale(frame.clientWidth, frame.clientHeight);
     std::array<bool, 12> sounding{};
     for (int i = 0; i < 12; ++i)
@@ -49,8 +49,8 @@ void Triads::paint(const FrameContext& frame) {
     lattice_.update(sounding, frame.frameInterval);
 
     // Edges between sounding nodes: white inside the chosen triad, else fading grey.
-    graphics.setLineSmooth(true);
-    graphics.setLineWidth(EDGE_WIDTH);
+    canvas.setLineSmooth(true);
+    canvas.setLineWidth(EDGE_WIDTH);
     for (const LatticeNode* a = lattice_.first(); a; a = lattice_.next(a)) {
         if (!a->active) continue;
         for (const LatticeNode* b : a->neighbour) {
@@ -59,13 +59,13 @@ void Triads::paint(const FrameContext& frame) {
                               (a->position.y + b->position.y) * 0.5};
             const COLORREF color =
                 a->chosen && b->chosen ? frame.palette.white : fadingGrey(distance(mid));
-            graphics.lineColor(scaled(a->position, scale), scaled(b->position, scale), color);
+            canvas.lineColor(scaled(a->position, scale), scaled(b->position, scale), color);
         }
     }
 
     // Discs, then their rims, then their labels: the nodes lie apart, so this draws what
     // node after node would, in three runs instead of three draws per node.
-    graphics.setSmoothLines(NODE_LINE_WIDTH);
+    canvas.setSmoothLines(NODE_LINE_WIDTH);
     const GlPoint radius{scale.x * NODE_RADIUS, scale.y * NODE_RADIUS};
     for (const LatticeNode* node = lattice_.first(); node; node = lattice_.next(node)) {
         COLORREF disc = frame.palette.black;
@@ -75,20 +75,20 @@ void Triads::paint(const FrameContext& frame) {
             hsl.setL(std::max(0.0, (1.0 - distance(node->position)) * DISC_BRIGHTNESS));
             disc = hsl.toColorRef();
         }
-        drawCircle(graphics, CircleMode::Filled, scaled(node->position, scale), radius, disc);
+        drawCircle(canvas, CircleMode::Filled, scaled(node->position, scale), radius, disc);
     }
     for (const LatticeNode* node = lattice_.first(); node; node = lattice_.next(node))
-        drawCircle(graphics, CircleMode::Outline, scaled(node->position, scale), radius,
+        drawCircle(canvas, CircleMode::Outline, scaled(node->position, scale), radius,
                    fadingGrey(distance(node->position)));
     for (const LatticeNode* node = lattice_.first(); node; node = lattice_.next(node)) {
         // The label centred on the node: half its size in display units back from it.
         const GlPoint centre = scaled(node->position, scale);
         const char* text = degreeLabel(static_cast<int>(node->htclass));
         const int length = static_cast<int>(std::strlen(text));
-        Size extent = graphics.textExtent(text, length);
+        Size extent = canvas.textExtent(text, length);
         extent.cy -= LABEL_HEIGHT_TRIM;
-        const GlPoint half = graphics.pixelSizeToGl(extent);
-        graphics.drawText({centre.x - half.x * 0.5, centre.y - half.y * 0.5}, text, length,
+        const GlPoint half = canvas.pixelSizeToGl(extent);
+        canvas.drawText({centre.x - half.x * 0.5, centre.y - half.y * 0.5}, text, length,
                           fadingGrey(distance(node->position)));
     }
 }

@@ -1,6 +1,6 @@
 #include "platform/midi/recorder/RecorderFileSink.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 
 #include <cmath>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "platform/midi/recorder/RecorderOutputSink.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 
 #include <chrono>
 #include <cstdio>

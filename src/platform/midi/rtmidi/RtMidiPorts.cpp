@@ -1,8 +1,9 @@
 #include "platform/midi/rtmidi/RtMidiPorts.h"
+#include "core/MidiConstants.h"
 
-#include "app/Clock.h"
-#include "app/DiagnosticWindow.h"
-#include "app/LibraryLog.h"
+#include "core/Clock.h"
+#include "core/Log.h"
+#include "core/LibraryLog.h"
 #include "platform/midi/MidiInputHandOver.h"
 #include "platform/midi/rtmidi/SystemMidiLog.h"
 
@@ -109,10 +110,11 @@ public:
                    double) override { // stream thread
         unsigned char bytes[3] = {status, data1, data2};
         size_t size = 3;
-        uint8_t kind = status & 0xF0;
-        if (kind == 0xC0 || kind == 0xD0 || status == 0xF1 || status == 0xF3)
+        uint8_t kind = status & KIND_MASK;
+        if (kind == PROGRAM_CHANGE || kind == CHANNEL_AFTERTOUCH || status == MTC_QUARTER_FRAME ||
+            status == SONG_SELECT)
             size = 2;
-        else if (status >= 0xF4 || status == 0xF0)
+        else if (status >= FIRST_DATALESS_SYSTEM || status == SYSEX)
             size = 1;
         try {
             out_->sendMessage(bytes, size);
@@ -136,10 +138,10 @@ public:
     }
     static void receive(double, std::vector<unsigned char>* message, void*) { // input thread
         double arrival = clockSeconds();
-        if (!message || message->empty() || (*message)[0] < 0x80) return;
+        if (!message || message->empty() || (*message)[0] < STATUS_BIT) return;
         uint8_t status = (*message)[0];
-        uint8_t data1 = message->size() > 1 ? (*message)[1] & 0x7F : 0;
-        uint8_t data2 = message->size() > 2 ? (*message)[2] & 0x7F : 0;
+        uint8_t data1 = message->size() > 1 ? (*message)[1] & DATA_MASK : 0;
+        uint8_t data2 = message->size() > 2 ? (*message)[2] & DATA_MASK : 0;
         midiInputHandOver.push(status, data1, data2, arrival);
     }
 

@@ -1,6 +1,6 @@
 #include "platform/midi/rtmidi/SystemMidiLog.h"
 
-#include "app/LibraryLog.h"
+#include "core/LibraryLog.h"
 
 #include <alsa/asoundlib.h>
 #include <cstdarg>
@@ -10,8 +10,8 @@
 
 namespace {
 
-void alsaError(const char* file, int line, const char* function, int error, const char* format,
-               ...) { // any thread
+void alsaError(const char* /*file*/, int /*line*/, const char* /*function*/, int /*error*/,
+               const char* format, ...) { // any thread
     char text[LibraryLog::kTextLength + 1];
     va_list args;
     va_start(args, format);

@@ -1,7 +1,7 @@
 #include "platform/midi/synth/SynthOutputSink.h"
 
-#include "app/DiagnosticWindow.h"
-#include "app/LibraryLog.h"
+#include "core/Log.h"
+#include "core/LibraryLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@
 
 namespace {
 
-void fluidLog(int level, const char* message, void*) { // any thread
+void fluidLog(int, const char* message, void*) { // any thread
     libraryLog.message("FluidSynth", message);
 }
 

@@ -1,6 +1,6 @@
 #include "platform/midi/synth/WavWriter.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "render/Hsl.h"
+#include "core/Hsl.h"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "render/OffscreenRenderer.h"
+#include "ui/OffscreenRenderer.h"
 
 #include "render/ColorManager.h"
 #include "render/GraphicsContext.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ThreadMessage.h"
+#include "core/ThreadMessage.h"
 
 #include <condition_variable>
 #include <deque>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/SemaphoreQueue.h"
-#include "app/Thread.h"
+#include "core/SemaphoreQueue.h"
+#include "core/Thread.h"
 
 // A thread with a message queue, so that it can sleep until a message arrives or a
 // time-out passes.

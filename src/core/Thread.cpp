@@ -1,6 +1,6 @@
-#include "app/Thread.h"
+#include "core/Thread.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 
 #include <system_error>
 

@@ -1,7 +1,7 @@
-#include "song/NoteHistory.h"
+#include "render/NoteHistory.h"
 
-#include "app/Clock.h"
-#include "app/DiagnosticWindow.h"
+#include "core/Clock.h"
+#include "core/Log.h"
 #include "midi/ModeManager.h"
 #include "render/ColorManager.h"
 #include "render/ScopeManager.h"
@@ -77,7 +77,7 @@ void NoteHistory::event(const KivEvent* e) {
 }
 
 void NoteHistory::advance() {
-    int mode = modeManager.get();
+    ModeManager::Mode mode = modeManager.get();
     if (mode == ModeManager::COMMAND || mode == ModeManager::LIVEPLAYPAUSE) return;
     advanceTo(clockSeconds());
 }

@@ -1,6 +1,6 @@
-#include "app/SemaphoreQueue.h"
+#include "core/SemaphoreQueue.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 
 #include <chrono>
 

@@ -1,5 +1,5 @@
-#include "app/DiagnosticWindow.h"
-#include "app/KivApp.h"
+#include "core/Log.h"
+#include "core/AppState.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,95 +13,95 @@
 
 namespace {
 
-class DiagnosticWindowTest : public ::testing::Test {
+class LogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        diagnosticWindow.reset();
-        kivApp.reset();
+        kivLog.reset();
+        appState.reset();
     }
     void TearDown() override {
-        diagnosticWindow.reset();
-        kivApp.reset();
+        kivLog.reset();
+        appState.reset();
     }
     static std::string rawLine(size_t i) {
         std::string text;
-        diagnosticWindow.withLines([&](const std::vector<const LogLine*>& lines) {
+        kivLog.withLines([&](const std::vector<const LogLine*>& lines) {
             if (i < lines.size()) text = lines[i]->text;
         });
         return text;
     }
 };
 
-TEST_F(DiagnosticWindowTest, PadsShortLinesAndCutsLongOnesWithoutEndingTheProgram) {
+TEST_F(LogTest, PadsShortLinesAndCutsLongOnesWithoutEndingTheProgram) {
     struct Case {
         size_t length;
         size_t storedLength;
     } cases[] = {{0, 199}, {198, 199}, {199, 199}, {200, 199}, {5000, 199}};
     for (const Case& c : cases) {
-        diagnosticWindow.reset();
+        kivLog.reset();
         std::string message(c.length, 'x');
         dprintf("%s", message.c_str());
-        ASSERT_EQ(diagnosticWindow.lineCount(), 1u) << c.length;
+        ASSERT_EQ(kivLog.lineCount(), 1u) << c.length;
         std::string raw = rawLine(0);
         EXPECT_EQ(raw.size(), c.storedLength) << c.length;
         size_t kept = std::min<size_t>(c.length, 199);
         EXPECT_EQ(raw.substr(0, kept), std::string(kept, 'x'));
         EXPECT_EQ(raw.find_first_not_of(' ', kept), std::string::npos);
     }
-    EXPECT_FALSE(kivApp.isFatalError());
+    EXPECT_FALSE(appState.isFatalError());
 }
 
-TEST_F(DiagnosticWindowTest, RefusesAFormatStringOf200Bytes) {
+TEST_F(LogTest, RefusesAFormatStringOf200Bytes) {
     std::string ok(199, 'f');
     dprintf(ok.c_str(), 0);
-    EXPECT_FALSE(kivApp.isFatalError());
+    EXPECT_FALSE(appState.isFatalError());
     std::string tooLong(200, 'f');
     dprintf(tooLong.c_str(), 0);
-    EXPECT_TRUE(kivApp.isFatalError());
-    std::vector<std::string> lines = diagnosticWindow.copyLines();
+    EXPECT_TRUE(appState.isFatalError());
+    std::vector<std::string> lines = kivLog.copyLines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], ok);
     EXPECT_EQ(lines[1], "*** FATAL ERROR ***");
     EXPECT_EQ(lines[2], "dprintf input too long");
 }
 
-TEST_F(DiagnosticWindowTest, FatalAppendsMarkerAndMessageAndRaisesTheFlag) {
+TEST_F(LogTest, FatalAppendsMarkerAndMessageAndRaisesTheFlag) {
     dprintf("before");
     fatal("bad thing %d", 42);
-    EXPECT_TRUE(kivApp.isFatalError());
-    EXPECT_EQ(diagnosticWindow.copyLines(),
+    EXPECT_TRUE(appState.isFatalError());
+    EXPECT_EQ(kivLog.copyLines(),
               (std::vector<std::string>{"before", "*** FATAL ERROR ***", "bad thing 42"}));
     // The fatal lines carry no padding.
     EXPECT_EQ(rawLine(2), "bad thing 42");
 }
 
-TEST_F(DiagnosticWindowTest, EmptyPoolDropsLinesUntilRefillAndReportsTheLoss) {
-    for (int i = 0; i < DiagnosticWindow::POOL_SIZE + 5; ++i)
+TEST_F(LogTest, EmptyPoolDropsLinesUntilRefillAndReportsTheLoss) {
+    for (int i = 0; i < Log::POOL_SIZE + 5; ++i)
         dprintf("line %d", i);
-    EXPECT_EQ(diagnosticWindow.lineCount(), size_t(DiagnosticWindow::POOL_SIZE));
-    EXPECT_EQ(diagnosticWindow.copyLines().back(), "line 199");
+    EXPECT_EQ(kivLog.lineCount(), size_t(Log::POOL_SIZE));
+    EXPECT_EQ(kivLog.copyLines().back(), "line 199");
 
     // A fatal call with no record left still ends the program.
     fatal("lost");
-    EXPECT_TRUE(kivApp.isFatalError());
+    EXPECT_TRUE(appState.isFatalError());
 
-    diagnosticWindow.refill();
+    kivLog.refill();
     dprintf("after refill");
-    std::vector<std::string> lines = diagnosticWindow.copyLines();
-    ASSERT_EQ(lines.size(), size_t(DiagnosticWindow::POOL_SIZE + 2));
+    std::vector<std::string> lines = kivLog.copyLines();
+    ASSERT_EQ(lines.size(), size_t(Log::POOL_SIZE + 2));
     EXPECT_EQ(lines[200], "(6 log lines dropped)");
     EXPECT_EQ(lines[201], "after refill");
 }
 
-TEST_F(DiagnosticWindowTest, FatalWithOneRecordLeftKeepsTheMarkerAndRaisesTheFlag) {
-    for (int i = 0; i < DiagnosticWindow::POOL_SIZE - 1; ++i)
+TEST_F(LogTest, FatalWithOneRecordLeftKeepsTheMarkerAndRaisesTheFlag) {
+    for (int i = 0; i < Log::POOL_SIZE - 1; ++i)
         dprintf("x");
     fatal("message");
-    EXPECT_TRUE(kivApp.isFatalError());
-    EXPECT_EQ(diagnosticWindow.copyLines().back(), "*** FATAL ERROR ***");
+    EXPECT_TRUE(appState.isFatalError());
+    EXPECT_EQ(kivLog.copyLines().back(), "*** FATAL ERROR ***");
 }
 
-TEST_F(DiagnosticWindowTest, CloseWritesTrimmedLinesIntoTheStartingDirectory) {
+TEST_F(LogTest, CloseWritesTrimmedLinesIntoTheStartingDirectory) {
     namespace fs = std::filesystem;
     fs::path previous = fs::current_path();
     TempDir dir; // fresh: nothing an earlier process left can pass for this one's log
@@ -109,13 +109,13 @@ TEST_F(DiagnosticWindowTest, CloseWritesTrimmedLinesIntoTheStartingDirectory) {
     fs::path elsewhere = start / "elsewhere";
     fs::create_directories(elsewhere);
     fs::current_path(start);
-    kivApp.reset(); // takes start as the starting directory
+    appState.reset(); // takes start as the starting directory
     fs::current_path(elsewhere);
 
     dprintf("   leading blanks");
     dprintf("number %g", 0.5);
     fatal("stop");
-    diagnosticWindow.close();
+    kivLog.close();
     fs::current_path(previous);
 
     std::ifstream in(start / "kivlog.txt");
@@ -125,21 +125,21 @@ TEST_F(DiagnosticWindowTest, CloseWritesTrimmedLinesIntoTheStartingDirectory) {
     EXPECT_FALSE(fs::exists(elsewhere / "kivlog.txt"));
 }
 
-TEST_F(DiagnosticWindowTest, WriteLinesEchoesOnlyTheNewLines) {
+TEST_F(LogTest, WriteLinesEchoesOnlyTheNewLines) {
     char* buffer = nullptr;
     size_t size = 0;
     std::FILE* out = open_memstream(&buffer, &size);
     dprintf("one");
-    size_t next = diagnosticWindow.writeLines(out, 0);
+    size_t next = kivLog.writeLines(out, 0);
     dprintf("two");
-    next = diagnosticWindow.writeLines(out, next);
+    next = kivLog.writeLines(out, next);
     std::fclose(out);
     EXPECT_EQ(next, 2u);
     EXPECT_EQ(std::string(buffer, size), "one\ntwo\n");
     free(buffer);
 }
 
-TEST_F(DiagnosticWindowTest, ThreadsLogConcurrentlyWithoutLosingOrMixingLines) {
+TEST_F(LogTest, ThreadsLogConcurrentlyWithoutLosingOrMixingLines) {
     const int threads = 4, perThread = 45;
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
@@ -148,10 +148,10 @@ TEST_F(DiagnosticWindowTest, ThreadsLogConcurrentlyWithoutLosingOrMixingLines) {
                 dprintf("thread %d line %d", t, i);
         });
     for (int i = 0; i < 50; ++i)
-        diagnosticWindow.refill(); // the main thread refills while they log
+        kivLog.refill(); // the main thread refills while they log
     for (std::thread& w : workers)
         w.join();
-    std::vector<std::string> lines = diagnosticWindow.copyLines();
+    std::vector<std::string> lines = kivLog.copyLines();
     ASSERT_EQ(lines.size(), size_t(threads * perThread));
     std::vector<int> next(threads, 0);
     for (const std::string& line : lines) {

@@ -1,6 +1,6 @@
-#include "app/LibraryLog.h"
+#include "core/LibraryLog.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 
 #include <cstdio>
 #include <cstring>

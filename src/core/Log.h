@@ -1,9 +1,5 @@
 #pragma once
 
-#include "platform/Messages.h"
-#include "ui/Window.h"
-
-#include <atomic>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
@@ -26,19 +22,17 @@ struct LogLine {
 // The program's log. Lines are kept in memory for the whole run and written to
 // kivlog.txt at shut-down. Logging never allocates: each line takes a record from a
 // pool that the main thread refills; one mutex guards the pool and the line list,
-// and whoever paints or copies the lines takes the same mutex.
-//
-// It is also the small top-level window that shows the newest lines in a fixed-pitch
-// font, shown or hidden by the view setting "viewManager.showDiagnosticWindow".
-class DiagnosticWindow : public Window {
+// and whoever paints or copies the lines takes the same mutex. Viewers learn of new
+// lines through upcalls.invalidateLog.
+class Log {
 public:
     static constexpr int POOL_SIZE = 200;
     static constexpr int TEXT_LENGTH = LogLine::SIZE - 1;
 
-    DiagnosticWindow();
-    ~DiagnosticWindow();
-    DiagnosticWindow(const DiagnosticWindow&) = delete;
-    DiagnosticWindow& operator=(const DiagnosticWindow&) = delete;
+    Log();
+    ~Log();
+    Log(const Log&) = delete;
+    Log& operator=(const Log&) = delete;
 
     void vlog(const char* format, va_list args);   // any thread
     void vfatal(const char* format, va_list args); // any thread
@@ -47,7 +41,8 @@ public:
     // pool was empty are reported by one line, so the loss is never silent.
     void refill();
 
-    // Writes kivlog.txt into the starting directory (KivApp::getStartingDirectory).
+    // Writes kivlog.txt into the starting directory (AppState::getStartingDirectory)
+    // when there is anything to write.
     void close();
     // Writes the lines, trimmed, one per line, to path; false if it cannot be written.
     bool writeLog(const char* path) const;
@@ -57,7 +52,7 @@ public:
     size_t writeLines(std::FILE* out, size_t from) const;
 
     // Runs f(const std::vector<const LogLine*>&) under the log's lock; any thread.
-    // The window paints from here; f must not log.
+    // Viewers paint from here; f must not log.
     template <typename F> void withLines(F&& f) const {
         std::lock_guard<std::mutex> lock(mutex_);
         f(lines_);
@@ -65,20 +60,6 @@ public:
     std::vector<std::string> copyLines() const; // any thread; the stored texts
     size_t lineCount() const;                   // any thread
     size_t freeCount() const;                   // any thread
-
-    // Asks the log window to repaint; any thread.
-    void invalidate();
-
-    // The window: created hidden or shown by KivApp::init, with the title "Diagnostics",
-    // the class "DIAG" and the placement keys "diagnosticWindow.*".
-    void create(InstanceHandle instance, int showCommand);
-    void showOrHide(); // as the view setting says
-    LResult proc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) override;
-    void paint(); // the newest lines that fit, from the top
-
-    FontHandle font = nullptr;
-    int fontHeight = 12;
-    int linePitch = 14; // pixels from one row to the next
 
     // Back to the constructed state: no lines, a full pool.
     void reset();
@@ -94,7 +75,7 @@ private:
     int dropped_ = 0;
 };
 
-extern DiagnosticWindow diagnosticWindow;
+extern Log kivLog;
 
 // Formats one line in the manner of printf and appends it to the log; any thread.
 void dprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));

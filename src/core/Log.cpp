@@ -1,10 +1,7 @@
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 
-#include "app/KivApp.h"
-#include "app/Upcalls.h"
-#include "platform/Platform.h"
-#include "render/ViewManager.h"
-#include "ui/WindowRegistry.h"
+#include "core/AppState.h"
+#include "core/Upcalls.h"
 
 #include <algorithm>
 #include <clocale>
@@ -38,7 +35,7 @@ bool formatTooLong(const char* format) {
 }
 
 std::string_view trimmed(const LogLine* line) {
-    std::string_view text(line->text, strnlen(line->text, DiagnosticWindow::TEXT_LENGTH));
+    std::string_view text(line->text, strnlen(line->text, Log::TEXT_LENGTH));
     const char* blanks = " \t\n\v\f\r";
     size_t first = text.find_first_not_of(blanks);
     if (first == std::string_view::npos) return {};
@@ -48,17 +45,17 @@ std::string_view trimmed(const LogLine* line) {
 
 } // namespace
 
-DiagnosticWindow::DiagnosticWindow() {
+Log::Log() {
     cLocale();
     refill();
 }
 
-DiagnosticWindow::~DiagnosticWindow() {
+Log::~Log() {
     for (LogLine* line : owned_)
         delete line;
 }
 
-void DiagnosticWindow::refill() {
+void Log::refill() {
     bool reportDrop = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -79,10 +76,10 @@ void DiagnosticWindow::refill() {
             reportDrop = true;
         }
     }
-    if (reportDrop) invalidate();
+    if (reportDrop) upcall(upcalls.invalidateLog);
 }
 
-LogLine* DiagnosticWindow::takeRecord() {
+LogLine* Log::takeRecord() {
     if (freeLines_.empty()) {
         ++dropped_;
         return nullptr;
@@ -92,11 +89,11 @@ LogLine* DiagnosticWindow::takeRecord() {
     return line;
 }
 
-void DiagnosticWindow::append(LogLine* line) {
+void Log::append(LogLine* line) {
     lines_.push_back(line);
 }
 
-void DiagnosticWindow::vlog(const char* format, va_list args) {
+void Log::vlog(const char* format, va_list args) {
     if (!format) return;
     if (formatTooLong(format)) {
         ::fatal("dprintf input too long");
@@ -115,10 +112,10 @@ void DiagnosticWindow::vlog(const char* format, va_list args) {
         std::memcpy(line->text, text, sizeof text);
         append(line);
     }
-    invalidate();
+    upcall(upcalls.invalidateLog);
 }
 
-void DiagnosticWindow::vfatal(const char* format, va_list args) {
+void Log::vfatal(const char* format, va_list args) {
     char text[LogLine::SIZE];
     if (!format || formatTooLong(format))
         std::snprintf(text, sizeof text, "dprintf input too long");
@@ -136,27 +133,26 @@ void DiagnosticWindow::vfatal(const char* format, va_list args) {
         }
     }
     // Raised even when the pool could not take the message: the program must end.
-    kivApp.setFatalError();
-    invalidate();
+    appState.setFatalError();
+    upcall(upcalls.invalidateLog);
 }
 
-bool DiagnosticWindow::writeLog(const char* path) const {
+bool Log::writeLog(const char* path) const {
     std::FILE* file = std::fopen(path, "w");
     if (!file) return false;
     writeLines(file, 0);
     return std::fclose(file) == 0;
 }
 
-void DiagnosticWindow::close() {
+void Log::close() {
     if (lineCount() != 0) {
-        std::filesystem::path path = kivApp.getStartingDirectory();
+        std::filesystem::path path = appState.getStartingDirectory();
         path /= "kivlog.txt";
         writeLog(path.c_str());
     }
-    savePlacement();
 }
 
-size_t DiagnosticWindow::writeLines(std::FILE* out, size_t from) const {
+size_t Log::writeLines(std::FILE* out, size_t from) const {
     std::lock_guard<std::mutex> lock(mutex_);
     for (size_t i = from; i < lines_.size(); ++i) {
         std::string_view text = trimmed(lines_[i]);
@@ -166,7 +162,7 @@ size_t DiagnosticWindow::writeLines(std::FILE* out, size_t from) const {
     return lines_.size();
 }
 
-std::vector<std::string> DiagnosticWindow::copyLines() const {
+std::vector<std::string> Log::copyLines() const {
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<std::string> copy;
     copy.reserve(lines_.size());
@@ -175,74 +171,17 @@ std::vector<std::string> DiagnosticWindow::copyLines() const {
     return copy;
 }
 
-size_t DiagnosticWindow::lineCount() const {
+size_t Log::lineCount() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return lines_.size();
 }
 
-size_t DiagnosticWindow::freeCount() const {
+size_t Log::freeCount() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return freeLines_.size();
 }
 
-void DiagnosticWindow::invalidate() {
-    WindowHandle window = hwnd;
-    if (window) platform().invalidateRect(window, nullptr, false);
-}
-
-void DiagnosticWindow::create(InstanceHandle instance, int showCommand) {
-    font = platform().createFont(fontHeight, 0, "Courier");
-    upcalls.showLog = [](bool) { diagnosticWindow.showOrHide(); };
-    Window::create(instance, "Diagnostics", 0, 0, 0, 0, windowProc, showCommand, windowRegistry,
-                   "diagnosticWindow", true);
-}
-
-void DiagnosticWindow::showOrHide() {
-    WindowHandle window = hwnd;
-    if (window)
-        platform().showWindow(window, viewManager.showDiagnosticWindow() ? SW_SHOW : SW_HIDE);
-}
-
-LResult DiagnosticWindow::proc(WindowHandle window, uint32_t message, WParam wParam,
-                               LParam lParam) {
-    hwnd = window;
-    switch (message) {
-    case WM_PAINT:
-        paint();
-        refill();
-        return Window::proc(window, message, wParam, lParam);
-    case WM_CLOSE:
-        // Hidden, never destroyed: the log lives for the whole run.
-        viewManager.setShowDiagnosticWindow(false);
-        upcall(upcalls.updateChecks);
-        return 0;
-    default:
-        return platform().defWindowProc(window, message, wParam, lParam);
-    }
-}
-
-void DiagnosticWindow::paint() {
-    WindowHandle window = hwnd;
-    Platform& p = platform();
-    PaintContext* context = p.beginPaint(window);
-    if (!context) return;
-    Rect client;
-    p.getClientRect(window, client);
-    FontHandle old = context->selectFont(font);
-    size_t rows = client.height() > 0 ? static_cast<size_t>(client.height() / linePitch) : 0;
-    withLines([&](const std::vector<const LogLine*>& lines) {
-        size_t first = lines.size() > rows ? lines.size() - rows : 0;
-        for (size_t i = first; i < lines.size(); ++i) {
-            const char* text = lines[i]->text;
-            context->textOut(0, static_cast<int>(i - first) * linePitch, text,
-                             static_cast<int>(strnlen(text, TEXT_LENGTH)));
-        }
-    });
-    context->selectFont(old);
-    p.endPaint(window, context);
-}
-
-void DiagnosticWindow::reset() {
+void Log::reset() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         lines_.clear();
@@ -253,20 +192,18 @@ void DiagnosticWindow::reset() {
         dropped_ = 0;
     }
     refill();
-    resetWindow();
-    font = nullptr;
 }
 
 void dprintf(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    diagnosticWindow.vlog(format, args);
+    kivLog.vlog(format, args);
     va_end(args);
 }
 
 void fatal(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    diagnosticWindow.vfatal(format, args);
+    kivLog.vfatal(format, args);
     va_end(args);
 }

@@ -1,6 +1,6 @@
-#include "app/Configuration.h"
+#include "core/Configuration.h"
 
-#include "app/DiagnosticWindow.h"
+#include "core/Log.h"
 
 #include <charconv>
 #include <cmath>

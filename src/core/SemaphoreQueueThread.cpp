@@ -1,4 +1,4 @@
-#include "app/SemaphoreQueueThread.h"
+#include "core/SemaphoreQueueThread.h"
 
 SemaphoreQueueThread::~SemaphoreQueueThread() {
     stop();

@@ -3,7 +3,7 @@
 // A message handed to a thread through its SemaphoreQueue. Senders may derive their
 // own kinds; the queue never looks inside and passes ownership to the receiver.
 struct ThreadMessage {
-    explicit ThreadMessage(int code = 0) : code(code) {}
+    explicit ThreadMessage(int messageCode = 0) : code(messageCode) {}
     virtual ~ThreadMessage() = default;
     int code;
 };

@@ -1,0 +1,44 @@
+#include "core/AppState.h"
+
+#include "core/Log.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+std::string currentDirectory() {
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::current_path(error);
+    return error ? std::string() : path.string();
+}
+
+} // namespace
+
+AppState::AppState() : startingDirectory(currentDirectory()) {}
+
+void AppState::setMode(int mode) {
+    if (mode != 1 && mode != 2) {
+        fatal("invalid application mode %d", mode);
+        return;
+    }
+    applicationMode = mode;
+}
+
+void AppState::reset() {
+    fatalError = false;
+    requestExit = false;
+    startingDirectory = currentDirectory();
+    applicationMode = 0;
+}
+
+const char* AppState::title() const {
+    switch (applicationMode) {
+    case 1:
+        return "Orvanel Player";
+    case 2:
+        return "Orvanel Editor";
+    default:
+        return "???";
+    }
+}

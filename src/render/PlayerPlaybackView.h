@@ -1,0 +1,25 @@
+#pragma once
+
+#include "midi/PlaybackView.h"
+
+// A run's view of the scope, the pacing thread, the note history and the colouring.
+class PlayerPlaybackView : public PlaybackView {
+public:
+    double scopeStartTime() const override;
+    double scopeMidTime() const override;
+    double scopeEndTime() const override;
+    double songStartTime() const override;
+    double songEndTime() const override;
+    void gotoStart() override;
+    void setMidTime(double songTime) override;
+    void setDynamicScope(double songTime) override;
+    KivEvent* firstInScope() const override;
+    KivEvent* nextInScope(const KivEvent* event) const override;
+    void startRendering() override;
+    void stopRendering() override;
+    void resetNoteHistory(double songTime) override;
+    void configureLiveDecay() override;
+    void setColoringMode(int mode) override;
+};
+
+extern PlayerPlaybackView playerPlaybackView;

@@ -1,0 +1,76 @@
+#include "ui/DiagnosticWindow.h"
+
+#include "core/Log.h"
+#include "core/Upcalls.h"
+#include "platform/Platform.h"
+#include "render/ViewManager.h"
+#include "ui/WindowRegistry.h"
+
+#include <cstring>
+
+void DiagnosticWindow::invalidate() {
+    WindowHandle window = hwnd;
+    if (window) platform().invalidateRect(window, nullptr, false);
+}
+
+void DiagnosticWindow::create(InstanceHandle instance, int showCommand) {
+    font = platform().createFont(fontHeight, 0, "Courier");
+    upcalls.showLog = [](bool) { diagnosticWindow.showOrHide(); };
+    upcalls.invalidateLog = [] { diagnosticWindow.invalidate(); };
+    Window::create(instance, "Diagnostics", 0, 0, 0, 0, windowProc, showCommand, windowRegistry,
+                   "diagnosticWindow", true);
+}
+
+void DiagnosticWindow::showOrHide() {
+    WindowHandle window = hwnd;
+    if (window)
+        platform().showWindow(window, viewManager.showDiagnosticWindow() ? SW_SHOW : SW_HIDE);
+}
+
+LResult DiagnosticWindow::proc(WindowHandle window, uint32_t message, WParam wParam,
+                               LParam lParam) {
+    hwnd = window;
+    switch (message) {
+    case WM_PAINT:
+        paint();
+        kivLog.refill();
+        return Window::proc(window, message, wParam, lParam);
+    case WM_CLOSE:
+        // Hidden, never destroyed: the log lives for the whole run.
+        viewManager.setShowDiagnosticWindow(false);
+        upcall(upcalls.updateChecks);
+        return 0;
+    default:
+        return platform().defWindowProc(window, message, wParam, lParam);
+    }
+}
+
+void DiagnosticWindow::paint() {
+    WindowHandle window = hwnd;
+    Platform& p = platform();
+    PaintContext* context = p.beginPaint(window);
+    if (!context) return;
+    Rect client;
+    p.getClientRect(window, client);
+    FontHandle old = context->selectFont(font);
+    size_t rows = client.height() > 0 ? static_cast<size_t>(client.height() / linePitch) : 0;
+    kivLog.withLines([&](const std::vector<const LogLine*>& lines) {
+        size_t first = lines.size() > rows ? lines.size() - rows : 0;
+        for (size_t i = first; i < lines.size(); ++i) {
+            const char* text = lines[i]->text;
+            context->textOut(0, static_cast<int>(i - first) * linePitch, text,
+                             static_cast<int>(strnlen(text, Log::TEXT_LENGTH)));
+        }
+    });
+    context->selectFont(old);
+    p.endPaint(window, context);
+}
+
+void DiagnosticWindow::close() {
+    savePlacement();
+}
+
+void DiagnosticWindow::reset() {
+    resetWindow();
+    font = nullptr;
+}

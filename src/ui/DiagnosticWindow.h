@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/Messages.h"
+#include "ui/Window.h"
+
+// The small top-level window that shows the newest lines of the log in a fixed-pitch
+// font, shown or hidden by the view setting "viewManager.showDiagnosticWindow".
+class DiagnosticWindow : public Window {
+public:
+    // Created hidden or shown by KivApp::init, with the title "Diagnostics", the class
+    // "DIAG" and the placement keys "diagnosticWindow.*".
+    void create(InstanceHandle instance, int showCommand);
+    void showOrHide(); // as the view setting says
+    LResult proc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) override;
+    void paint(); // the newest lines that fit, from the top
+    // Asks the window to repaint; any thread.
+    void invalidate();
+    // Saves the placement; the log itself is written by Log::close.
+    void close();
+
+    FontHandle font = nullptr;
+    int fontHeight = 12;
+    int linePitch = 14; // pixels from one row to the next
+
+    // Back to the constructed state.
+    void reset();
+};
+
+extern DiagnosticWindow diagnosticWindow;

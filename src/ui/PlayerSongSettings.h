@@ -1,0 +1,27 @@
+#pragma once
+
+#include "song/SongSettings.h"
+
+// The song file's settings as the colours, the scope, the view and the MIDI output keep
+// them.
+class PlayerSongSettings : public SongSettings {
+public:
+    Hsl offPartHsl(int part) const override;
+    Hsl onPartHsl(int part) const override;
+    bool setPartHsl(int part, const Hsl& off, const Hsl& on) override;
+    Hsl backgroundHsl() const override;
+    void setBackgroundHsl(const Hsl& hsl) override;
+    void defaultBackground() override;
+    int tonic() const override;
+    bool setTonic(int pitch) override;
+    double scopeWidth() const override;
+    void setScopeWidth(double seconds) override;
+    double noteHeight() const override;
+    void setNoteHeight(double height) override;
+    int coloringMode() const override;
+    void setColoringMode(int mode) override;
+    bool forceChannelOne() const override;
+    void setForceChannelOne(bool force) override;
+};
+
+extern PlayerSongSettings playerSongSettings;
