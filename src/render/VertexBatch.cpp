@@ -44,8 +44,7 @@ void VertexBatch::flush() {
     const GLenum mode = kind_ == Kind::Lines   ? GL_LINES
                         : kind_ == Kind::Quads ? GL_QUADS
                                                : GL_TRIANGLES;
-    glDrawArrays(mode, 0,
-                 static_cast<GLsizei>(colors_.size()));
+    glDrawArrays(mode, 0, static_cast<GLsizei>(colors_.size()));
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     ++drawCalls_;

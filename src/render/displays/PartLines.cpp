@@ -17,7 +17,6 @@ void PartLines::paintNotes(const FrameContext& frame, const Layout& layout) {
         const GlPoint radius{layout.scale.x * r, layout.scale.y * r};
         if (!isFinite(centre) || !isFinite(radius)) continue;
         const bool on = ScopeManager::isSoundingAt(e, layout.now);
-        drawCircle(canvas, CircleMode::Filled, centre, radius, frame.colors.colorRef(e, on),
-                   ALPHA);
+        drawCircle(canvas, CircleMode::Filled, centre, radius, frame.colors.colorRef(e, on), ALPHA);
     }
 }
