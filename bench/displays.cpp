@@ -10,8 +10,8 @@
 #include "drawing/TestSong.h"
 
 #include "core/Clock.h"
-#include "ui/OffscreenRenderer.h"
 #include "render/NoteHistory.h"
+#include "ui/OffscreenRenderer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the kivcfg.txt reader, then checks that what it would
 // write reads back to the very same file.
+#include "core/AppState.h"
 #include "core/Configuration.h"
 #include "core/Log.h"
-#include "core/AppState.h"
 
 #include <cstdint>
 #include <cstdlib>

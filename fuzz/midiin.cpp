@@ -6,10 +6,10 @@
 #include "midi/MidiPlayback.h"
 #include "midi/MidiRun.h"
 #include "midi/ModeManager.h"
+#include "render/NoteHistory.h"
 #include "render/ScopeManager.h"
 #include "render/ViewManager.h"
 #include "song/KivData.h"
-#include "render/NoteHistory.h"
 #include "song/PartManager.h"
 
 #include <cstddef>
@@ -17,7 +17,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const ModeManager::Mode modes[] = {ModeManager::COMMAND, ModeManager::LIVEPLAY,
-                                    ModeManager::LIVEPLAYPAUSE, ModeManager::LIVEPLAY};
+                                              ModeManager::LIVEPLAYPAUSE, ModeManager::LIVEPLAY};
     size_t nextMode = 0;
     double arrival = 1000.0;
     for (size_t i = 0; i + 4 <= size; i += 4) {

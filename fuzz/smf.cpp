@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the Standard MIDI File reader as the store loads a .mid
 // file, then checks what a load must leave behind: an empty store after a failure,
 // and after a success events in time order, every note paired, data bytes in range.
-#include "core/Log.h"
 #include "core/AppState.h"
+#include "core/Log.h"
 #include "song/KivData.h"
 #include "song/PartManager.h"
 

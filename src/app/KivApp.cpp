@@ -1,9 +1,9 @@
 #include "app/KivApp.h"
 
-#include "core/Configuration.h"
 #include "core/AppState.h"
-#include "core/Log.h"
+#include "core/Configuration.h"
 #include "core/LibraryLog.h"
+#include "core/Log.h"
 #include "midi/MidiManager.h"
 #include "midi/MidiObject.h"
 #include "platform/Platform.h"

@@ -1,8 +1,8 @@
 // The player: build/orvanel [--help | --version] [FILE].
 
 #include "app/KivApp.h"
-#include "core/AppState.h"
 #include "app/PlayerCommandLine.h"
+#include "core/AppState.h"
 #include "platform/Messages.h"
 #include "platform/Platform.h"
 #include "platform/midi/MidiPlatform.h"

@@ -34,7 +34,8 @@ SimulatedClock::~SimulatedClock() {
 }
 
 void SimulatedClock::advance(double seconds) {
-    simulatedMicroseconds.store(simulatedMicroseconds.load(std::memory_order_relaxed) + seconds * 1e6,
+    simulatedMicroseconds.store(simulatedMicroseconds.load(std::memory_order_relaxed) +
+                                    seconds * 1e6,
                                 std::memory_order_relaxed);
 }
 

@@ -238,7 +238,8 @@ bool MidiObject::queue(uint32_t delta, uint8_t status, uint8_t data1, uint8_t da
         data1 = data2 = 0;
     }
     MidiStreamEvent e{delta, 0,
-                      static_cast<uint32_t>(status) | static_cast<uint32_t>(data1 & DATA_MASK) << 8 |
+                      static_cast<uint32_t>(status) |
+                          static_cast<uint32_t>(data1 & DATA_MASK) << 8 |
                           static_cast<uint32_t>(data2 & DATA_MASK) << 16};
     return segments[currentSegment].append(e);
 }

@@ -106,7 +106,8 @@ void MidiPlayback::buildPreamble(double startTime) {
             c[CHASE_PROGRAM] = e->pitch & DATA_MASK;
             break;
         case PITCH_BEND:
-            c[CHASE_BEND] = static_cast<int16_t>((e->pitch & DATA_MASK) | (e->velocity & DATA_MASK) << 7);
+            c[CHASE_BEND] =
+                static_cast<int16_t>((e->pitch & DATA_MASK) | (e->velocity & DATA_MASK) << 7);
             break;
         default:
             break;
@@ -132,8 +133,9 @@ void MidiPlayback::buildPreamble(double startTime) {
          e = view_.nextInScope(e)) {
         if (!e->isNoteOn() || !e->other) continue;
         if (e->time < startTime && e->other->time > startTime)
-            preamble_[preambleCount_++] = {static_cast<uint8_t>(e->noteType | (e->channel & CHANNEL_MASK)),
-                                           e->pitch, e->velocity};
+            preamble_[preambleCount_++] = {
+                static_cast<uint8_t>(e->noteType | (e->channel & CHANNEL_MASK)), e->pitch,
+                e->velocity};
     }
 }
 

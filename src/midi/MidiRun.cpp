@@ -30,8 +30,7 @@ void MidiRun::begin(double start, double end) {
 void MidiRun::startPlay() {
     if (kivData.size() == 0) return;
     // At the end nothing is left to play: Play plays the song again from its start.
-    if (view_->scopeMidTime() >= std::min(view_->songEndTime(), playLimit))
-        view_->gotoStart();
+    if (view_->scopeMidTime() >= std::min(view_->songEndTime(), playLimit)) view_->gotoStart();
     begin(view_->scopeMidTime(), std::min(view_->songEndTime(), playLimit));
 }
 

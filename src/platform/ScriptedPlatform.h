@@ -53,7 +53,7 @@ public:
     void scriptDialog(DialogScript script);
     void answerFileDialog(std::optional<std::string> path); // nullopt: cancelled
     void answerPopupMenu(uint32_t id);                      // 0: dismissed
-    void answerMessageBox(int buttonId); // unscripted message boxes answer IDOK
+    void answerMessageBox(int buttonId);                    // unscripted message boxes answer IDOK
 
     // What was shown.
     const std::vector<ShownDialog>& dialogs() const { return dialogs_; }

@@ -68,7 +68,7 @@ private:
     Kind kind_ = Kind::Triangles;
     State state_;
     bool open_ = false;
-    State glState_;        // what OpenGL holds, when applied_
+    State glState_; // what OpenGL holds, when applied_
     bool applied_ = false;
     bool flushEach_ = false;
     uint64_t drawCalls_ = 0;

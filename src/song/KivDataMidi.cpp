@@ -1,6 +1,6 @@
 // The Standard MIDI File reader (formats 0, 1 and 2).
-#include "song/KivData.h"
 #include "core/MidiConstants.h"
+#include "song/KivData.h"
 
 #include "core/Log.h"
 #include "song/ByteReader.h"

@@ -3,10 +3,10 @@
 
 #include "core/Log.h"
 #include "song/KivData.h"
-#include "song/SongSettings.h"
 #include "song/MidiEvent.h"
 #include "song/PartManager.h"
 #include "song/SongFile.h"
+#include "song/SongSettings.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -3,10 +3,10 @@
 
 #include "core/Log.h"
 #include "song/KivData.h"
-#include "song/SongSettings.h"
 #include "song/KivEvent.h"
 #include "song/PartManager.h"
 #include "song/SongFile.h"
+#include "song/SongSettings.h"
 #include "song/TextScanner.h"
 
 #include <cctype>
@@ -71,9 +71,9 @@ Outline outline(std::string_view text) {
     // A tag is a word of capitals (one this reader does not know is skipped later);
     // text that is no song starts otherwise.
     // (A bad count after it costs only its line.)
-    result.startsWithTag = std::isupper(static_cast<unsigned char>(token.front())) &&
-                           token.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") ==
-                               std::string_view::npos;
+    result.startsWithTag =
+        std::isupper(static_cast<unsigned char>(token.front())) &&
+        token.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") == std::string_view::npos;
     do {
         int count = 0;
         if (token == "EVENTS") {
@@ -262,7 +262,8 @@ bool KivxReader::readSetting(std::string_view name) {
                 dprintf("ERROR: COLOR part %d refused", part);
                 return false;
             }
-            return kivData.settings().setPartHsl(part, Hsl(v[0], v[1], v[2]), Hsl(v[3], v[4], v[5]));
+            return kivData.settings().setPartHsl(part, Hsl(v[0], v[1], v[2]),
+                                                 Hsl(v[3], v[4], v[5]));
         }
         if (name == "BACKGROUNDHSL") kivData.settings().setBackgroundHsl(Hsl(v[0], v[1], v[2]));
         if (name == "WIDTH") kivData.settings().setScopeWidth(v[0]);
@@ -353,7 +354,7 @@ bool KivxReader::readEventLine(std::string_view text, std::int64_t& total) {
             return false;
         }
         unsigned data[2] = {0, 0};
-        const int dataCount = noteType == SYSTEM                                         ? 0
+        const int dataCount = noteType == SYSTEM                                             ? 0
                               : noteType == PROGRAM_CHANGE || noteType == CHANNEL_AFTERTOUCH ? 1
                                                                                              : 2;
         for (int k = 0; k < dataCount; ++k) {

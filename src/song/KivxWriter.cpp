@@ -4,10 +4,10 @@
 #include "core/Log.h"
 #include "song/AtomicFile.h"
 #include "song/KivData.h"
-#include "song/SongSettings.h"
 #include "song/KivEvent.h"
 #include "song/KivxReader.h"
 #include "song/PartManager.h"
+#include "song/SongSettings.h"
 
 #include <cctype>
 #include <charconv>

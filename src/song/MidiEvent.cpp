@@ -50,7 +50,7 @@ MidiEvent::Result MidiEvent::readSystem(ByteReader& in) {
     // frame (0xF1) and song select (0xF3) one, every other system message none.
     int dataBytes = status == SONG_POSITION                                  ? 2
                     : (status == MTC_QUARTER_FRAME || status == SONG_SELECT) ? 1
-                                                                               : 0;
+                                                                             : 0;
     for (int i = 0; i < dataBytes; ++i) {
         uint8_t byte = 0;
         if (Result result = readDataByte(in, byte); result != Result::Read) return result;

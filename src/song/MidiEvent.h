@@ -1,7 +1,7 @@
 #pragma once
 
-#include "song/ByteReader.h"
 #include "core/MidiConstants.h"
+#include "song/ByteReader.h"
 
 #include <cstdint>
 #include <string>

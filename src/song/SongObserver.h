@@ -12,9 +12,9 @@ public:
     virtual void partsAssigned() = 0; // the song's parts are known
     // A file was read; ownFormat when it was a .kivx.
     virtual void fileOpened(bool ownFormat) = 0;
-    virtual void songSpanKnown() = 0;     // the song's start and end times are set
-    virtual void fileReadOnly() = 0;      // the file cannot be written back
-    virtual void loadFinished() = 0;      // the load is over, whatever its result
-    virtual void songSaved() = 0;         // the song is in its file now
+    virtual void songSpanKnown() = 0;                     // the song's start and end times are set
+    virtual void fileReadOnly() = 0;                      // the file cannot be written back
+    virtual void loadFinished() = 0;                      // the load is over, whatever its result
+    virtual void songSaved() = 0;                         // the song is in its file now
     virtual void noteRecorded(const KivEvent* event) = 0; // live input added a note event
 };

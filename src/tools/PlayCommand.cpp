@@ -1,8 +1,8 @@
 // orvanel-tool play FILE: plays a stretch of the song through the player's own run clock,
 // feeder and device layer: in real time to a recorder or a device, or into a WAV file
 // offline (as fast as the synthesizer renders) or, with --realtime, in real time.
-#include "core/Log.h"
 #include "core/AppState.h"
+#include "core/Log.h"
 #include "midi/MidiObject.h"
 #include "midi/MidiPlayback.h"
 #include "midi/MidiRun.h"

@@ -5,7 +5,6 @@
 #include "core/Clock.h"
 #include "midi/MidiRun.h"
 #include "midi/ModeManager.h"
-#include "ui/OffscreenRenderer.h"
 #include "render/ScopeManager.h"
 #include "render/ViewManager.h"
 #include "render/displays/DisplayTable.h"
@@ -13,6 +12,7 @@
 #include "tools/ToolCommand.h"
 #include "tools/ToolSession.h"
 #include "ui/MainWindow.h"
+#include "ui/OffscreenRenderer.h"
 
 #include <QCommandLineParser>
 

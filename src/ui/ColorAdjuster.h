@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Messages.h"
 #include "core/Hsl.h"
+#include "platform/Messages.h"
 #include "render/ScopeManager.h"
 
 #include <cstdint>

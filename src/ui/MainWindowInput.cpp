@@ -2,8 +2,8 @@
 
 #include "ui/MainWindow.h"
 
-#include "core/Log.h"
 #include "core/AppState.h"
+#include "core/Log.h"
 #include "core/Upcalls.h"
 #include "midi/ModeManager.h"
 #include "platform/Platform.h"
@@ -108,7 +108,8 @@ LResult MainWindow::proc(WindowHandle window, uint32_t message, WParam wParam, L
         break;
     case WM_CHAR: {
         ModeManager::Mode mode = modeManager.get();
-        if (mode == ModeManager::COMMAND || mode == ModeManager::LIVEPLAY || mode == ModeManager::LIVEPLAYPAUSE)
+        if (mode == ModeManager::COMMAND || mode == ModeManager::LIVEPLAY ||
+            mode == ModeManager::LIVEPLAYPAUSE)
             commandManager.command(CommandManager::commandTypeAsciiKeyboard,
                                    static_cast<int>(wParam));
         else

@@ -11,12 +11,12 @@
 #include "platform/Platform.h"
 #include "render/ColorManager.h"
 #include "render/GraphicsContext.h"
+#include "render/NoteHistory.h"
 #include "render/RealTimeRenderingThread.h"
 #include "render/ScopeManager.h"
 #include "render/SongTimeLabel.h"
 #include "render/ViewManager.h"
 #include "song/KivData.h"
-#include "render/NoteHistory.h"
 #include "song/PartManager.h"
 
 namespace {
@@ -93,11 +93,22 @@ void MainWindow::paintRunFrame() {
 }
 
 FrameContext MainWindow::frameContext(int width, int height) {
-    return FrameContext{graphics,       width,          height,       modeManager.get(),
-                        midiRun.currentTime(),          midiRun.getFrameInterval(),
-                        scopeManager,   kivData,        partManager,  colorManager,
-                        viewManager,    noteHistory,    palette,      keyboardHeightFraction,
-                        hover,          displayExtents};
+    return FrameContext{graphics,
+                        width,
+                        height,
+                        modeManager.get(),
+                        midiRun.currentTime(),
+                        midiRun.getFrameInterval(),
+                        scopeManager,
+                        kivData,
+                        partManager,
+                        colorManager,
+                        viewManager,
+                        noteHistory,
+                        palette,
+                        keyboardHeightFraction,
+                        hover,
+                        displayExtents};
 }
 
 void MainWindow::paintSongTime() {

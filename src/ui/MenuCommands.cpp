@@ -109,7 +109,8 @@ struct Entry {
 constexpr uint32_t LAST_ID = std::numeric_limits<uint32_t>::max();
 
 const Entry commands[] = {
-    {IDM_ABOUT, IDM_ABOUT, [](const MenuCommand&) { return mainWindow.showAbout(), Outcome::Done; }},
+    {IDM_ABOUT, IDM_ABOUT,
+     [](const MenuCommand&) { return mainWindow.showAbout(), Outcome::Done; }},
     {IDM_EXIT, IDM_EXIT,
      [](const MenuCommand&) { return fileStateManager.exitProgram(), Outcome::Done; }},
     {IDM_OPEN, IDM_OPEN,

@@ -1,7 +1,7 @@
 #include "ui/MenuManager.h"
 
-#include "core/Log.h"
 #include "core/AppState.h"
+#include "core/Log.h"
 #include "midi/MidiManager.h"
 #include "midi/MidiObject.h"
 #include "midi/ModeManager.h"

@@ -4,9 +4,9 @@
 #include "drawing/OffscreenFrame.h"
 #include "drawing/TestSong.h"
 
-#include "ui/OffscreenRenderer.h"
-#include "render/displays/DisplayTable.h"
 #include "render/NoteHistory.h"
+#include "render/displays/DisplayTable.h"
+#include "ui/OffscreenRenderer.h"
 
 #include <cstdlib>
 

@@ -2,8 +2,8 @@
 #include "drawing/TestSong.h"
 
 #include "midi/MidiObject.h"
-#include "ui/OffscreenRenderer.h"
 #include "support/MidiTestSupport.h"
+#include "ui/OffscreenRenderer.h"
 
 #include <GL/gl.h>
 
@@ -81,8 +81,12 @@ TEST_F(PianoRoll, BarsSitInTheirRowsAndSpanTheirTimes) {
         EXPECT_TRUE(nearColor(image.at(middle, top + 10), kBlack)) << b.what;
         EXPECT_TRUE(nearColor(image.at(b.x0, top + 5), b.color)) << b.what;
         EXPECT_TRUE(nearColor(image.at(b.x1, top + 5), b.color)) << b.what;
-        if (b.x0 > 0) { EXPECT_TRUE(nearColor(image.at(b.x0 - 1, top + 5), kBlack)) << b.what; }
-        if (b.x1 < W - 1) { EXPECT_TRUE(nearColor(image.at(b.x1 + 1, top + 5), kBlack)) << b.what; }
+        if (b.x0 > 0) {
+            EXPECT_TRUE(nearColor(image.at(b.x0 - 1, top + 5), kBlack)) << b.what;
+        }
+        if (b.x1 < W - 1) {
+            EXPECT_TRUE(nearColor(image.at(b.x1 + 1, top + 5), kBlack)) << b.what;
+        }
     }
     // The empty rows above and below the range, and the note beyond the scope.
     EXPECT_TRUE(findColor(image, TestSong::OFF).top >= 10);

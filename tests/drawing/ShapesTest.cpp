@@ -1,8 +1,8 @@
 #include "drawing/OffscreenFrame.h"
 #include "drawing/TestSong.h"
 
-#include "ui/OffscreenRenderer.h"
 #include "render/displays/Shapes.h"
+#include "ui/OffscreenRenderer.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 
 #include "drawing/TestSong.h"
 
-#include "render/displays/FrameContext.h"
 #include "render/NoteHistory.h"
+#include "render/displays/FrameContext.h"
 
 // A frame context over the program's objects, with the note history, the moment and the
 // mode a test chooses, for painting one display by itself.

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/Hsl.h"
 #include "midi/MidiRun.h"
 #include "midi/ModeManager.h"
 #include "render/ColorManager.h"
 #include "render/GraphicsContext.h"
-#include "core/Hsl.h"
 #include "render/ScopeManager.h"
 #include "render/ViewManager.h"
 #include "song/KivData.h"

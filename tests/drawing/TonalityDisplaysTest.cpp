@@ -4,12 +4,12 @@
 #include "drawing/OffscreenFrame.h"
 #include "drawing/TestSong.h"
 
+#include "render/NoteHistory.h"
 #include "render/displays/Compass.h"
 #include "render/displays/CompassBars.h"
 #include "render/displays/FrameContext.h"
 #include "render/displays/TonalityStaff.h"
 #include "render/displays/TonalityState.h"
-#include "render/NoteHistory.h"
 
 #include <cmath>
 
@@ -190,7 +190,9 @@ TEST_F(TonalityStaffDrawing, DrawsOnlyTheStaffWithoutUsableNotes) {
         EXPECT_EQ(lines, 12);
         // A single pitch sits in the middle of the widened range.
         EXPECT_EQ(findColor(image, kWhite, 8).empty(), c.pitch != 60);
-        if (c.pitch == 60) { EXPECT_TRUE(nearColor(image.at(W / 2, H / 2), kWhite, 8)); }
+        if (c.pitch == 60) {
+            EXPECT_TRUE(nearColor(image.at(W / 2, H / 2), kWhite, 8));
+        }
     }
 }
 

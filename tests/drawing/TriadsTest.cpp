@@ -2,9 +2,9 @@
 #include "drawing/TestSong.h"
 
 #include "core/Log.h"
+#include "render/NoteHistory.h"
 #include "render/displays/HexHarmonicLattice.h"
 #include "render/displays/Triads.h"
-#include "render/NoteHistory.h"
 
 #include <cmath>
 #include <map>

@@ -74,7 +74,9 @@ void MidiPlayTest::SetUp() {
     resetPlayer();
     midi = std::make_unique<ScopedMidiDevices>(std::vector<std::string>{"Keys"}, outputs_);
     midi->devices().setTimeScale(timeScale_);
-    if (!outputs_.empty()) { ASSERT_TRUE(midiObject.setOut(0, true)); }
+    if (!outputs_.empty()) {
+        ASSERT_TRUE(midiObject.setOut(0, true));
+    }
 }
 
 void MidiPlayTest::TearDown() {

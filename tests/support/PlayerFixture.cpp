@@ -1,9 +1,8 @@
 #include "support/PlayerFixture.h"
 
+#include "core/AppState.h"
 #include "core/Configuration.h"
 #include "core/Log.h"
-#include "ui/DiagnosticWindow.h"
-#include "core/AppState.h"
 #include "midi/ModeManager.h"
 #include "render/ColorManager.h"
 #include "render/RealTimeRenderingThread.h"
@@ -15,6 +14,7 @@
 #include "support/TempDir.h"
 #include "ui/ColorAdjuster.h"
 #include "ui/CommandManager.h"
+#include "ui/DiagnosticWindow.h"
 #include "ui/FileStateManager.h"
 #include "ui/MainWindow.h"
 #include "ui/MenuManager.h"

@@ -1,8 +1,8 @@
 #include "support/SongFilesTest.h"
 
+#include "core/AppState.h"
 #include "core/Configuration.h"
 #include "core/Log.h"
-#include "core/AppState.h"
 #include "midi/MidiObject.h"
 #include "render/ColorManager.h"
 #include "render/ScopeManager.h"

@@ -4,9 +4,9 @@
 #include "support/PlayerFixture.h"
 #include "support/TempDir.h"
 
-#include "core/Log.h"
 #include "app/KivApp.h"
 #include "core/AppState.h"
+#include "core/Log.h"
 #include "platform/ResourceIds.h"
 #include "song/KivData.h"
 #include "ui/FileStateManager.h"

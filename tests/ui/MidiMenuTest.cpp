@@ -5,7 +5,6 @@
 
 #include "core/Clock.h"
 #include "core/Log.h"
-#include "ui/DiagnosticWindow.h"
 #include "midi/MidiManager.h"
 #include "midi/MidiObject.h"
 #include "midi/MidiRun.h"
@@ -13,6 +12,7 @@
 #include "platform/ResourceIds.h"
 #include "render/ScopeManager.h"
 #include "song/KivData.h"
+#include "ui/DiagnosticWindow.h"
 #include "ui/FileStateManager.h"
 #include "ui/MenuManager.h"
 

@@ -34,8 +34,8 @@ LResult glProc(WindowHandle window, uint32_t message, WParam wParam, LParam lPar
             widthSeen = surface->pixelWidth();
             glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
             glClear(GL_COLOR_BUFFER_BIT);
-            glReadPixels(widthSeen / 2, surface->pixelHeight() / 2, 1, 1, GL_RGBA,
-                         GL_UNSIGNED_BYTE, centreSeen);
+            glReadPixels(widthSeen / 2, surface->pixelHeight() / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                         centreSeen);
             surface->swapBuffers();
             ++paints;
         }

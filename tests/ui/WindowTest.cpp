@@ -1,12 +1,12 @@
 // Window base, registry and placement memory, and the log window, on the scripted platform.
 #include "ui/Window.h"
-#include "core/Configuration.h"
-#include "ui/DiagnosticWindow.h"
-#include "core/Log.h"
 #include "core/AppState.h"
+#include "core/Configuration.h"
+#include "core/Log.h"
 #include "core/Upcalls.h"
 #include "platform/ScriptedPlatform.h"
 #include "render/ViewManager.h"
+#include "ui/DiagnosticWindow.h"
 #include "ui/WindowRegistry.h"
 
 #include <gtest/gtest.h>

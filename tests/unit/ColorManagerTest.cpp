@@ -1,7 +1,7 @@
 #include "render/ColorManager.h"
 #include "core/Configuration.h"
-#include "core/Log.h"
 #include "core/Hsl.h"
+#include "core/Log.h"
 #include "render/ViewManager.h"
 #include "song/KivEvent.h"
 #include "song/PartManager.h"

@@ -1,6 +1,6 @@
 #include "core/Configuration.h"
-#include "core/Log.h"
 #include "core/AppState.h"
+#include "core/Log.h"
 
 #include <gtest/gtest.h>
 

@@ -104,8 +104,7 @@ TEST_F(FileStateManagerTest, SavingWithoutChangesAndEditingReadOnlyAreLogged) {
     fileStateManager.setReadOnly();
     fileStateManager.setEdited();
     EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateReadOnly);
-    EXPECT_EQ(kivLog.copyLines().back(),
-              "ERROR: FileStateManager::setEdited() on read-only file");
+    EXPECT_EQ(kivLog.copyLines().back(), "ERROR: FileStateManager::setEdited() on read-only file");
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "core/Log.h"
 #include "core/AppState.h"
+#include "core/Log.h"
 #include "render/ColorManager.h"
 #include "song/KivData.h"
 #include "song/KivdatReader.h"

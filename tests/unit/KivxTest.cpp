@@ -1,5 +1,5 @@
-#include "core/Log.h"
 #include "core/AppState.h"
+#include "core/Log.h"
 #include "midi/MidiObject.h"
 #include "render/ColorManager.h"
 #include "render/ViewManager.h"
@@ -326,7 +326,8 @@ TEST_F(KivxTest, BrokenFilesAreLoggedAndReadingGoesOn) {
         {"tonic below 0", "TONIC 1 -1", "ERROR: ColorManager::setTonic(pitch=-1)"},
         {"tonic above 127", "TONIC 1 130", "ERROR: ColorManager::setTonic(pitch=130)"},
         {"color part below 0", "COLOR 7 -1 0 0 0 0 0 0", "ERROR: COLOR part -1 refused"},
-        {"color part too large", "COLOR 7 1048576 0 0 0 0 0 0", "ERROR: COLOR part 1048576 refused"},
+        {"color part too large", "COLOR 7 1048576 0 0 0 0 0 0",
+         "ERROR: COLOR part 1048576 refused"},
         {"color not finite", "COLOR 7 0 nan 0 0 0 0 0", "ERROR: COLOR refused: value not finite"},
         {"color above 1", "COLOR 7 0 0 2 0 0 0 0", "ERROR: COLOR refused: value 2 out of range"},
         {"background not finite", "BACKGROUNDHSL 3 0 inf 0",

@@ -1,7 +1,7 @@
 // MidiObject and its stream segments on the scripted MIDI devices.
 #include "midi/MidiObject.h"
-#include "core/Log.h"
 #include "core/AppState.h"
+#include "core/Log.h"
 #include "midi/MidiStreamSegment.h"
 #include "platform/midi/MidiStream.h"
 #include "platform/midi/recorder/RecorderOutputSink.h"

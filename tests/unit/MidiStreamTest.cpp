@@ -229,7 +229,9 @@ TEST(RecorderFileSink, StreamsEveryMessageToItsFile) {
     std::string line, last;
     size_t lines = 0;
     while (std::getline(in, line)) {
-        if (lines == 1) { EXPECT_EQ(line, "1.000 1.200 90 01 40"); }
+        if (lines == 1) {
+            EXPECT_EQ(line, "1.000 1.200 90 01 40");
+        }
         last = line;
         ++lines;
     }

@@ -7,10 +7,10 @@
 #include "midi/MidiManager.h"
 #include "midi/MidiObject.h"
 #include "midi/MidiRun.h"
+#include "render/NoteHistory.h"
 #include "render/ScopeManager.h"
 #include "render/ViewManager.h"
 #include "song/KivData.h"
-#include "render/NoteHistory.h"
 #include "support/MidiTestSupport.h"
 
 #include <chrono>

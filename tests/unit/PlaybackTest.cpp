@@ -1,7 +1,7 @@
 // The feeder and the run clock, played to the recording device (fast, so the tests
 // take milliseconds); due times are exact stream times whatever the speed.
-#include "core/Clock.h"
 #include "core/AppState.h"
+#include "core/Clock.h"
 #include "midi/MidiPlayback.h"
 #include "midi/MidiRun.h"
 #include "midi/ModeManager.h"

@@ -2,10 +2,10 @@
 // the silent harmonic indexes.
 #include "render/displays/Tonality.h"
 #include "render/ColorManager.h"
+#include "render/NoteHistory.h"
 #include "render/displays/TonalityStaff.h"
 #include "render/displays/TonalityState.h"
 #include "song/KivEvent.h"
-#include "render/NoteHistory.h"
 
 #include <gtest/gtest.h>
 

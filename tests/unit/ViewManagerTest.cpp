@@ -1,7 +1,7 @@
 #include "render/ViewManager.h"
+#include "core/AppState.h"
 #include "core/Configuration.h"
 #include "core/Log.h"
-#include "core/AppState.h"
 #include "core/Upcalls.h"
 
 #include <gtest/gtest.h>

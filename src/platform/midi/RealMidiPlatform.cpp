@@ -74,7 +74,8 @@ private:
                 line[used] = 0;
                 used = 0;
                 unsigned s = 0, d1 = 0, d2 = 0;
-                if (std::sscanf(line, "%x %x %x", &s, &d1, &d2) >= 1 && s >= STATUS_BIT && s <= 0xFF)
+                if (std::sscanf(line, "%x %x %x", &s, &d1, &d2) >= 1 && s >= STATUS_BIT &&
+                    s <= 0xFF)
                     midiInputHandOver.push(s, d1 & DATA_MASK, d2 & DATA_MASK, clockSeconds());
             }
         }

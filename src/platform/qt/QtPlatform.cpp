@@ -31,7 +31,7 @@ struct QtPlatform::QtRecord : WindowRecord {
     QPointer<QWidget> client; // the painted or OpenGL client area
     QtGlWindow* gl = nullptr; // the OpenGL client, owned by its container widget
     QPointer<QScrollBar> scroll;
-    QtDialog* dialog = nullptr;            // while the dialog runs
+    QtDialog* dialog = nullptr; // while the dialog runs
     // What a paint request repaints (a widget, or the OpenGL client window); any thread
     // reads it.
     std::atomic<QObject*> target{nullptr};

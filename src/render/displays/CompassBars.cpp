@@ -36,7 +36,7 @@ void CompassBars::paint(const FrameContext& frame) {
         const GlPoint p0 = pitchTimeFrame_.map(e->pitch, std::max(e->time, S));
         const GlPoint p1 = pitchTimeFrame_.map(e->pitch, std::min(e->other->time, now));
         canvas.fillRect(GlRect{p0.x, p0.y + extra, p1.x, p0.y - rowStep - extra},
-                          frame.colors.colorRef(e, ScopeManager::isSoundingAt(e, now)));
+                        frame.colors.colorRef(e, ScopeManager::isSoundingAt(e, now)));
     }
 
     canvas.setSmoothLines(2.0);
@@ -47,9 +47,8 @@ void CompassBars::paint(const FrameContext& frame) {
     };
     for (size_t i = 0; i < contributions.size(); ++i) {
         const GlPoint base = pitchTimeFrame_.map(notes_[i].pitch, now);
-        canvas.lineColor(
-            base, tipOf(base, contributions[i]),
-            frame.colors.offHarmonicColor(static_cast<int>(contributions[i].htclass)));
+        canvas.lineColor(base, tipOf(base, contributions[i]),
+                         frame.colors.offHarmonicColor(static_cast<int>(contributions[i].htclass)));
     }
     for (size_t i = 0; i < contributions.size(); ++i) {
         const GlPoint base = pitchTimeFrame_.map(notes_[i].pitch, now);

@@ -32,8 +32,8 @@ struct FrameContext {
     int clientWidth;
     int clientHeight;
     ModeManager::Mode mode; // the operating mode
-    double now;           // the song time the picture shows
-    double frameInterval; // seconds since the previous frame, for smoothing
+    double now;             // the song time the picture shows
+    double frameInterval;   // seconds since the previous frame, for smoothing
     const ScopeManager& scope;
     const KivData& song;
     const PartManager& parts;

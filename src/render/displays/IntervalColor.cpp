@@ -9,8 +9,8 @@ constexpr COLORREF kYellow = 0x00FFFF;
 constexpr COLORREF kRed = 0x0000FF;
 
 // By fifths between the two indexes, 0..11.
-constexpr COLORREF kByFifths[12] = {kBlue,  kBlue,  kMagenta, kGreen,   kGreen, kYellow,
-                                    kRed,   kYellow, kGreen,  kGreen,   kMagenta, kBlue};
+constexpr COLORREF kByFifths[12] = {kBlue, kBlue,   kMagenta, kGreen, kGreen,   kYellow,
+                                    kRed,  kYellow, kGreen,   kGreen, kMagenta, kBlue};
 
 } // namespace
 

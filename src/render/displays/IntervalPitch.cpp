@@ -1,8 +1,8 @@
 #include "render/displays/IntervalPitch.h"
 
+#include "core/Hsl.h"
 #include "render/ColorManager.h"
 #include "render/GraphicsContext.h"
-#include "core/Hsl.h"
 #include "render/ScopeManager.h"
 #include "render/displays/DisplayGeometry.h"
 #include "render/displays/FrameContext.h"

@@ -1,10 +1,10 @@
 #include "render/displays/Intervals.h"
 
 #include "render/GraphicsContext.h"
+#include "render/NoteHistory.h"
 #include "render/displays/DisplayGeometry.h"
 #include "render/displays/FrameContext.h"
 #include "render/displays/IntervalColor.h"
-#include "render/NoteHistory.h"
 
 #include <cmath>
 #include <numbers>
@@ -43,6 +43,6 @@ void Intervals::paint(const FrameContext& frame) {
         const COLORREF color =
             history.soundingCount(k) > 0 ? frame.palette.white : frame.palette.grey;
         canvas.fillQuad(at(theta, kRadius + kMarker), at(theta + kMarker, kRadius),
-                          at(theta, kRadius - kMarker), at(theta - kMarker, kRadius), color);
+                        at(theta, kRadius - kMarker), at(theta - kMarker, kRadius), color);
     }
 }

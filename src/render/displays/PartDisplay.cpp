@@ -107,7 +107,6 @@ void PartDisplay::drawLines(const FrameContext& frame, const Layout& layout) {
         for (const auto& [q, e] : joins_[p]) {
             const GlPoint a = layout.point(q);
             const GlPoint b = layout.point(e);
-            if (isFinite(a) && isFinite(b))
-                canvas.lineColor(a, b, frame.colors.colorRef(e, false));
+            if (isFinite(a) && isFinite(b)) canvas.lineColor(a, b, frame.colors.colorRef(e, false));
         }
 }

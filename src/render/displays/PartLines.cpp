@@ -15,7 +15,6 @@ void PartLines::paintNotes(const FrameContext& frame, const Layout& layout) {
         double r = 0.0;
         if (!layout.disc(e, centre, radius, r)) continue;
         const bool on = ScopeManager::isSoundingAt(e, layout.now);
-        drawCircle(canvas, CircleMode::Filled, centre, radius, frame.colors.colorRef(e, on),
-                   ALPHA);
+        drawCircle(canvas, CircleMode::Filled, centre, radius, frame.colors.colorRef(e, on), ALPHA);
     }
 }

@@ -66,7 +66,8 @@ void PianoRoll::paint(const FrameContext& frame) {
         for (KivEvent* note : notes) {
             if (!note->other) continue;
             const GlRect bar = barOf(note);
-            canvas.fillRect(bar, frame.colors.colorRef(note, ScopeManager::isSoundingAt(note, now)));
+            canvas.fillRect(bar,
+                            frame.colors.colorRef(note, ScopeManager::isSoundingAt(note, now)));
             if (note == frame.hover.note) {
                 hoverRect = bar;
                 hoverDrawn = true;
@@ -87,7 +88,8 @@ void PianoRoll::paint(const FrameContext& frame) {
                 hoverRect = bar;
                 hoverDrawn = true;
             }
-            const COLORREF color = frame.colors.colorRef(note, ScopeManager::isSoundingAt(note, now));
+            const COLORREF color =
+                frame.colors.colorRef(note, ScopeManager::isSoundingAt(note, now));
             rows_[note->pitch & 127].addBehind(
                 std::min(bar.x0, bar.x1), std::max(bar.x0, bar.x1), [&](double a, double b) {
                     canvas.fillRect(GlRect{a, bar.y0, b, bar.y1}, color);
@@ -143,7 +145,7 @@ void PianoRoll::drawStartLines(const FrameContext& frame, double now, double S, 
             const int high = std::max({int(a->pitch), int(b->pitch), int(n->pitch)}) + 2;
             const double x = (b->time - mid) * xScale;
             canvas.lineColor(GlPoint{x, 1.0 - (pitchTop - low) * rowH},
-                               GlPoint{x, 1.0 - (pitchTop - high) * rowH}, foreground);
+                             GlPoint{x, 1.0 - (pitchTop - high) * rowH}, foreground);
             a = b;
             b = n;
         }
@@ -155,7 +157,7 @@ void PianoRoll::drawStartLines(const FrameContext& frame, double now, double S, 
             if (!n->isNoteOn() || !(n->time > S)) continue;
             const double x = (n->time - mid) * xScale;
             canvas.lineColor(GlPoint{x, -1.0}, GlPoint{x, 1.0},
-                               ScopeManager::isSoundingAt(n, now) ? foreground : frame.palette.grey);
+                             ScopeManager::isSoundingAt(n, now) ? foreground : frame.palette.grey);
         }
     }
 }

@@ -30,6 +30,6 @@ public:
     double yBottom = 0.0;
 
 private:
-    int top_ = 1;    // the pitch range as mapped (maybe widened)
+    int top_ = 1; // the pitch range as mapped (maybe widened)
     int bottom_ = 0;
 };

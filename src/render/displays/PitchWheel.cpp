@@ -1,11 +1,11 @@
 #include "render/displays/PitchWheel.h"
 
+#include "core/Hsl.h"
 #include "render/ColorManager.h"
 #include "render/GraphicsContext.h"
-#include "core/Hsl.h"
+#include "render/NoteHistory.h"
 #include "render/displays/DisplayGeometry.h"
 #include "render/displays/FrameContext.h"
-#include "render/NoteHistory.h"
 
 #include <cmath>
 #include <numbers>
@@ -38,7 +38,7 @@ void PitchWheel::paint(const FrameContext& frame) {
             const double r1 = r0 + ringWidth;
             color.setL(frame.history.level(band, k));
             canvas.fillQuad(at(right, r0), at(left, r0), at(left, r1), at(right, r1),
-                              color.toColorRef());
+                            color.toColorRef());
         }
         canvas.setLineSmooth(true);
         canvas.setColor(frame.palette.grey);

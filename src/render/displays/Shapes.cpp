@@ -1,7 +1,7 @@
 #include "render/displays/Shapes.h"
 
-#include "render/ColorManager.h"
 #include "core/Hsl.h"
+#include "render/ColorManager.h"
 #include "render/ScopeManager.h"
 #include "render/displays/DisplayGeometry.h"
 #include "render/displays/FrameContext.h"

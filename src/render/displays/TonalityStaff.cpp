@@ -1,15 +1,15 @@
 #include "render/displays/TonalityStaff.h"
 
+#include "core/Hsl.h"
 #include "render/ColorManager.h"
 #include "render/GraphicsContext.h"
-#include "core/Hsl.h"
+#include "render/NoteHistory.h"
 #include "render/ScopeManager.h"
 #include "render/displays/FrameContext.h"
 #include "render/displays/IntervalColor.h"
 #include "render/displays/TonalityState.h"
 #include "song/KivData.h"
 #include "song/KivEvent.h"
-#include "render/NoteHistory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -125,7 +125,7 @@ void TonalityStaff::paint(const FrameContext& frame) {
         const double x = pitchX(pitch);
         const double y = lineOffset_[static_cast<size_t>(hc)];
         canvas.fillQuad(GlPoint{x, y + h}, GlPoint{x + halfWidth, y}, GlPoint{x, y - h},
-                          GlPoint{x - halfWidth, y}, color);
+                        GlPoint{x - halfWidth, y}, color);
     };
     // Notes that have just ended fade from mid grey at now to black at the scope start.
     if (hasNotes && now > S) {
@@ -140,7 +140,7 @@ void TonalityStaff::paint(const FrameContext& frame) {
     canvas.setSmoothLines(2.0);
     for (int k = 0; k < 12; ++k)
         canvas.lineColor(GlPoint{-1.0, lineOffset_[k]}, GlPoint{1.0, lineOffset_[k]},
-                           colors.offHarmonicColor(k));
+                         colors.offHarmonicColor(k));
     if (!hasNotes) return;
 
     canvas.setLineSmooth(true);

@@ -1,10 +1,10 @@
 #include "render/displays/Triads.h"
 
-#include "render/ColorManager.h"
 #include "core/Hsl.h"
+#include "render/ColorManager.h"
+#include "render/NoteHistory.h"
 #include "render/displays/DisplayGeometry.h"
 #include "render/displays/FrameContext.h"
-#include "render/NoteHistory.h"
 
 #include <algorithm>
 #include <cmath>

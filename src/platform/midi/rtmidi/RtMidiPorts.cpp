@@ -2,8 +2,8 @@
 #include "core/MidiConstants.h"
 
 #include "core/Clock.h"
-#include "core/Log.h"
 #include "core/LibraryLog.h"
+#include "core/Log.h"
 #include "platform/midi/MidiInputHandOver.h"
 #include "platform/midi/rtmidi/SystemMidiLog.h"
 

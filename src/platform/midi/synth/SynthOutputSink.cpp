@@ -1,7 +1,7 @@
 #include "platform/midi/synth/SynthOutputSink.h"
 
-#include "core/Log.h"
 #include "core/LibraryLog.h"
+#include "core/Log.h"
 
 #include <algorithm>
 #include <cmath>
