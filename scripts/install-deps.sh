@@ -18,5 +18,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   fluid-soundfont-gm timgm6mb-soundfont \
   googletest libgtest-dev libgmock-dev libbenchmark-dev \
   xvfb xauth fonts-dejavu-core x11-utils xdotool imagemagick \
-  clang libclang-rt-14-dev midicsv jackd2 \
+  clang libclang-rt-14-dev clang-format clang-tidy midicsv jackd2 \
   locales python3
