@@ -18,6 +18,6 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   fluid-soundfont-gm timgm6mb-soundfont \
   googletest libgtest-dev libgmock-dev libbenchmark-dev \
   xvfb xauth fonts-dejavu-core x11-utils xdotool imagemagick \
-  clang libclang-rt-14-dev midicsv jackd2 \
+  clang libclang-rt-14-dev clang-format clang-tidy midicsv jackd2 \
   libavcodec-dev libavformat-dev libswscale-dev ffmpeg \
   locales python3

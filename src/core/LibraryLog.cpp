@@ -41,7 +41,7 @@ void LibraryLog::message(const char* source, const char* text) {
     if (!cleaned[0]) return;
     if (!source) source = "";
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         if (const Entry* known = find(source, cleaned)) {
             ++const_cast<Entry*>(known)->count;
             return;
@@ -59,7 +59,7 @@ void LibraryLog::message(const char* source, const char* text) {
 }
 
 void LibraryLog::summarize() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     for (int i = 0; i < used_; ++i) {
         Entry& e = entries_[i];
         if (e.count == e.reported) continue;
@@ -70,14 +70,14 @@ void LibraryLog::summarize() {
 }
 
 void LibraryLog::reset() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     used_ = 0;
 }
 
 uint64_t LibraryLog::count(const char* source, const char* text) const {
     char cleaned[kTextLength + 1];
     clean(text, cleaned);
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     const Entry* e = find(source ? source : "", cleaned);
     return e ? e->count : 0;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "core/Mutex.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 
 // Messages of the libraries we use (FluidSynth, ALSA, JACK, RtMidi) on their way into
 // the log: each distinct message is logged once, its repeats are only counted, and
@@ -30,11 +31,11 @@ private:
         uint64_t count;
         uint64_t reported;
     };
-    const Entry* find(const char* source, const char* text) const; // under mutex_
+    const Entry* find(const char* source, const char* text) const REQUIRES(mutex_);
 
-    mutable std::mutex mutex_;
-    Entry entries_[kMessages] = {};
-    int used_ = 0;
+    mutable Mutex mutex_;
+    Entry entries_[kMessages] GUARDED_BY(mutex_) = {};
+    int used_ GUARDED_BY(mutex_) = 0;
 };
 
 extern LibraryLog libraryLog;

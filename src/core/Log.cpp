@@ -1,7 +1,6 @@
 #include "core/Log.h"
 
 #include "core/AppState.h"
-#include "core/Upcalls.h"
 
 #include <algorithm>
 #include <clocale>
@@ -55,10 +54,14 @@ Log::~Log() {
         delete line;
 }
 
+void Log::notify() const {
+    if (void (*listener)() = listener_.load()) listener();
+}
+
 void Log::refill() {
     bool reportDrop = false;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        MutexLock lock(mutex_);
         while (freeLines_.size() < size_t(POOL_SIZE)) {
             LogLine* line = new LogLine;
             line->text[0] = '\0';
@@ -76,7 +79,7 @@ void Log::refill() {
             reportDrop = true;
         }
     }
-    if (reportDrop) upcall(upcalls.invalidateLog);
+    if (reportDrop) notify();
 }
 
 LogLine* Log::takeRecord() {
@@ -106,13 +109,13 @@ void Log::vlog(const char* format, va_list args) {
     std::memset(text + length, ' ', TEXT_LENGTH - length);
     text[TEXT_LENGTH] = '\0';
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        MutexLock lock(mutex_);
         LogLine* line = takeRecord();
         if (!line) return;
         std::memcpy(line->text, text, sizeof text);
         append(line);
     }
-    upcall(upcalls.invalidateLog);
+    notify();
 }
 
 void Log::vfatal(const char* format, va_list args) {
@@ -122,7 +125,7 @@ void Log::vfatal(const char* format, va_list args) {
     else
         formatLine(text, format, args);
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        MutexLock lock(mutex_);
         if (LogLine* marker = takeRecord()) {
             std::snprintf(marker->text, sizeof marker->text, "%s", FATAL_MARKER);
             append(marker);
@@ -134,7 +137,7 @@ void Log::vfatal(const char* format, va_list args) {
     }
     // Raised even when the pool could not take the message: the program must end.
     appState.setFatalError();
-    upcall(upcalls.invalidateLog);
+    notify();
 }
 
 bool Log::writeLog(const char* path) const {
@@ -153,7 +156,7 @@ void Log::close() {
 }
 
 size_t Log::writeLines(std::FILE* out, size_t from) const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     for (size_t i = from; i < lines_.size(); ++i) {
         std::string_view text = trimmed(lines_[i]);
         std::fwrite(text.data(), 1, text.size(), out);
@@ -163,7 +166,7 @@ size_t Log::writeLines(std::FILE* out, size_t from) const {
 }
 
 std::vector<std::string> Log::copyLines() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     std::vector<std::string> copy;
     copy.reserve(lines_.size());
     for (const LogLine* line : lines_)
@@ -172,18 +175,18 @@ std::vector<std::string> Log::copyLines() const {
 }
 
 size_t Log::lineCount() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     return lines_.size();
 }
 
 size_t Log::freeCount() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     return freeLines_.size();
 }
 
 void Log::reset() {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        MutexLock lock(mutex_);
         lines_.clear();
         freeLines_.clear();
         for (LogLine* line : owned_)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/Mutex.h"
+
+#include <atomic>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,8 +24,8 @@ struct LogLine {
 // The program's log. Lines are kept in memory for the whole run and written to
 // kivlog.txt at shut-down. Logging never allocates: each line takes a record from a
 // pool that the main thread refills; one mutex guards the pool and the line list,
-// and whoever paints or copies the lines takes the same mutex. Viewers learn of new
-// lines through upcalls.invalidateLog.
+// and whoever paints or copies the lines takes the same mutex. A viewer learns of new
+// lines through the listener it sets.
 class Log {
 public:
     static constexpr int POOL_SIZE = 200;
@@ -54,25 +56,32 @@ public:
     // Runs f(const std::vector<const LogLine*>&) under the log's lock; any thread.
     // Viewers paint from here; f must not log.
     template <typename F> void withLines(F&& f) const {
-        std::lock_guard<std::mutex> lock(mutex_);
+        MutexLock lock(mutex_);
         f(lines_);
     }
     std::vector<std::string> copyLines() const; // any thread; the stored texts
     size_t lineCount() const;                   // any thread
     size_t freeCount() const;                   // any thread
 
+    // Called after every new line, on the thread that logged it; any thread.
+    void setListener(void (*listener)()) { listener_.store(listener); }
+
     // Back to the constructed state: no lines, a full pool.
     void reset();
 
 private:
-    LogLine* takeRecord();      // under mutex_; null when the pool is empty
-    void append(LogLine* line); // under mutex_
+    LogLine* takeRecord() REQUIRES(mutex_); // null when the pool is empty
+    void append(LogLine* line) REQUIRES(mutex_);
 
-    mutable std::mutex mutex_;
-    std::vector<const LogLine*> lines_;
-    std::vector<LogLine*> freeLines_;
-    std::vector<LogLine*> owned_; // every record ever made, for the destructor
-    int dropped_ = 0;
+    void notify() const;
+
+    std::atomic<void (*)()> listener_{nullptr};
+    mutable Mutex mutex_;
+    std::vector<const LogLine*> lines_ GUARDED_BY(mutex_);
+    std::vector<LogLine*> freeLines_ GUARDED_BY(mutex_);
+    // Every record ever made, for the destructor.
+    std::vector<LogLine*> owned_ GUARDED_BY(mutex_);
+    int dropped_ GUARDED_BY(mutex_) = 0;
 };
 
 extern Log kivLog;

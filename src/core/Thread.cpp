@@ -37,7 +37,9 @@ bool Thread::stop() {
     if (!handle.joinable()) return true;
     stopping = true;
     if (handle.get_id() == std::this_thread::get_id()) return false;
-    wake();
+    // Called from ~Thread only as a last resort: a class that overrides wake stops in
+    // its own destructor (see Thread.h).
+    wake(); // NOLINT(clang-analyzer-optin.cplusplus.VirtualCall)
     handle.join();
     return true;
 }

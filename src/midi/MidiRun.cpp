@@ -43,7 +43,7 @@ void MidiRun::startPlayView() {
 void MidiRun::startLive() {
     view_->configureLiveDecay();
     kivData.clear();
-    view_->setColoringMode(1);
+    view_->colorByPitchClass();
     startClock = lastUpdateClock = clockSeconds();
     startSongTime = songTime = 0.0;
     view_->setDynamicScope(0.0);
@@ -56,7 +56,7 @@ void MidiRun::startLive() {
 void MidiRun::resumeLive() {
     startClock = lastUpdateClock = clockSeconds();
     startSongTime = songTime;
-    view_->setColoringMode(1);
+    view_->colorByPitchClass();
     view_->resetNoteHistory(startSongTime);
     endSongTime = LIVE_END;
     frameInterval = 0.0;

@@ -18,7 +18,7 @@ bool MidiStreamSegment::append(const MidiStreamEvent& event) {
 
 MidiStreamEvent MidiStreamSegment::eventAt(uint32_t index) const {
     MidiStreamEvent e{};
-    if (index < eventCount()) std::memcpy(&e, buffer + index * EVENT_SIZE, EVENT_SIZE);
+    if (index < eventCount()) std::memcpy(&e, buffer + size_t(index) * EVENT_SIZE, EVENT_SIZE);
     return e;
 }
 

@@ -26,5 +26,6 @@ public:
     // The notes sounding at songTime; configureLiveDecay first for a live run.
     virtual void resetNoteHistory(double songTime) = 0;
     virtual void configureLiveDecay() = 0;
-    virtual void setColoringMode(int mode) = 0;
+    // Live play colours the notes by pitch class.
+    virtual void colorByPitchClass() = 0;
 };

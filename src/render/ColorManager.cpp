@@ -55,7 +55,7 @@ void ColorManager::setHarmonic(int i, const Hsl& off, const Hsl& on) {
 std::uint32_t ColorManager::colorRef(const KivEvent* event, bool on) const {
     if (!event) return on ? onDefaultColor_ : offDefaultColor_;
     switch (viewManager.coloringMode()) {
-    case 0: {
+    case ViewManager::ColoringMode::BY_PART: {
         const int n = partColorCount();
         const int k = event->part;
         if (k >= 0 && k < n) return on ? onPartColor_[k] : offPartColor_[k];
@@ -63,7 +63,7 @@ std::uint32_t ColorManager::colorRef(const KivEvent* event, bool on) const {
             dprintf("ERROR: ColorManager::colorRef(%d) ... only have %d colors", k, n);
         return on ? onDefaultColor_ : offDefaultColor_;
     }
-    case 1: {
+    case ViewManager::ColoringMode::BY_PITCH_CLASS: {
         const int i = harmonicIndex(event->pitch);
         return on ? onHarmonicColor_[i] : offHarmonicColor_[i];
     }
@@ -73,9 +73,11 @@ std::uint32_t ColorManager::colorRef(const KivEvent* event, bool on) const {
 }
 
 Hsl ColorManager::hsl(const KivEvent* event, bool on) const {
-    const int mode = viewManager.coloringMode();
-    if (!event || (mode != 0 && mode != 1)) return on ? onDefaultHsl_ : offDefaultHsl_;
-    if (mode == 0 && partColorCount() > 0)
+    using Mode = ViewManager::ColoringMode;
+    const Mode mode = viewManager.coloringMode();
+    if (!event || (mode != Mode::BY_PART && mode != Mode::BY_PITCH_CLASS))
+        return on ? onDefaultHsl_ : offDefaultHsl_;
+    if (mode == Mode::BY_PART && partColorCount() > 0)
         return on ? onPartHsl(event->part) : offPartHsl(event->part);
     const int i = harmonicIndex(event->pitch);
     return on ? onHarmonicHsl_[i] : offHarmonicHsl_[i];

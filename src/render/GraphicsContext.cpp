@@ -39,7 +39,7 @@ double mapLinearInt(int32_t x1, int32_t x, int32_t x0, double y1, double y0) {
 
 GraphicsContext::GraphicsContext() = default;
 GraphicsContext::~GraphicsContext() = default;
-GraphicsContext& GraphicsContext::operator=(GraphicsContext&&) = default;
+GraphicsContext& GraphicsContext::operator=(GraphicsContext&&) noexcept = default;
 
 bool GraphicsContext::create(GlSurface* dc, FontHandle font) {
     if (!dc) return false;

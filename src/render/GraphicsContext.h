@@ -104,7 +104,7 @@ public:
 
     GraphicsContext();
     ~GraphicsContext();
-    GraphicsContext& operator=(GraphicsContext&&);
+    GraphicsContext& operator=(GraphicsContext&&) noexcept;
 
     void reset();
 

@@ -34,8 +34,8 @@ void NoteHistory::configure(int bandCount, const double* table) {
     bands.clear();
     for (int b = 0; table && b < bandCount; ++b) {
         Band band;
-        band.rise = table[2 * b];
-        band.fall = table[2 * b + 1];
+        band.rise = table[2 * std::size_t(b)];
+        band.fall = table[2 * std::size_t(b) + 1];
         bands.push_back(band);
     }
     zero();

@@ -61,6 +61,6 @@ void PlayerPlaybackView::configureLiveDecay() {
     noteHistory.configure(DECAY_BAND_COUNT, decayTable);
 }
 
-void PlayerPlaybackView::setColoringMode(int mode) {
-    viewManager.setColoringMode(mode);
+void PlayerPlaybackView::colorByPitchClass() {
+    viewManager.setColoringMode(ViewManager::ColoringMode::BY_PITCH_CLASS);
 }

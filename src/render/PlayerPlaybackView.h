@@ -19,7 +19,7 @@ public:
     void stopRendering() override;
     void resetNoteHistory(double songTime) override;
     void configureLiveDecay() override;
-    void setColoringMode(int mode) override;
+    void colorByPitchClass() override;
 };
 
 extern PlayerPlaybackView playerPlaybackView;

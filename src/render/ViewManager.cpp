@@ -42,9 +42,13 @@ void ViewManager::load() {
     loadBool(SHOW_DIAGNOSTIC_WINDOW, showDiagnosticWindow_);
     loadBool(SHOW_SONG_TIME, showSongTime_);
     loadBool(SHOW_MIDI_KEYBOARD_MENU, showMidiKeyboardMenu_);
-    loadInt(COLORING_MODE, coloringMode_);
+    int coloring = static_cast<int>(coloringMode_);
+    loadInt(COLORING_MODE, coloring);
+    coloringMode_ = static_cast<ColoringMode>(coloring);
     loadInt(DISPLAY_TYPE, displayType_);
-    loadInt(START_LINES, startLines_);
+    int lines = static_cast<int>(startLines_);
+    loadInt(START_LINES, lines);
+    startLines_ = static_cast<StartLines>(lines);
 }
 
 void ViewManager::setShowNowLine(bool value) {
@@ -82,23 +86,23 @@ void ViewManager::setDisplayType(int value) {
     repaint();
 }
 
-void ViewManager::setColoringMode(int value) {
-    if (value < 0 || value > 1) {
+void ViewManager::setColoringMode(ColoringMode value) {
+    if (value != ColoringMode::BY_PART && value != ColoringMode::BY_PITCH_CLASS) {
         fatal("ViewManager::setColoringMode() invalid mode");
         return;
     }
     coloringMode_ = value;
-    configuration.setInt(COLORING_MODE, value);
+    configuration.setInt(COLORING_MODE, static_cast<int>(value));
     repaint();
 }
 
-void ViewManager::setStartLines(int value) {
-    if (value < 0 || value > 2) {
+void ViewManager::setStartLines(StartLines value) {
+    if (value < StartLines::NONE || value > StartLines::GLOBAL) {
         fatal("ViewManager::setStartLines() invalid lines");
         return;
     }
     startLines_ = value;
-    configuration.setInt(START_LINES, value);
+    configuration.setInt(START_LINES, static_cast<int>(value));
     repaint();
 }
 

@@ -7,6 +7,11 @@ class ViewManager {
 public:
     static constexpr int DISPLAY_TYPES = 12;
 
+    // The stored numbers are those of kivcfg.txt and the .kivx COLORMODE record; a
+    // hand-edited setting may hold another, which draws in the default colours.
+    enum class ColoringMode : int { BY_PART = 0, BY_PITCH_CLASS = 1 };
+    enum class StartLines : int { NONE = 0, LOCAL = 1, GLOBAL = 2 };
+
     // Takes each setting from the configuration when its key is present (unchecked),
     // otherwise stores the default under the key.
     void load();
@@ -16,9 +21,9 @@ public:
     bool showDiagnosticWindow() const { return showDiagnosticWindow_; }
     bool showSongTime() const { return showSongTime_; }
     double noteHeight() const { return noteHeight_; }
-    int coloringMode() const { return coloringMode_; }
+    ColoringMode coloringMode() const { return coloringMode_; }
     int displayType() const { return displayType_; }
-    int startLines() const { return startLines_; }
+    StartLines startLines() const { return startLines_; }
 
     void setShowNowLine(bool value);
     void setShowSongTime(bool value);
@@ -27,10 +32,10 @@ public:
     void setShowDiagnosticWindow(bool value);
     // 0 .. 11; anything else is a fatal error.
     void setDisplayType(int value);
-    // 0 by part, 1 by pitch class; anything else is a fatal error.
-    void setColoringMode(int value);
-    // 0 none, 1 local, 2 global; anything else is a fatal error.
-    void setStartLines(int value);
+    // Anything but the named modes is a fatal error.
+    void setColoringMode(ColoringMode value);
+    // Anything but the named kinds is a fatal error.
+    void setStartLines(StartLines value);
     // noteHeight times factor, kept within 1 .. 4; the key is not written.
     void scaleNoteHeight(double factor);
     // Without limits, and the key is not written (a song file's setting).
@@ -44,9 +49,9 @@ private:
     bool showDiagnosticWindow_ = false;
     bool showSongTime_ = false;
     double noteHeight_ = 1.0;
-    int coloringMode_ = 0;
+    ColoringMode coloringMode_ = ColoringMode::BY_PART;
     int displayType_ = 0;
-    int startLines_ = 0;
+    StartLines startLines_ = StartLines::NONE;
 };
 
 extern ViewManager viewManager;

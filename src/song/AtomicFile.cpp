@@ -102,7 +102,10 @@ std::string AtomicFile::resolveLinks(const std::string& path) {
         const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
         if (n <= 0 || std::size_t(n) >= target.size()) return {};
         target.resize(std::size_t(n));
-        current = target.front() == '/' ? target : folderOf(current) + "/" + target;
+        if (target.front() == '/')
+            current = target;
+        else
+            current = folderOf(current).append("/").append(target);
     }
     return {};
 }

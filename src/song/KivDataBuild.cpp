@@ -128,7 +128,9 @@ void KivData::buildSong(KivEventPool&& events, std::vector<uint32_t>&& ticks) {
     // earlier run, which is the order of a multimap by ticks filled in vector order.
     std::vector<KivEvent*> tickOrder;
     tickOrder.reserve(n);
-    KivEventPool::adviseHugePages(tickOrder.data(), n * sizeof(KivEvent*));
+    // The list holds pointers, and their size is what is asked for.
+    KivEventPool::adviseHugePages(tickOrder.data(),
+                                  n * sizeof(KivEvent*)); // NOLINT(bugprone-sizeof-expression)
     {
         // The merge reads the ticks from a compact copy, not from the records.
         if (ticks.size() != n) {

@@ -207,7 +207,7 @@ std::string KivxWriter::text() {
 }
 
 std::string KivxWriter::save(const std::string& fileName) {
-    const std::string name = normalisedName(fileName);
+    std::string name = normalisedName(fileName);
     if (name.empty()) {
         dprintf("ERROR KivData::saveKivx(), invalid filename %s", fileName.c_str());
         return {};

@@ -93,9 +93,10 @@ bool LegacySettings::channelColor(int channel, unsigned& rgb) const {
     if (channel < 0 || channel > 15) return false;
     const int p = colors[16 + channel];
     if (p < 0 || p > 15) return false;
-    const unsigned r = static_cast<unsigned>(egaColors[3 * p]) * 4 & 0xFF;
-    const unsigned g = static_cast<unsigned>(egaColors[3 * p + 1]) * 4 & 0xFF;
-    const unsigned b = static_cast<unsigned>(egaColors[3 * p + 2]) * 4 & 0xFF;
+    const size_t i = 3 * size_t(p);
+    const unsigned r = static_cast<unsigned>(egaColors[i]) * 4 & 0xFF;
+    const unsigned g = static_cast<unsigned>(egaColors[i + 1]) * 4 & 0xFF;
+    const unsigned b = static_cast<unsigned>(egaColors[i + 2]) * 4 & 0xFF;
     rgb = r | g << 8 | b << 16;
     return true;
 }

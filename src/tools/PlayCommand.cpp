@@ -36,7 +36,8 @@ const char* kRecorderName = "Recording Device";
 class SingleOutputPlatform : public MidiPlatform {
 public:
     using Open = std::function<std::unique_ptr<MidiOutputSink>()>;
-    SingleOutputPlatform(std::string name, Open open) : name_(std::move(name)), open_(open) {}
+    SingleOutputPlatform(std::string name, Open open)
+        : name_(std::move(name)), open_(std::move(open)) {}
     std::vector<std::string> inputNames() override { return {}; }
     std::vector<std::string> outputNames() override { return {name_}; }
     std::unique_ptr<MidiOutputSink> openOutput(unsigned index) override {

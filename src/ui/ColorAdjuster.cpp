@@ -51,15 +51,17 @@ void ColorAdjuster::reset() {
 
 void ColorAdjuster::open(const NoteHit& hit) {
     Hsl start;
-    const int mode = viewManager.coloringMode();
+    using Mode = ViewManager::ColoringMode;
+    const Mode mode = viewManager.coloringMode();
     // A colouring mode from a hand-edited setting other than by part or by pitch class
     // draws notes in the default colours, which the dialog cannot edit: the background.
-    if (!hit.note || hit.distance != 0.0 || (mode != 0 && mode != 1)) {
+    if (!hit.note || hit.distance != 0.0 ||
+        (mode != Mode::BY_PART && mode != Mode::BY_PITCH_CLASS)) {
         kind = kindBackground;
         index = 0;
         title = "Adjust background color";
         start = colorManager.backgroundHsl();
-    } else if (mode == 0) {
+    } else if (mode == Mode::BY_PART) {
         index = hit.note->part;
         if (hit.sounding) {
             kind = kindPartOn;

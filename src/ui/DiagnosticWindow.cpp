@@ -17,6 +17,7 @@ void DiagnosticWindow::create(InstanceHandle instance, int showCommand) {
     font = platform().createFont(fontHeight, 0, "Courier");
     upcalls.showLog = [](bool) { diagnosticWindow.showOrHide(); };
     upcalls.invalidateLog = [] { diagnosticWindow.invalidate(); };
+    kivLog.setListener([] { diagnosticWindow.invalidate(); });
     Window::create(instance, "Diagnostics", 0, 0, 0, 0, windowProc, showCommand, windowRegistry,
                    "diagnosticWindow", true);
 }

@@ -134,12 +134,12 @@ const Entry commands[] = {
      }},
     {IDM_COLOR_BY_PART, IDM_COLOR_BY_PART,
      [](const MenuCommand&) {
-         viewManager.setColoringMode(0);
+         viewManager.setColoringMode(ViewManager::ColoringMode::BY_PART);
          return checked();
      }},
     {IDM_COLOR_BY_PITCH_CLASS, IDM_COLOR_BY_PITCH_CLASS,
      [](const MenuCommand&) {
-         viewManager.setColoringMode(1);
+         viewManager.setColoringMode(ViewManager::ColoringMode::BY_PITCH_CLASS);
          return checked();
      }},
     {IDM_MIDI_KEYBOARD_MENU, IDM_MIDI_KEYBOARD_MENU,
@@ -159,7 +159,8 @@ const Entry commands[] = {
      }},
     {IDM_START_LINES_NONE, IDM_START_LINES_GLOBAL,
      [](const MenuCommand& c) {
-         viewManager.setStartLines(static_cast<int>(c.id - IDM_START_LINES_NONE));
+         viewManager.setStartLines(
+             static_cast<ViewManager::StartLines>(c.id - IDM_START_LINES_NONE));
          return checked();
      }},
     {IDM_FORCE_CHANNEL_1, IDM_FORCE_CHANNEL_1,

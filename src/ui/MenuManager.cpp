@@ -124,10 +124,12 @@ void MenuManager::updateChecks() {
     check(IDM_DIAGNOSTIC_WINDOW, viewManager.showDiagnosticWindow());
     check(IDM_SONG_TIME, viewManager.showSongTime());
     check(IDM_LIVE_PLAY, modeManager.get() == ModeManager::LIVEPLAY);
-    check(IDM_COLOR_BY_PART, viewManager.coloringMode() == 0);
-    check(IDM_COLOR_BY_PITCH_CLASS, viewManager.coloringMode() == 1);
+    check(IDM_COLOR_BY_PART, viewManager.coloringMode() == ViewManager::ColoringMode::BY_PART);
+    check(IDM_COLOR_BY_PITCH_CLASS,
+          viewManager.coloringMode() == ViewManager::ColoringMode::BY_PITCH_CLASS);
     for (int lines = 0; lines < 3; ++lines)
-        check(IDM_START_LINES_NONE + lines, viewManager.startLines() == lines);
+        check(IDM_START_LINES_NONE + lines,
+              viewManager.startLines() == static_cast<ViewManager::StartLines>(lines));
     for (int type = 0; type < ViewManager::DISPLAY_TYPES; ++type)
         check(displayTypeCommand(type), viewManager.displayType() == type);
     for (size_t i = 0; i < inIds.size(); ++i)

@@ -57,11 +57,11 @@ void PlayerSongSettings::setNoteHeight(double height) {
 }
 
 int PlayerSongSettings::coloringMode() const {
-    return viewManager.coloringMode();
+    return static_cast<int>(viewManager.coloringMode());
 }
 
 void PlayerSongSettings::setColoringMode(int mode) {
-    viewManager.setColoringMode(mode);
+    viewManager.setColoringMode(static_cast<ViewManager::ColoringMode>(mode));
 }
 
 bool PlayerSongSettings::forceChannelOne() const {

@@ -65,7 +65,7 @@ TEST(BatchedDrawing, EveryDisplayLooksAsWhenDrawnOnePrimitiveAtATime) {
     for (const Case& c : cases) {
         TestSong song;
         buildSong(song);
-        viewManager.setStartLines(c.startLines);
+        viewManager.setStartLines(ViewManager::StartLines(c.startLines));
         viewManager.setNoteHeight(c.noteHeight);
         viewManager.setShowSongTime(true);
         for (int type = 0; type < DisplayTable::COUNT; ++type) {

@@ -156,7 +156,7 @@ TEST(PianoRollEmpty, ScopeWithoutWidthDrawsOnlyTheNowLine) {
     song.note(0, 60, 5.0, 6.0);
     song.finish();
     scopeManager.reset();
-    viewManager.setStartLines(2);
+    viewManager.setStartLines(ViewManager::StartLines::GLOBAL);
     OffscreenRenderer renderer;
     ASSERT_TRUE(renderer.drawFrame(101, 40));
     const auto image = renderer.read();
@@ -193,7 +193,7 @@ TEST_F(PianoRoll, GlobalStartLinesMarkNoteStartsInsideTheScope) {
     viewManager.setShowNowLine(false);
     song.note(1, 70, 5.0, 5.5); // starts exactly at the scope start: no line
     finishAt(10.0);
-    viewManager.setStartLines(2);
+    viewManager.setStartLines(ViewManager::StartLines::GLOBAL);
     const auto image = draw();
     // In the empty top row only the lines show: bright for the sounding note, grey else.
     // Smoothed lines 1.5 pixels wide spread over two columns, so take the brightest.
@@ -225,7 +225,7 @@ TEST(PianoRollStartLines, LocalStrokesSpanNeighboursInThePart) {
     song.finish();
     scopeManager.setMidTime(10.0);
     viewManager.setShowNowLine(false);
-    viewManager.setStartLines(1);
+    viewManager.setStartLines(ViewManager::StartLines::LOCAL);
     OffscreenRenderer renderer;
     ASSERT_TRUE(renderer.drawFrame(200, 150));
     const auto image = renderer.read();

@@ -75,13 +75,13 @@ TEST_F(MenuManagerTest, ViewCommandsToggleSettingsAndCheckMarks) {
     EXPECT_TRUE(checked(IDM_DIAGNOSTIC_WINDOW));
 
     command(IDM_COLOR_BY_PITCH_CLASS);
-    EXPECT_EQ(viewManager.coloringMode(), 1);
+    EXPECT_EQ(viewManager.coloringMode(), ViewManager::ColoringMode::BY_PITCH_CLASS);
     EXPECT_FALSE(checked(IDM_COLOR_BY_PART));
     EXPECT_TRUE(checked(IDM_COLOR_BY_PITCH_CLASS));
 
     for (int lines = 0; lines < 3; ++lines) {
         command(IDM_START_LINES_NONE + lines);
-        EXPECT_EQ(viewManager.startLines(), lines);
+        EXPECT_EQ(viewManager.startLines(), ViewManager::StartLines(lines));
         for (int other = 0; other < 3; ++other)
             EXPECT_EQ(checked(IDM_START_LINES_NONE + other), other == lines);
     }

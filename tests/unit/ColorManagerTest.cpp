@@ -109,7 +109,7 @@ TEST_F(ColorManagerTest, ColorRefFollowsColoringMode) {
     note.part = -1;
     EXPECT_EQ(colorManager.colorRef(&note, false), 0x646464u);
 
-    viewManager.setColoringMode(1);
+    viewManager.setColoringMode(ViewManager::ColoringMode::BY_PITCH_CLASS);
     colorManager.setTonic(2);
     EXPECT_EQ(colorManager.colorRef(&note, true), colorManager.onHarmonicColor(0));
     EXPECT_EQ(colorManager.hsl(&note, false), colorManager.offHarmonicHsl(0));

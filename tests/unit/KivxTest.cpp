@@ -421,7 +421,7 @@ TEST_F(KivxTest, ReaderEdgeCases) {
 TEST_F(KivxTest, SettingsGoToTheirOwners) {
     ASSERT_TRUE(loadKivx("COLORMODE 1 1\nBACKGROUNDHSL 3 0.5 1 1\nWIDTH 1 4\nHEIGHT 1 2.5\n"
                          "FORCECHANNELONE 1 1\nTEMPO 1 96.5\nTONIC 1 62\nEVENTS 0\n"));
-    EXPECT_EQ(viewManager.coloringMode(), 1);
+    EXPECT_EQ(viewManager.coloringMode(), ViewManager::ColoringMode::BY_PITCH_CLASS);
     EXPECT_EQ(colorManager.backgroundColor(), 0xFFFF00u);
     EXPECT_EQ(colorManager.foregroundColor(), 0xFFFFFFu);
     EXPECT_DOUBLE_EQ(viewManager.noteHeight(), 2.5);

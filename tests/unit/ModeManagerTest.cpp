@@ -137,7 +137,7 @@ TEST_F(Modes, LivePlayAsksBeforeItReplacesTheSong) {
     modeManager.set(ModeManager::LIVEPLAY);
     EXPECT_EQ(modeManager.get(), ModeManager::LIVEPLAY);
     EXPECT_EQ(kivData.size(), 0u);
-    EXPECT_EQ(viewManager.coloringMode(), 1);
+    EXPECT_EQ(viewManager.coloringMode(), ViewManager::ColoringMode::BY_PITCH_CLASS);
 }
 
 TEST_F(Modes, MidiInputIsRoutedByMode) {

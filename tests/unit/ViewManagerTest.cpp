@@ -63,9 +63,9 @@ TEST_F(ViewManagerTest, LoadTakesStoredValuesUnchecked) {
     EXPECT_TRUE(viewManager.showDiagnosticWindow());
     EXPECT_TRUE(viewManager.showSongTime());
     EXPECT_TRUE(viewManager.showMidiKeyboardMenu());
-    EXPECT_EQ(viewManager.coloringMode(), 1);
+    EXPECT_EQ(viewManager.coloringMode(), ViewManager::ColoringMode::BY_PITCH_CLASS);
     EXPECT_EQ(viewManager.displayType(), 14);
-    EXPECT_EQ(viewManager.startLines(), 2);
+    EXPECT_EQ(viewManager.startLines(), ViewManager::StartLines::GLOBAL);
     EXPECT_FALSE(appState.isFatalError());
 }
 
@@ -79,8 +79,10 @@ TEST_F(ViewManagerTest, SettersStoreWriteTheirKeyAndRepaint) {
         {[] { viewManager.setShowMidiKeyboardMenu(true); },
          "viewManager.showMidiKeyboardMenu tBool 1\n"},
         {[] { viewManager.setDisplayType(11); }, "viewManager.displayType tInt 11\n"},
-        {[] { viewManager.setColoringMode(1); }, "viewManager.coloringMode tInt 1\n"},
-        {[] { viewManager.setStartLines(2); }, "viewManager.startLines tInt 2\n"},
+        {[] { viewManager.setColoringMode(ViewManager::ColoringMode::BY_PITCH_CLASS); },
+         "viewManager.coloringMode tInt 1\n"},
+        {[] { viewManager.setStartLines(ViewManager::StartLines::GLOBAL); },
+         "viewManager.startLines tInt 2\n"},
     };
     for (const Case& c : cases) {
         clean();
@@ -88,7 +90,7 @@ TEST_F(ViewManagerTest, SettersStoreWriteTheirKeyAndRepaint) {
         EXPECT_EQ(configuration.writeText(), c.line);
         EXPECT_EQ(repaints, 1) << c.line;
     }
-    EXPECT_EQ(viewManager.startLines(), 2);
+    EXPECT_EQ(viewManager.startLines(), ViewManager::StartLines::GLOBAL);
 
     viewManager.setShowDiagnosticWindow(true);
     EXPECT_TRUE(viewManager.showDiagnosticWindow());
@@ -103,8 +105,10 @@ TEST_F(ViewManagerTest, OutOfRangeValuesAreFatalAndChangeNothing) {
     } cases[] = {
         {[] { viewManager.setDisplayType(12); }, "ViewManager::setDisplayType() invalid mode"},
         {[] { viewManager.setDisplayType(-1); }, "ViewManager::setDisplayType() invalid mode"},
-        {[] { viewManager.setColoringMode(2); }, "ViewManager::setColoringMode() invalid mode"},
-        {[] { viewManager.setStartLines(3); }, "ViewManager::setStartLines() invalid lines"},
+        {[] { viewManager.setColoringMode(ViewManager::ColoringMode(2)); },
+         "ViewManager::setColoringMode() invalid mode"},
+        {[] { viewManager.setStartLines(ViewManager::StartLines(3)); },
+         "ViewManager::setStartLines() invalid lines"},
     };
     for (const Case& c : cases) {
         clean();
@@ -113,8 +117,8 @@ TEST_F(ViewManagerTest, OutOfRangeValuesAreFatalAndChangeNothing) {
         EXPECT_EQ(kivLog.copyLines().back(), c.message);
         EXPECT_EQ(configuration.size(), 0u);
         EXPECT_EQ(viewManager.displayType(), 0);
-        EXPECT_EQ(viewManager.coloringMode(), 0);
-        EXPECT_EQ(viewManager.startLines(), 0);
+        EXPECT_EQ(viewManager.coloringMode(), ViewManager::ColoringMode::BY_PART);
+        EXPECT_EQ(viewManager.startLines(), ViewManager::StartLines::NONE);
     }
 }
 

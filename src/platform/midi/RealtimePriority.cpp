@@ -63,26 +63,27 @@ bool askRealtimeKit(int priority, QString& why) {
 } // namespace
 
 RealtimePriority::Way RealtimePriority::raiseCurrentThread() {
+    // Each way out logs its line, the first time only.
     static std::atomic<bool> logged{false};
-    auto once = [](auto&&... args) {
-        if (!logged.exchange(true)) dprintf(args...);
-    };
+    const bool first = !logged.exchange(true);
     rlimit limit{};
     bool allowed = geteuid() == 0 ||
                    (getrlimit(RLIMIT_RTPRIO, &limit) == 0 &&
                     (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= rlim_t(kPriority)));
     int error = 0;
     if (allowed && setFifo(kPriority, error)) {
-        once("MidiStream: real-time priority %d for the stream thread (%s)", kPriority,
-             geteuid() == 0 ? "root" : "RLIMIT_RTPRIO");
+        if (first)
+            dprintf("MidiStream: real-time priority %d for the stream thread (%s)", kPriority,
+                    geteuid() == 0 ? "root" : "RLIMIT_RTPRIO");
         return Way::Direct;
     }
     QString why;
     if (askRealtimeKit(kPriority, why)) {
-        once("MidiStream: real-time priority for the stream thread (RealtimeKit)");
+        if (first) dprintf("MidiStream: real-time priority for the stream thread (RealtimeKit)");
         return Way::RealtimeKit;
     }
-    once("MidiStream: no real-time priority for the stream thread (%s; RealtimeKit: %s)",
-         allowed ? std::strerror(error) : "RLIMIT_RTPRIO is 0", qPrintable(why.left(80)));
+    if (first)
+        dprintf("MidiStream: no real-time priority for the stream thread (%s; RealtimeKit: %s)",
+                allowed ? std::strerror(error) : "RLIMIT_RTPRIO is 0", qPrintable(why.left(80)));
     return Way::None;
 }

@@ -48,7 +48,7 @@ const QtPlatform::QtRecord& QtPlatform::qt(const WindowRecord& record) {
 QtPlatform::QtPlatform() = default;
 
 QtPlatform::~QtPlatform() {
-    reset();
+    QtPlatform::reset();
     router_.reset();
     ownedApp_.reset();
 }

@@ -122,12 +122,13 @@ void PianoRoll::drawNowLine(const FrameContext& frame, double now, double kh) {
 void PianoRoll::drawStartLines(const FrameContext& frame, double now, double S, double mid,
                                double xScale, double pitchTop, double rowH) {
     GraphicsContext& canvas = frame.graphics;
-    const int lines = frame.view.startLines();
-    if (lines == 0) return;
+    using Lines = ViewManager::StartLines;
+    const Lines lines = frame.view.startLines();
+    if (lines == Lines::NONE) return;
     canvas.setSmoothLines(1.5);
     const COLORREF foreground = frame.colors.foregroundColor();
 
-    if (lines == 1) {
+    if (lines == Lines::LOCAL) {
         // Local: each note start of a part, but the part's last in view, gets a stroke
         // spanning it and its neighbours in the part. One pass keeps, per part, the
         // previous note and the one before it.
@@ -151,7 +152,7 @@ void PianoRoll::drawStartLines(const FrameContext& frame, double now, double S, 
         }
         return;
     }
-    if (lines == 2) {
+    if (lines == Lines::GLOBAL) {
         // Global: a full-height line at every note start, bright while the note sounds.
         for (KivEvent* n : frame.scope.notes()) {
             if (!n->isNoteOn() || !(n->time > S)) continue;

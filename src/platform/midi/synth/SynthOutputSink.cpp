@@ -174,7 +174,7 @@ void SynthOutputSink::renderUntil(double seconds) {
     while (frames > 0) {
         int n = static_cast<int>(std::min<size_t>(frames, 4096));
         fluid_synth_write_float(synth_, n, out, 0, 2, out, 1, 2);
-        out += n * 2;
+        out += std::ptrdiff_t(n) * 2;
         frames -= n;
     }
 }
