@@ -11,8 +11,8 @@
 #include <cstring>
 #include <initializer_list>
 #include <numbers>
-#include <vector>
 #include <utility>
+#include <vector>
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "platform/Font.h"
 #include "render/ColorManager.h"
-#include "render/ViewManager.h"
 #include "render/NoteHistory.h"
+#include "render/ViewManager.h"
 
 #include <atomic>
 #include <cstdint>

@@ -156,9 +156,11 @@ void KivData::writeDeferredDumps(const PendingDumps& jobs) {
         const bool mapOpen = openDump(tickMap, dumpDirectory_, "dump.tmap.txt");
         const bool listOpen = openDump(list, dumpDirectory_, "dump.list.txt");
         if (mapOpen)
-            tickMap.text(" usecs   ticks  time part kivType noteType channel pitch velocity    other\n");
+            tickMap.text(
+                " usecs   ticks  time part kivType noteType channel pitch velocity    other\n");
         if (listOpen)
-            list.text("usecs   ticks    time part kivType noteType channel pitch velocity    other\n");
+            list.text(
+                "usecs   ticks    time part kivType noteType channel pitch velocity    other\n");
         for (const KivEvent* event : list_) {
             const KivEvent shown = asDumped(*event, true);
             if (mapOpen) writeEvent(tickMap, shown, Columns{6, 7, 0});

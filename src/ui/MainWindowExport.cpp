@@ -3,8 +3,8 @@
 
 #include "ui/MainWindow.h"
 
-#include "core/Log.h"
 #include "core/AppState.h"
+#include "core/Log.h"
 #include "midi/ModeManager.h"
 #include "platform/Platform.h"
 #include "platform/midi/MidiInputHandOver.h"

@@ -95,8 +95,8 @@ TEST_F(KivDataDumpTest, NoDirectoryNoDumpsAndAnUnwritableOneIsSkipped) {
 // is then; the files must be those a load writes at once, dead and paired notes included.
 TEST_F(KivDataDumpTest, DeferredDumpsAreTheDumpsOfTheLoad) {
     SmfBuilder b(1, 1);
-    b.track().tempo(0, 500000).noteOff(0, 0, 10);             // a note-off without a note
-    b.track().noteOn(0, 3, 64, 90).noteOn(10, 3, 64, 90);     // a note-on left without an end
+    b.track().tempo(0, 500000).noteOff(0, 0, 10);         // a note-off without a note
+    b.track().noteOn(0, 3, 64, 90).noteOn(10, 3, 64, 90); // a note-on left without an end
     b.noteOn(0, 1, 60, 100).noteOff(96, 1, 60).controller(5, 1, 7, 100);
     const std::vector<uint8_t> data = b.bytes();
     const char* files[] = {"dump.mevec.midi.txt", "dump.tmap.txt", "dump.list.txt"};

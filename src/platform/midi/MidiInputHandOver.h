@@ -18,7 +18,7 @@ public:
 
     // Where drain() delivers; null drops the messages.
     void setHandler(Handler newHandler); // UI thread
-    Handler handler() const;          // UI thread
+    Handler handler() const;             // UI thread
 
     void push(uint8_t status, uint8_t data1, uint8_t data2, double arrival); // input thread
     void drain();                                                            // UI thread

@@ -1,7 +1,7 @@
 #include "platform/video/FfmpegVideoEncoder.h"
 
-#include "core/Log.h"
 #include "core/LibraryLog.h"
+#include "core/Log.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

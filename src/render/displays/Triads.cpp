@@ -89,6 +89,6 @@ void Triads::paint(const FrameContext& frame) {
         extent.cy -= LABEL_HEIGHT_TRIM;
         const GlPoint half = canvas.pixelSizeToGl(extent);
         canvas.drawText({centre.x - half.x * 0.5, centre.y - half.y * 0.5}, text, length,
-                          fadingGrey(distance(node->position)));
+                        fadingGrey(distance(node->position)));
     }
 }

@@ -67,7 +67,7 @@ public:
 private:
     void loadSoundFont(const std::string& soundFont);
     void openAudioDriver();
-    void waitUntilStarted(); // stream thread
+    void waitUntilStarted();          // stream thread
     void renderUntil(double seconds); // caller holds mutex_
     // File mode: renders this many frames into the file; the block's peak.
     float renderToFile(size_t frames); // caller holds mutex_
@@ -77,7 +77,7 @@ private:
     fluid_synth_t* synth_ = nullptr;
     fluid_audio_driver_t* driver_ = nullptr;
     std::future<void> starting_; // live: the soundfont and the driver, until started_
-    bool started_ = true;       // read and written on the stream thread after open
+    bool started_ = true;        // read and written on the stream thread after open
     std::string soundFontPath_;
     std::string driverName_;
     std::mutex mutex_;
