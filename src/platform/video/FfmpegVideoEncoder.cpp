@@ -51,7 +51,8 @@ std::unique_ptr<VideoEncoder> makeVideoEncoder() {
 }
 
 FfmpegVideoEncoder::~FfmpegVideoEncoder() {
-    abandon();
+    // This class's own clean-up: no derived class is left to dispatch to.
+    FfmpegVideoEncoder::abandon();
 }
 
 bool FfmpegVideoEncoder::fail(const std::string& what, int code) {
