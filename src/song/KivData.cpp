@@ -251,6 +251,7 @@ void KivData::markSkippedLine(size_t line, const std::string& why) {
 
 void KivData::reset() {
     clear();
+    deferDumps_ = false;
     pendingNoteOff.clear();
     timeDivisionMethod = 0;
     ticksPerQuarter = 0.0;
