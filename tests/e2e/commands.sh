@@ -31,17 +31,6 @@ expectTitle() {
     waitUntil titleIs "$1" || fail "title is '$(title)', expected '$1'"
 }
 
-# Types a path into the file dialog whose title matches, and accepts it.
-answerFileDialog() {
-    local dialog
-    dialog=$(waitWindow "$1") || fail "no file dialog '$1'"
-    xdotool windowfocus --sync "$dialog" 2> /dev/null || true
-    sleep 0.3
-    xdotool key ctrl+a
-    xdotool type --delay 20 "$2"
-    xdotool key Return
-    waitGone "$1" || fail "the file dialog '$1' stayed open"
-}
 
 # A screenshot of the main window with the pointer on empty space (no note outlined):
 # the left half of the piano roll is empty at the start of the song.

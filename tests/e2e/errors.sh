@@ -56,16 +56,6 @@ menuExit() {
     keys alt+f x
     finish 0
 }
-answerFileDialog() {
-    local dialog
-    dialog=$(waitWindow "$1") || fail "no file dialog '$1'"
-    xdotool windowfocus --sync "$dialog" 2> /dev/null || true
-    sleep 0.3
-    xdotool key ctrl+a
-    xdotool type --delay 20 "$2"
-    xdotool key Return
-    waitGone "$1" || fail "the file dialog '$1' stayed open"
-}
 
 # --- each bad file from the command line: a box, then the empty window
 for bad in "${BAD[@]}"; do

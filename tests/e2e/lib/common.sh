@@ -213,3 +213,15 @@ geometry() {
     xdotool getwindowgeometry "$1" | tr -d '\n' |
         sed -E 's/.*Position: ([0-9-]+),([0-9-]+).*Geometry: ([0-9]+)x([0-9]+).*/\1 \2 \3 \4/'
 }
+
+# Types a path into the file dialog whose title matches, and accepts it.
+answerFileDialog() {
+    local dialog
+    dialog=$(waitWindow "$1") || fail "no file dialog '$1'"
+    xdotool windowfocus --sync "$dialog" 2> /dev/null || true
+    sleep 0.3
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$2"
+    xdotool key Return
+    waitGone "$1" || fail "the file dialog '$1' stayed open"
+}
