@@ -11,6 +11,7 @@
 
 #include "core/Clock.h"
 #include "render/NoteHistory.h"
+#include "render/displays/DisplayType.h"
 #include "ui/OffscreenRenderer.h"
 
 #include <benchmark/benchmark.h>
@@ -27,7 +28,7 @@ void BM_DisplayFrame(benchmark::State& state) {
     TestSong song;
     const double gap = kScopeSpan / static_cast<double>(state.range(1));
     buildDenseSong(song, static_cast<int>(kSongLength / gap), gap, kNoteLength);
-    viewManager.setDisplayType(static_cast<int>(state.range(0)));
+    viewManager.setDisplayType(ALL_DISPLAY_TYPES[static_cast<size_t>(state.range(0))]);
     noteHistory.configure(DECAY_BAND_COUNT, decayTable);
     OffscreenRenderer renderer;
     SimulatedClock clock(0.0);
@@ -53,7 +54,7 @@ void BM_DisplayFrame(benchmark::State& state) {
 }
 
 void allTypes(benchmark::internal::Benchmark* b) {
-    for (int type = 0; type < 12; ++type)
+    for (int type = 0; type < DISPLAY_TYPE_COUNT; ++type)
         for (int notes : {2000, 20000})
             b->Args({type, notes});
 }

@@ -97,7 +97,7 @@ bool VideoExport::check(const VideoExportSettings& s, std::string& problem) {
     const double end = kivData.getSongEnd();
     if (kivData.size() == 0)
         problem = "no song is loaded";
-    else if (s.displayType < 0 || s.displayType >= DisplayTable::COUNT)
+    else if (!s.displayType)
         problem = "the display type must be a number from 0 to 11";
     else if (s.width < 2 || s.height < 2 || s.width > kMaxSide || s.height > kMaxSide ||
              s.width % 2 || s.height % 2)
@@ -179,7 +179,7 @@ VideoExport::Result VideoExport::run(const ProgressCallback& progress) {
                            0.0,
                            hover,
                            extents};
-        displays.paint(settings_.displayType, frame);
+        displays.paint(*settings_.displayType, frame);
         if (view_.showSongTime()) SongTimeLabel::draw(canvas, scope.scopeMidTime(), palette.grey);
         canvas.swap();
         if (!surface.readRgba(pixels)) return failed("the picture could not be read back");

@@ -10,13 +10,14 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
 class VideoEncoder;
 
 // What to export: a display at a size and frame rate over a stretch of the song.
 struct VideoExportSettings {
-    int displayType = 0;
+    std::optional<DisplayType> displayType = DisplayType::PIANO_ROLL; // none: a bad number
     int width = 1280;
     int height = 720;
     int framesPerSecond = 60;

@@ -45,7 +45,8 @@ void ViewManager::load() {
     int coloring = static_cast<int>(coloringMode_);
     loadInt(COLORING_MODE, coloring);
     coloringMode_ = static_cast<ColoringMode>(coloring);
-    loadInt(DISPLAY_TYPE, displayType_);
+    loadInt(DISPLAY_TYPE, displayTypeNumber_);
+    displayType_ = displayTypeFromNumber(displayTypeNumber_);
     int lines = static_cast<int>(startLines_);
     loadInt(START_LINES, lines);
     startLines_ = static_cast<StartLines>(lines);
@@ -76,13 +77,14 @@ void ViewManager::setShowDiagnosticWindow(bool value) {
     upcall(upcalls.invalidateLog);
 }
 
-void ViewManager::setDisplayType(int value) {
-    if (value < 0 || value >= DISPLAY_TYPES) {
+void ViewManager::setDisplayType(DisplayType value) {
+    if (!displayTypeFromNumber(displayTypeToNumber(value))) {
         fatal("ViewManager::setDisplayType() invalid mode");
         return;
     }
     displayType_ = value;
-    configuration.setInt(DISPLAY_TYPE, value);
+    displayTypeNumber_ = displayTypeToNumber(value);
+    configuration.setInt(DISPLAY_TYPE, displayTypeNumber_);
     repaint();
 }
 

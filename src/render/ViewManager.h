@@ -1,12 +1,14 @@
 #pragma once
 
+#include "render/displays/DisplayType.h"
+
+#include <optional>
+
 // The user's view settings: display type, colouring, overlays, note height and start
 // lines. Each is persisted under "viewManager.<name>" and a change repaints the main
 // window. Window thread only.
 class ViewManager {
 public:
-    static constexpr int DISPLAY_TYPES = 12;
-
     // The stored numbers are those of kivcfg.txt and the .kivx COLORMODE record; a
     // hand-edited setting may hold another, which draws in the default colours.
     enum class ColoringMode : int { BY_PART = 0, BY_PITCH_CLASS = 1 };
@@ -22,7 +24,10 @@ public:
     bool showSongTime() const { return showSongTime_; }
     double noteHeight() const { return noteHeight_; }
     ColoringMode coloringMode() const { return coloringMode_; }
-    int displayType() const { return displayType_; }
+    // None when the stored number names no display type: then only the background is drawn.
+    std::optional<DisplayType> displayType() const { return displayType_; }
+    // The number stored for the display type, also one that names none.
+    int displayTypeNumber() const { return displayTypeNumber_; }
     StartLines startLines() const { return startLines_; }
 
     void setShowNowLine(bool value);
@@ -30,8 +35,8 @@ public:
     void setShowMidiKeyboardMenu(bool value);
     // Also shows or hides the log window.
     void setShowDiagnosticWindow(bool value);
-    // 0 .. 11; anything else is a fatal error.
-    void setDisplayType(int value);
+    // Anything but the named types is a fatal error.
+    void setDisplayType(DisplayType value);
     // Anything but the named modes is a fatal error.
     void setColoringMode(ColoringMode value);
     // Anything but the named kinds is a fatal error.
@@ -50,7 +55,8 @@ private:
     bool showSongTime_ = false;
     double noteHeight_ = 1.0;
     ColoringMode coloringMode_ = ColoringMode::BY_PART;
-    int displayType_ = 0;
+    std::optional<DisplayType> displayType_ = DisplayType::PIANO_ROLL;
+    int displayTypeNumber_ = 0;
     StartLines startLines_ = StartLines::NONE;
 };
 

@@ -3,7 +3,7 @@
 #include "platform/video/VideoEncoder.h"
 #include "render/VideoExport.h"
 #include "render/ViewManager.h"
-#include "render/displays/DisplayTable.h"
+#include "render/displays/DisplayType.h"
 #include "song/KivData.h"
 #include "tools/ToolCommand.h"
 #include "tools/ToolSession.h"
@@ -82,8 +82,11 @@ int runExport(QCommandLineParser& parser, const QStringList& arguments) {
     VideoExportSettings settings;
     settings.path = ToolSession::fileName(parser.value("out"));
     const bool display = parser.isSet("display");
-    if (display && !parseNumber(parser.value("display"), settings.displayType))
+    int displayNumber = 0;
+    if (display && !parseNumber(parser.value("display"), displayNumber))
         return usage("--display must be a whole number from 0 to 11");
+    // A number that names no type is refused by the settings' check, after the song loads.
+    settings.displayType = displayTypeFromNumber(displayNumber);
     if (!parseSize(parser.value("size"), settings.width, settings.height))
         return usage("--size must be WIDTHxHEIGHT, as 1280x720");
     if (!parseNumber(parser.value("fps"), settings.framesPerSecond))

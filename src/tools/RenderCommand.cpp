@@ -8,6 +8,7 @@
 #include "render/ScopeManager.h"
 #include "render/ViewManager.h"
 #include "render/displays/DisplayTable.h"
+#include "render/displays/DisplayType.h"
 #include "song/KivData.h"
 #include "tools/ToolCommand.h"
 #include "tools/ToolSession.h"
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -66,7 +68,7 @@ struct Frame {
 // fresh set of displays, then a silent play from warmup seconds before the time (or from
 // the song start) to the time, every frame through the window's frame path at 100 frames
 // a second on a simulated clock. Leaves the program in command mode.
-bool drawAt(OffscreenRenderer& renderer, int type, const Frame& frame) {
+bool drawAt(OffscreenRenderer& renderer, DisplayType type, const Frame& frame) {
     mainWindow.displays = DisplayTable();
     viewManager.setDisplayType(type);
     scopeManager.setMidTime(frame.time);
@@ -124,10 +126,10 @@ int runRender(QCommandLineParser& parser, const QStringList& arguments) {
 
     const std::string displayText = parser.value("display").toStdString();
     const bool all = displayText == "all";
-    int display = 0;
-    if (!all &&
-        (!parseNumber(displayText, display) || display < 0 || display >= DisplayTable::COUNT))
-        return usage("--display must be a whole number from 0 to 11, or all");
+    int number = 0;
+    const std::optional<DisplayType> display =
+        parseNumber(displayText, number) ? displayTypeFromNumber(number) : std::nullopt;
+    if (!all && !display) return usage("--display must be a whole number from 0 to 11, or all");
     Frame frame;
     if (!parseSize(parser.value("size").toStdString(), frame.width, frame.height))
         return usage("--size must be WIDTHxHEIGHT, each from 1 to 16384");
@@ -154,16 +156,15 @@ int runRender(QCommandLineParser& parser, const QStringList& arguments) {
         }
     }
     OffscreenRenderer renderer;
-    const int first = all ? 0 : display;
-    const int last = all ? DisplayTable::COUNT - 1 : display;
-    for (int type = first; type <= last; ++type) {
+    for (DisplayType type : ALL_DISPLAY_TYPES) {
+        if (!all && type != *display) continue;
         if (!drawAt(renderer, type, frame)) {
             std::fprintf(stderr, "orvanel-tool render: no offscreen OpenGL context\n");
             return 1;
         }
         ToolSession::afterOperation();
         char name[32];
-        std::snprintf(name, sizeof name, "display-%02d.png", type);
+        std::snprintf(name, sizeof name, "display-%02d.png", displayTypeToNumber(type));
         if (!writeFrame(renderer, all ? (std::filesystem::path(out) / name).string() : out))
             return 1;
     }

@@ -25,7 +25,7 @@ std::string MainWindow::contextInfoText() const {
 }
 
 void MainWindow::onRightButton() {
-    if (viewManager.displayType() != 0) return;
+    if (viewManager.displayType() != DisplayType::PIANO_ROLL) return;
     Platform& p = platform();
     MenuHandle menu = p.loadMenu(IDR_CONTEXT_MENU);
     MenuHandle popup = menu ? p.getSubMenu(menu, 0) : nullptr;

@@ -40,13 +40,13 @@ void MainWindow::exportVideo() {
     if (modeManager.get() != ModeManager::COMMAND) modeManager.set(ModeManager::COMMAND);
 
     ExportChoice choice;
-    choice.displayType = viewManager.displayType();
+    choice.displayType = viewManager.displayTypeNumber();
     choice.to = kivData.getSongEnd();
     choice.path = videoNameFor(kivData.fileName);
     if (!exportDialogs().askSettings(hwnd, kDisplayNames, kivData.getSongEnd(), choice)) return;
 
     VideoExportSettings settings;
-    settings.displayType = choice.displayType;
+    settings.displayType = displayTypeFromNumber(choice.displayType);
     settings.width = choice.width;
     settings.height = choice.height;
     settings.framesPerSecond = choice.framesPerSecond;

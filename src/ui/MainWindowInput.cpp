@@ -12,6 +12,8 @@
 #include "ui/CommandManager.h"
 #include "ui/MenuManager.h"
 
+#include <optional>
+
 namespace {
 
 // Alt alone: VK_MENU with the scan code of the left Alt key.
@@ -244,14 +246,16 @@ void MainWindow::onScroll(WParam wParam) {
 
 void MainWindow::onWheel(WParam wParam) {
     bool up = wheelDelta(wParam) > 0;
-    switch (viewManager.displayType()) {
-    case 0:
+    const std::optional<DisplayType> type = viewManager.displayType();
+    if (!type) return;
+    switch (*type) {
+    case DisplayType::PIANO_ROLL:
         if (hover.note && hover.distance == 0.0) {
             viewManager.scaleNoteHeight(up ? 1.05 : 1.0 / 1.05);
             break;
         }
         [[fallthrough]];
-    case 3:
+    case DisplayType::INTERVAL_AND_PITCH:
         if (up)
             scopeManager.zoomIn();
         else

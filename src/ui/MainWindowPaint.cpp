@@ -19,6 +19,8 @@
 #include "song/KivData.h"
 #include "song/PartManager.h"
 
+#include <optional>
+
 namespace {
 
 bool isLive(ModeManager::Mode mode) {
@@ -80,9 +82,10 @@ void MainWindow::paintDisplay() {
     else
         noteHistory.advance();
 
-    const int type = viewManager.displayType();
-    if (!displays.paint(type, frameContext(graphics.viewportWidth(), graphics.viewportHeight())))
-        dprintf("ERROR: display type %d unsupported", type);
+    if (const std::optional<DisplayType> type = viewManager.displayType())
+        displays.paint(*type, frameContext(graphics.viewportWidth(), graphics.viewportHeight()));
+    else
+        dprintf("ERROR: display type %d unsupported", viewManager.displayTypeNumber());
 
     if (!isLive(mode)) paintSongTime();
 }

@@ -19,6 +19,7 @@
 
 #include <iterator>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -41,8 +42,8 @@ Outcome checked() {
     return Outcome::Done;
 }
 
-Outcome displayType(const MenuCommand& c) {
-    viewManager.setDisplayType(MenuManager::displayTypeOf(c.id));
+Outcome displayType(DisplayType type) {
+    viewManager.setDisplayType(type);
     return checked();
 }
 
@@ -188,7 +189,8 @@ const Entry commands[] = {
 
 MenuCommands::Outcome MenuCommands::run(const MenuCommand& command) {
     // The display types come first: their items are spread over the id range.
-    if (MenuManager::displayTypeOf(command.id) >= 0) return displayType(command);
+    if (const std::optional<DisplayType> type = MenuManager::displayTypeOf(command.id))
+        return displayType(*type);
     for (const Entry& entry : commands)
         if (command.id >= entry.first && command.id <= entry.last) return entry.run(command);
     return Outcome::Unknown;

@@ -19,9 +19,9 @@
 
 namespace {
 
-// The display type of each "Display type ..." item follows the items' order in the
-// menu, not their ids.
-constexpr uint32_t displayTypeCommands[ViewManager::DISPLAY_TYPES] = {
+// The display type of each "Display type ..." item, by type number, follows the items'
+// order in the menu, not their ids.
+constexpr uint32_t displayTypeCommands[DISPLAY_TYPE_COUNT] = {
     IDM_DISPLAY_PIANO_ROLL,     IDM_DISPLAY_PITCH_WHEEL,  IDM_DISPLAY_INTERVALS,
     IDM_DISPLAY_INTERVAL_PITCH, IDM_DISPLAY_SHAPES,       IDM_DISPLAY_STAFF,
     IDM_DISPLAY_COMPASS,        IDM_DISPLAY_COMPASS_BARS, IDM_DISPLAY_TRIADS,
@@ -30,15 +30,14 @@ constexpr uint32_t displayTypeCommands[ViewManager::DISPLAY_TYPES] = {
 
 } // namespace
 
-uint32_t MenuManager::displayTypeCommand(int type) {
-    if (type < 0 || type >= ViewManager::DISPLAY_TYPES) return 0;
-    return displayTypeCommands[type];
+uint32_t MenuManager::displayTypeCommand(DisplayType type) {
+    return displayTypeCommands[displayTypeToNumber(type)];
 }
 
-int MenuManager::displayTypeOf(uint32_t command) {
-    for (int type = 0; type < ViewManager::DISPLAY_TYPES; ++type)
-        if (displayTypeCommands[type] == command) return type;
-    return -1;
+std::optional<DisplayType> MenuManager::displayTypeOf(uint32_t command) {
+    for (DisplayType type : ALL_DISPLAY_TYPES)
+        if (displayTypeCommand(type) == command) return type;
+    return std::nullopt;
 }
 
 void MenuManager::reset() {
@@ -130,7 +129,7 @@ void MenuManager::updateChecks() {
     for (int lines = 0; lines < 3; ++lines)
         check(IDM_START_LINES_NONE + lines,
               viewManager.startLines() == static_cast<ViewManager::StartLines>(lines));
-    for (int type = 0; type < ViewManager::DISPLAY_TYPES; ++type)
+    for (DisplayType type : ALL_DISPLAY_TYPES)
         check(displayTypeCommand(type), viewManager.displayType() == type);
     for (size_t i = 0; i < inIds.size(); ++i)
         check(inIds[i], i == midiManager.getInDevice());

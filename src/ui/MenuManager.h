@@ -2,8 +2,10 @@
 
 #include "platform/Messages.h"
 #include "render/ScopeManager.h"
+#include "render/displays/DisplayType.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // The main window's menu bar: fills the MIDI In and MIDI Out submenus with the devices
@@ -31,10 +33,10 @@ public:
     void updateChecks();
     void updateEnables();
 
-    // The "Display type ..." item of a display type, and the other way round; 0 / -1 when
-    // there is none.
-    static uint32_t displayTypeCommand(int type);
-    static int displayTypeOf(uint32_t command);
+    // The "Display type ..." item of a display type, and the other way round; none for an
+    // id of another item.
+    static uint32_t displayTypeCommand(DisplayType type);
+    static std::optional<DisplayType> displayTypeOf(uint32_t command);
 
     MenuHandle getMenu() const { return menu; }
     const std::vector<uint32_t>& getInIds() const { return inIds; }

@@ -31,7 +31,7 @@ void buildSong(TestSong& song) {
     noteHistory.decay(1.0); // levels as after a second of these notes
 }
 
-OffscreenSurface::Image drawOnce(int type, bool flushEach) {
+OffscreenSurface::Image drawOnce(DisplayType type, bool flushEach) {
     mainWindow.displays = DisplayTable(); // the same display state for both pictures
     graphics.reset();
     graphics.batch().setFlushEach(flushEach);
@@ -68,12 +68,13 @@ TEST(BatchedDrawing, EveryDisplayLooksAsWhenDrawnOnePrimitiveAtATime) {
         viewManager.setStartLines(ViewManager::StartLines(c.startLines));
         viewManager.setNoteHeight(c.noteHeight);
         viewManager.setShowSongTime(true);
-        for (int type = 0; type < DisplayTable::COUNT; ++type) {
+        for (DisplayType type : ALL_DISPLAY_TYPES) {
             const auto one = drawOnce(type, true);
             const auto batched = drawOnce(type, false);
             ASSERT_EQ(one.pixels.size(), batched.pixels.size());
             // One colour step of the 7-bit channels is two levels.
-            EXPECT_LE(largestDifference(one, batched), 2) << c.what << ", display " << type;
+            EXPECT_LE(largestDifference(one, batched), 2)
+                << c.what << ", display " << displayTypeToNumber(type);
         }
     }
 }
@@ -81,7 +82,7 @@ TEST(BatchedDrawing, EveryDisplayLooksAsWhenDrawnOnePrimitiveAtATime) {
 TEST(BatchedDrawing, RunsOfOneKindAndStateAreOneDrawCall) {
     TestSong song;
     buildSong(song);
-    viewManager.setDisplayType(0);
+    viewManager.setDisplayType(DisplayType::PIANO_ROLL);
     OffscreenRenderer renderer;
     ASSERT_TRUE(renderer.drawFrame(W, H));
     graphics.batch().clearDrawCalls();

@@ -27,8 +27,8 @@ protected:
         createMainWindow();
         scripted().resize(window(), width, height);
         scripted().setGlSurface(window(), &surface);
-        mainWindow.displays.replace(1, std::make_unique<Blank>());
-        viewManager.setDisplayType(1);
+        mainWindow.displays.replace(DisplayType::PITCH_CLASS_WHEEL, std::make_unique<Blank>());
+        viewManager.setDisplayType(DisplayType::PITCH_CLASS_WHEEL);
     }
     void TearDown() override {
         graphics.reset();

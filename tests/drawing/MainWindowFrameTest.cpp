@@ -59,7 +59,7 @@ TEST_F(MainWindowFrameTest, SongTimeOverlayAtTheTopLeft) {
 
 TEST_F(MainWindowFrameTest, PianoRollIsTheDefaultDisplay) {
     loadSong();
-    viewManager.setDisplayType(0);
+    viewManager.setDisplayType(DisplayType::PIANO_ROLL);
     OffscreenSurface::Image image = frame();
     PixelBox bg = findColor(image, colorManager.backgroundColor());
     EXPECT_LT(bg.count, width * height);

@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr int LINES = 9;
-constexpr int BALLS = 10;
-constexpr int WEDGES = 11;
+constexpr DisplayType LINES = DisplayType::PART_SEQUENCE;
+constexpr DisplayType BALLS = DisplayType::PART_MOTION;
+constexpr DisplayType WEDGES = DisplayType::PART_TRAJECTORY;
 
 int red(uint32_t pixel) {
     return pixel & 0xFF;
@@ -40,7 +40,7 @@ protected:
         viewManager.setShowSongTime(false);
     }
 
-    OffscreenSurface::Image draw(int type, int width = W, int height = H) {
+    OffscreenSurface::Image draw(DisplayType type, int width = W, int height = H) {
         viewManager.setDisplayType(type);
         EXPECT_TRUE(renderer.drawFrame(width, height));
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -48,7 +48,7 @@ protected:
         if (const char* dir = std::getenv("ORVANEL_DRAWING_DIR")) {
             const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
             image.writePng(std::string(dir) + "/PartDisplays." + info->name() + "." +
-                           std::to_string(type) + ".png");
+                           std::to_string(displayTypeToNumber(type)) + ".png");
         }
         return image;
     }
@@ -100,23 +100,23 @@ TEST_F(PartDisplays, RestsOf0_8SecondsBreakSequenceAndMotionButNotTrajectory) {
                          (rowCentre(p->pitch) + rowCentre(q->pitch)) / 2);
     };
     struct Case {
-        int type;
+        DisplayType type;
         bool joinsAcrossTheRest; // a to b, 0.8 s
     } cases[] = {{LINES, false}, {BALLS, false}, {WEDGES, true}};
     for (const Case& k : cases) {
         const auto image = draw(k.type);
-        EXPECT_GT(halfway(b, c, image), 0xA0) << k.type;
+        EXPECT_GT(halfway(b, c, image), 0xA0) << displayTypeToNumber(k.type);
         if (k.joinsAcrossTheRest)
-            EXPECT_GT(halfway(a, b, image), 0xA0) << k.type;
+            EXPECT_GT(halfway(a, b, image), 0xA0) << displayTypeToNumber(k.type);
         else
-            EXPECT_LT(halfway(a, b, image), 0x10) << k.type;
+            EXPECT_LT(halfway(a, b, image), 0x10) << displayTypeToNumber(k.type);
         // Every note-on links to its part's next one, joined by a line or not; the last
         // of a part links to nothing.
-        EXPECT_EQ(a->nextInPart, b) << k.type;
-        EXPECT_EQ(b->nextInPart, c) << k.type;
-        EXPECT_EQ(c->nextInPart, nullptr) << k.type;
-        EXPECT_EQ(top->nextInPart, nullptr) << k.type;
-        EXPECT_EQ(bottom->nextInPart, nullptr) << k.type;
+        EXPECT_EQ(a->nextInPart, b) << displayTypeToNumber(k.type);
+        EXPECT_EQ(b->nextInPart, c) << displayTypeToNumber(k.type);
+        EXPECT_EQ(c->nextInPart, nullptr) << displayTypeToNumber(k.type);
+        EXPECT_EQ(top->nextInPart, nullptr) << displayTypeToNumber(k.type);
+        EXPECT_EQ(bottom->nextInPart, nullptr) << displayTypeToNumber(k.type);
     }
 }
 
@@ -256,7 +256,7 @@ TEST_F(PartDisplays, WedgeOfAChordNoteStaysOnItsOwnRow) {
 // number.
 TEST(PartDisplaysEmpty, ScopeWithoutWidthOrSongWithoutNotesDrawsOnlyTheNowLine) {
     constexpr COLORREF grey = 0x646464;
-    for (int type : {LINES, BALLS, WEDGES}) {
+    for (DisplayType type : {LINES, BALLS, WEDGES}) {
         for (bool withNotes : {true, false}) {
             TestSong song;
             if (withNotes) {
@@ -282,8 +282,9 @@ TEST(PartDisplaysEmpty, ScopeWithoutWidthOrSongWithoutNotesDrawsOnlyTheNowLine) 
             const auto image = renderer.read();
             EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
             const PixelBox line = findColor(image, grey);
-            EXPECT_FALSE(line.empty()) << type << withNotes;
-            EXPECT_EQ(findColor(image, 0x000000).count + line.count, 101 * 40) << type << withNotes;
+            EXPECT_FALSE(line.empty()) << displayTypeToNumber(type) << withNotes;
+            EXPECT_EQ(findColor(image, 0x000000).count + line.count, 101 * 40)
+                << displayTypeToNumber(type) << withNotes;
         }
     }
 }

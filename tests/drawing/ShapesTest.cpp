@@ -26,7 +26,7 @@ protected:
         scopeManager.setMidTime(NOW);
         start = scopeManager.scopeStartTime();
         ASSERT_LT(start, NOW - 1.0);
-        viewManager.setDisplayType(4);
+        viewManager.setDisplayType(DisplayType::SHAPES);
     }
 
     // Marks parts 0 .. count - 1 as holding notes.
@@ -110,7 +110,8 @@ TEST_F(ShapesDisplay, ShapeKindByHarmonicIndexOrByPart) {
                     << c.what;
             }
         }
-        const auto* shapes = dynamic_cast<const Shapes*>(mainWindow.displays.display(4));
+        const auto* shapes =
+            dynamic_cast<const Shapes*>(mainWindow.displays.display(DisplayType::SHAPES));
         ASSERT_NE(shapes, nullptr);
         EXPECT_EQ(shapes->shapeCount(), std::min(c.counted, 12) >= 2 ? std::min(c.counted, 12) : 12)
             << c.what;
@@ -165,7 +166,7 @@ TEST(ShapesEmpty, NothingWithoutATimeAxis) {
     song.note(0, 60, 0.0, 1.0);
     song.finish();
     scopeManager.reset();
-    viewManager.setDisplayType(4);
+    viewManager.setDisplayType(DisplayType::SHAPES);
     OffscreenRenderer renderer;
     ASSERT_TRUE(renderer.drawFrame(100, 100));
     EXPECT_EQ(findColor(renderer.read(), 0x000000, 8).count, 100 * 100);

@@ -192,7 +192,7 @@ TEST(TriadsDisplay, SoundingTriadIsAWhiteTriangleSlidingToTheMiddle) {
     ASSERT_TRUE(offscreen.ok());
     FrameContext frame = mainWindow.frameContext(400, 200);
     frame.frameInterval = 0.1;
-    Display* triads = mainWindow.displays.display(8);
+    Display* triads = mainWindow.displays.display(DisplayType::TRIAD_LATTICE);
     ASSERT_NE(triads, nullptr);
     auto paint = [&] {
         graphics.fillRect(GlRect{-1, -1, 1, 1}, 0x000000);

@@ -27,7 +27,7 @@ int countNear(const DecodedVideo::Picture& p, COLORREF color) {
 
 VideoExportSettings settings(const std::string& path, double from, double to) {
     VideoExportSettings s;
-    s.displayType = 0; // the piano roll
+    s.displayType = DisplayType::PIANO_ROLL;
     s.width = kWidth;
     s.height = kHeight;
     s.framesPerSecond = kFps;
@@ -138,7 +138,7 @@ TEST_F(VideoExportTest, RefusesBadSettingsAndLeavesNothingOnFailure) {
         {"odd width", [](VideoExportSettings& s) { s.width = 161; }},
         {"no height", [](VideoExportSettings& s) { s.height = 0; }},
         {"no frame rate", [](VideoExportSettings& s) { s.framesPerSecond = 0; }},
-        {"display 12", [](VideoExportSettings& s) { s.displayType = 12; }},
+        {"no display type", [](VideoExportSettings& s) { s.displayType = std::nullopt; }},
         {"start past the end", [](VideoExportSettings& s) { s.from = 10.0; }},
         {"end before start", [](VideoExportSettings& s) { s.to = 0.2; }},
         {"no folder", [](VideoExportSettings&) {}},

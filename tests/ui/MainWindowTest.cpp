@@ -142,10 +142,10 @@ TEST_F(MainWindowTest, WheelZoomsOrScalesTheNoteUnderThePointer) {
     EXPECT_DOUBLE_EQ(viewManager.noteHeight(), 1.05);
     EXPECT_NEAR(scopeManager.scopeSpan(), 10.0, 1e-9);
 
-    viewManager.setDisplayType(3);
+    viewManager.setDisplayType(DisplayType::INTERVAL_AND_PITCH);
     wheel(-120);
     EXPECT_NEAR(scopeManager.scopeSpan(), 12.0, 1e-9);
-    viewManager.setDisplayType(1);
+    viewManager.setDisplayType(DisplayType::PITCH_CLASS_WHEEL);
     wheel(-120);
     EXPECT_NEAR(scopeManager.scopeSpan(), 12.0, 1e-9);
 }
@@ -158,7 +158,7 @@ TEST_F(MainWindowTest, ContextMenuNamesThePartUnderThePointer) {
     send(WM_RBUTTONDOWN);
     pointAtBackground();
     send(WM_RBUTTONDOWN);
-    viewManager.setDisplayType(2);
+    viewManager.setDisplayType(DisplayType::INTERVALS);
     send(WM_RBUTTONDOWN);
 
     const auto& popups = scripted().popups();

@@ -47,7 +47,7 @@ TEST_F(MenuManagerTest, DisplayTypeItemsFollowTheMenuOrder) {
     for (int type = 0; type < 12; ++type) {
         SCOPED_TRACE(type);
         command(itemOfType[type]);
-        EXPECT_EQ(viewManager.displayType(), type);
+        EXPECT_EQ(viewManager.displayType(), displayTypeFromNumber(type));
         for (int other = 0; other < 12; ++other)
             EXPECT_EQ(checked(itemOfType[other]), other == type);
     }

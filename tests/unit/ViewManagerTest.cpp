@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -64,8 +66,30 @@ TEST_F(ViewManagerTest, LoadTakesStoredValuesUnchecked) {
     EXPECT_TRUE(viewManager.showSongTime());
     EXPECT_TRUE(viewManager.showMidiKeyboardMenu());
     EXPECT_EQ(viewManager.coloringMode(), ViewManager::ColoringMode::BY_PITCH_CLASS);
-    EXPECT_EQ(viewManager.displayType(), 14);
+    EXPECT_EQ(viewManager.displayType(), std::nullopt);
+    EXPECT_EQ(viewManager.displayTypeNumber(), 14);
     EXPECT_EQ(viewManager.startLines(), ViewManager::StartLines::GLOBAL);
+    EXPECT_FALSE(appState.isFatalError());
+}
+
+TEST_F(ViewManagerTest, StoredDisplayNumbersNameTheirTypeOrNone) {
+    const std::pair<int, std::optional<DisplayType>> cases[] = {
+        {-1, std::nullopt},
+        {0, DisplayType::PIANO_ROLL},
+        {7, DisplayType::TONALITY_COMPASS_WITH_BARS},
+        {11, DisplayType::PART_TRAJECTORY},
+        {12, std::nullopt},
+    };
+    for (const auto& [number, type] : cases) {
+        clean();
+        configuration.setInt("viewManager.displayType", number);
+        viewManager.load();
+        EXPECT_EQ(viewManager.displayType(), type) << number;
+        EXPECT_EQ(viewManager.displayTypeNumber(), number);
+    }
+    // Choosing a display replaces a number that named none.
+    viewManager.setDisplayType(DisplayType::SHAPES);
+    EXPECT_EQ(viewManager.displayTypeNumber(), 4);
     EXPECT_FALSE(appState.isFatalError());
 }
 
@@ -78,7 +102,8 @@ TEST_F(ViewManagerTest, SettersStoreWriteTheirKeyAndRepaint) {
         {[] { viewManager.setShowSongTime(true); }, "viewManager.showSongTime tBool 1\n"},
         {[] { viewManager.setShowMidiKeyboardMenu(true); },
          "viewManager.showMidiKeyboardMenu tBool 1\n"},
-        {[] { viewManager.setDisplayType(11); }, "viewManager.displayType tInt 11\n"},
+        {[] { viewManager.setDisplayType(DisplayType::PART_TRAJECTORY); },
+         "viewManager.displayType tInt 11\n"},
         {[] { viewManager.setColoringMode(ViewManager::ColoringMode::BY_PITCH_CLASS); },
          "viewManager.coloringMode tInt 1\n"},
         {[] { viewManager.setStartLines(ViewManager::StartLines::GLOBAL); },
@@ -103,8 +128,10 @@ TEST_F(ViewManagerTest, OutOfRangeValuesAreFatalAndChangeNothing) {
         std::function<void()> set;
         const char* message;
     } cases[] = {
-        {[] { viewManager.setDisplayType(12); }, "ViewManager::setDisplayType() invalid mode"},
-        {[] { viewManager.setDisplayType(-1); }, "ViewManager::setDisplayType() invalid mode"},
+        {[] { viewManager.setDisplayType(DisplayType(12)); },
+         "ViewManager::setDisplayType() invalid mode"},
+        {[] { viewManager.setDisplayType(DisplayType(-1)); },
+         "ViewManager::setDisplayType() invalid mode"},
         {[] { viewManager.setColoringMode(ViewManager::ColoringMode(2)); },
          "ViewManager::setColoringMode() invalid mode"},
         {[] { viewManager.setStartLines(ViewManager::StartLines(3)); },
@@ -116,7 +143,7 @@ TEST_F(ViewManagerTest, OutOfRangeValuesAreFatalAndChangeNothing) {
         EXPECT_TRUE(appState.isFatalError()) << c.message;
         EXPECT_EQ(kivLog.copyLines().back(), c.message);
         EXPECT_EQ(configuration.size(), 0u);
-        EXPECT_EQ(viewManager.displayType(), 0);
+        EXPECT_EQ(viewManager.displayType(), DisplayType::PIANO_ROLL);
         EXPECT_EQ(viewManager.coloringMode(), ViewManager::ColoringMode::BY_PART);
         EXPECT_EQ(viewManager.startLines(), ViewManager::StartLines::NONE);
     }
@@ -138,13 +165,13 @@ TEST_F(ViewManagerTest, NoteHeightScalesWithinItsLimitsWithoutWritingTheKey) {
 
 TEST_F(ViewManagerTest, SettingsSurviveTheFile) {
     viewManager.load();
-    viewManager.setDisplayType(5);
+    viewManager.setDisplayType(DisplayType::TONALITY_STAFF);
     viewManager.setShowSongTime(true);
     std::string text = configuration.writeText();
     clean();
     configuration.readText(text);
     viewManager.load();
-    EXPECT_EQ(viewManager.displayType(), 5);
+    EXPECT_EQ(viewManager.displayType(), DisplayType::TONALITY_STAFF);
     EXPECT_TRUE(viewManager.showSongTime());
     EXPECT_EQ(configuration.writeText(), text);
 }

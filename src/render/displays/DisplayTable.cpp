@@ -18,35 +18,37 @@
 #include <utility>
 
 DisplayTable::DisplayTable() : tonalityState_(std::make_unique<TonalityState>()) {
-    displays_[0] = std::make_unique<PianoRoll>();
-    displays_[1] = std::make_unique<PitchWheel>();
-    displays_[2] = std::make_unique<Intervals>();
-    displays_[3] = std::make_unique<IntervalPitch>();
-    displays_[4] = std::make_unique<Shapes>();
-    displays_[5] = std::make_unique<TonalityStaff>(*tonalityState_);
-    displays_[6] = std::make_unique<Compass>(*tonalityState_);
-    displays_[7] = std::make_unique<CompassBars>(*tonalityState_);
-    displays_[8] = std::make_unique<Triads>();
-    displays_[9] = std::make_unique<PartLines>();
-    displays_[10] = std::make_unique<PartBalls>();
-    displays_[11] = std::make_unique<PartWedges>();
+    replace(DisplayType::PIANO_ROLL, std::make_unique<PianoRoll>());
+    replace(DisplayType::PITCH_CLASS_WHEEL, std::make_unique<PitchWheel>());
+    replace(DisplayType::INTERVALS, std::make_unique<Intervals>());
+    replace(DisplayType::INTERVAL_AND_PITCH, std::make_unique<IntervalPitch>());
+    replace(DisplayType::SHAPES, std::make_unique<Shapes>());
+    replace(DisplayType::TONALITY_STAFF, std::make_unique<TonalityStaff>(*tonalityState_));
+    replace(DisplayType::TONALITY_COMPASS, std::make_unique<Compass>(*tonalityState_));
+    replace(DisplayType::TONALITY_COMPASS_WITH_BARS,
+            std::make_unique<CompassBars>(*tonalityState_));
+    replace(DisplayType::TRIAD_LATTICE, std::make_unique<Triads>());
+    replace(DisplayType::PART_SEQUENCE, std::make_unique<PartLines>());
+    replace(DisplayType::PART_MOTION, std::make_unique<PartBalls>());
+    replace(DisplayType::PART_TRAJECTORY, std::make_unique<PartWedges>());
 }
 
 DisplayTable::~DisplayTable() = default;
 DisplayTable::DisplayTable(DisplayTable&&) noexcept = default;
 DisplayTable& DisplayTable::operator=(DisplayTable&&) noexcept = default;
 
-bool DisplayTable::paint(int type, const FrameContext& frame) {
-    if (type < 0 || type >= COUNT) return false;
+void DisplayTable::paint(DisplayType type, const FrameContext& frame) {
     // A type without a display shows the background.
-    if (displays_[type]) displays_[type]->paint(frame);
-    return true;
+    if (Display* shown = display(type)) shown->paint(frame);
 }
 
-Display* DisplayTable::display(int type) const {
-    return type >= 0 && type < COUNT ? displays_[type].get() : nullptr;
+Display* DisplayTable::display(DisplayType type) const {
+    // Only a cast makes a type outside the table.
+    if (!displayTypeFromNumber(displayTypeToNumber(type))) return nullptr;
+    return displays_[displayTypeToNumber(type)].get();
 }
 
-void DisplayTable::replace(int type, std::unique_ptr<Display> display) {
-    if (type >= 0 && type < COUNT) displays_[type] = std::move(display);
+void DisplayTable::replace(DisplayType type, std::unique_ptr<Display> display) {
+    if (displayTypeFromNumber(displayTypeToNumber(type)))
+        displays_[displayTypeToNumber(type)] = std::move(display);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/displays/DisplayType.h"
+
 #include <array>
 #include <memory>
 
@@ -7,27 +9,25 @@ class Display;
 class TonalityState;
 struct FrameContext;
 
-// Every display type, by its number in the View menu, with the state the displays share.
+// Every display type with the state the displays share.
 // Lives as long as the main window (the program), so that state kept across frames and
 // songs (the tonality smoothing, the triad lattice, the shapes) has that lifetime too.
 class DisplayTable {
 public:
-    static constexpr int COUNT = 12;
-
     DisplayTable();
     ~DisplayTable();
     DisplayTable(DisplayTable&&) noexcept;
     DisplayTable& operator=(DisplayTable&&) noexcept;
 
-    // Paints display `type`; false (nothing drawn) for a type outside the table.
-    bool paint(int type, const FrameContext& frame);
+    void paint(DisplayType type, const FrameContext& frame);
     // The display of a type, or null; for tests.
-    Display* display(int type) const;
+    Display* display(DisplayType type) const;
     // Puts a display in the place of a type's; for tests that draw the overlays alone.
-    void replace(int type, std::unique_ptr<Display> display);
+    void replace(DisplayType type, std::unique_ptr<Display> display);
 
 private:
     // Shared state is held by pointer so that it keeps its address when the table moves.
     std::unique_ptr<TonalityState> tonalityState_; // types 5, 6 and 7
-    std::array<std::unique_ptr<Display>, COUNT> displays_;
+    // A type's display is at its number.
+    std::array<std::unique_ptr<Display>, DISPLAY_TYPE_COUNT> displays_;
 };
