@@ -34,6 +34,11 @@ inline constexpr uint8_t FIRST_DATALESS_SYSTEM = 0xF4; // 0xF4.. carry no data b
 inline constexpr uint8_t SYSEX_END = 0xF7;
 inline constexpr uint8_t ACTIVE_SENSING = 0xFE;
 
+// In a MIDI file the status 0xFF (a reset on the wire) starts a meta event, its type next.
+inline constexpr uint8_t META = 0xFF;
+inline constexpr uint8_t LAST_TEXT_META = 0x05; // types 0 .. 5 carry text, as a track's name
+inline constexpr uint8_t META_TEMPO = 0x51;
+
 // Controller numbers: 120 and above are channel mode messages, commands, not state.
 inline constexpr uint8_t FIRST_CHANNEL_MODE_CONTROLLER = 120;
 inline constexpr uint8_t ALL_NOTES_OFF = 123;

@@ -96,7 +96,7 @@ void MidiPlayback::buildPreamble(double startTime) {
     KivEvent* stopAt = nextMeToPlay;
     for (KivEvent* e = kivData.first(); e && e != stopAt && e->time < startTime;
          e = kivData.next(e)) {
-        if (e->kivType != KT_CHANNEL || e->channel > 15) continue;
+        if (e->kivType != KT_CHANNEL || e->channel >= CHANNELS) continue;
         int16_t* c = chase_[e->channel];
         switch (e->noteType) {
         case CONTROLLER:
@@ -113,7 +113,7 @@ void MidiPlayback::buildPreamble(double startTime) {
             break;
         }
     }
-    for (uint8_t ch = 0; ch < 16; ++ch) {
+    for (uint8_t ch = 0; ch < CHANNELS; ++ch) {
         const int16_t* c = chase_[ch];
         // Controllers first: a bank select must come before its program change.
         for (int n = 0; n < CHASED_CONTROLLERS; ++n)

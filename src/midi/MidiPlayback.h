@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/MidiConstants.h"
+
 #include <array>
 #include <cstdint>
 #include <mutex>
@@ -67,7 +69,8 @@ private:
     std::array<Message, PREAMBLE_SIZE> preamble_{};
     size_t preambleCount_ = 0;
     size_t preambleNext_ = 0;
-    int16_t chase_[16][122] = {}; // controllers 0-119, program, pitch bend
+    // Controllers 0-119, program, pitch bend.
+    int16_t chase_[CHANNELS][FIRST_CHANNEL_MODE_CONTROLLER + 2] = {};
 };
 
 extern MidiPlayback midiPlayback;

@@ -2,6 +2,7 @@
 
 #include "core/Configuration.h"
 #include "core/Log.h"
+#include "core/MidiConstants.h"
 #include "core/Upcalls.h"
 #include "render/ViewManager.h"
 #include "song/KivEvent.h"
@@ -177,7 +178,7 @@ void ColorManager::defaultBackground() {
 }
 
 bool ColorManager::setTonic(int pitch) {
-    if (pitch < 0 || pitch >= 128) {
+    if (pitch < 0 || pitch >= KEYS) {
         dprintf("ERROR: ColorManager::setTonic(pitch=%d)", pitch);
         return false;
     }

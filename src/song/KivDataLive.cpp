@@ -11,7 +11,7 @@
 void KivData::addRealTime(double time, uint8_t status, uint8_t pitch, uint8_t velocity) {
     songStart = 0.0;
     uint8_t kind = noteTypeOf(status, velocity);
-    uint8_t channel = status & 0x0F;
+    uint8_t channel = status & CHANNEL_MASK;
     pitch &= DATA_MASK;
     velocity &= DATA_MASK;
     if ((status & KIND_MASK) != NOTE_ON && (status & KIND_MASK) != NOTE_OFF) return;

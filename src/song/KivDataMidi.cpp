@@ -163,12 +163,12 @@ LoadResult KivData::readMidi(ByteReader& in) {
                                           track, (unsigned long long)read, header.length)
                     .at(track + 1, "track");
             ticks += event.delta;
-            if (event.status == 0xFF) {
-                if (event.data1 <= 5) {
+            if (event.status == META) {
+                if (event.data1 <= LAST_TEXT_META) {
                     size_t end = event.text.find('\0');
                     if (end != std::string::npos) event.text.resize(end);
                     partManager.setTrackText(track, event.text);
-                } else if (event.data1 == 0x51) {
+                } else if (event.data1 == META_TEMPO) {
                     if (event.dataCount >= 3) {
                         addMidiEvent(events, track, ticks, KT_TEMPO, event, int32_t(event.tempo));
                         eventTicks.push_back(ticks);
@@ -216,7 +216,7 @@ void KivData::addMidiEvent(KivEventPool& events, uint32_t track, uint32_t ticks,
     record->usecs = value;
     record->ticks = ticks;
     record->kivType = kivType;
-    record->channel = event.status & 0x0F;
+    record->channel = event.status & CHANNEL_MASK;
     record->pitch = event.data1;
     record->velocity = kivType == KT_TEMPO ? 0 : event.data2;
     record->noteType = noteTypeOf(event.status, event.data2);

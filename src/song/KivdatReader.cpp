@@ -26,9 +26,9 @@ uint32_t messageLength(uint8_t status) {
     case CHANNEL_AFTERTOUCH:
         return 2;
     case SYSTEM:
-        if (status == 0xF1 || status == 0xF3) return 2;
-        if (status == 0xF2) return 3;
-        if (status >= 0xF4) return 1;
+        if (status == MTC_QUARTER_FRAME || status == SONG_SELECT) return 2;
+        if (status == SONG_POSITION) return 3;
+        if (status >= FIRST_DATALESS_SYSTEM) return 1;
         return 0;
     default:
         return 0;
@@ -50,7 +50,7 @@ void KivdatReader::readRecords(const uint8_t* data, std::size_t size, std::vecto
         time += data[i];
         const uint8_t status = data[i + 1];
         const uint32_t length = messageLength(status);
-        if (status == 0xF0) {
+        if (status == SYSEX) {
             dprintf("ERROR: unsupported KivEV.status (%02x)", status);
             continue;
         }
@@ -59,7 +59,7 @@ void KivdatReader::readRecords(const uint8_t* data, std::size_t size, std::vecto
             continue;
         }
         // A data byte with the top bit set would be a status: no message holds one.
-        if ((length >= 2 && data[i + 2] > 0x7F) || (length == 3 && data[i + 3] > 0x7F)) {
+        if ((length >= 2 && data[i + 2] > DATA_MASK) || (length == 3 && data[i + 3] > DATA_MASK)) {
             dprintf("ERROR: invalid KivEV data (%02x %02x %02x)", status, data[i + 2], data[i + 3]);
             continue;
         }
@@ -118,7 +118,7 @@ LoadResult KivdatReader::build(bool settingsRead, std::size_t size, const std::s
         carrier.status = r.status;
         carrier.data1 = r.data1;
         carrier.data2 = r.data2;
-        const uint8_t nibble = r.status & 0xF0;
+        const uint8_t nibble = r.status & KIND_MASK;
         const uint8_t kind = nibble == NOTE_OFF || nibble == NOTE_ON ? KT_NOTE : KT_CHANNEL;
         kivData.addMidiEvent(events, 0, r.time, kind, carrier, 0);
     }

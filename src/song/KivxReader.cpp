@@ -382,7 +382,7 @@ bool KivxReader::readEventLine(std::string_view text, std::int64_t& total) {
                                        : std::int32_t(usecs);
         e->time = double(total) / 10000.0;
         e->noteType = static_cast<std::uint8_t>(noteType);
-        e->channel = static_cast<std::uint8_t>(status & 0x0F);
+        e->channel = static_cast<std::uint8_t>(status & CHANNEL_MASK);
         e->pitch = static_cast<std::uint8_t>(data[0]);
         e->velocity = static_cast<std::uint8_t>(data[1]);
         if (noteType == NOTE_OFF || noteType == NOTE_ON) {

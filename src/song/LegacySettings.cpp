@@ -1,6 +1,7 @@
 #include "song/LegacySettings.h"
 
 #include "core/Log.h"
+#include "core/MidiConstants.h"
 #include "song/SongFile.h"
 #include "song/TextScanner.h"
 
@@ -90,7 +91,7 @@ bool LegacySettings::loadText(std::string_view text) {
 }
 
 bool LegacySettings::channelColor(int channel, unsigned& rgb) const {
-    if (channel < 0 || channel > 15) return false;
+    if (channel < 0 || channel >= CHANNELS) return false;
     const int p = colors[16 + channel];
     if (p < 0 || p > 15) return false;
     const size_t i = 3 * size_t(p);

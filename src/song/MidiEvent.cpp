@@ -24,14 +24,14 @@ MidiEvent::Result MidiEvent::readSystem(ByteReader& in) {
         return Result::Read;
     }
 
-    if (status == 0xFF) {
+    if (status == META) {
         if (!in.get(data1)) return Result::EndOfData;
         ++consumed;
         if (Result result = readVarLen(in, length, lengthBytes); result != Result::Read)
             return result;
         consumed += lengthBytes;
         if (length > in.remaining()) return Result::EndOfData; // before anything is kept
-        bool isText = data1 <= 5;
+        bool isText = data1 <= LAST_TEXT_META;
         text.clear();
         if (isText) text.reserve(length);
         for (uint32_t i = 0; i < length; ++i) {
@@ -41,7 +41,7 @@ MidiEvent::Result MidiEvent::readSystem(ByteReader& in) {
             if (dataCount < MAX_DATA) data[dataCount++] = value;
         }
         consumed += length;
-        if (data1 == 0x51 && dataCount >= 3)
+        if (data1 == META_TEMPO && dataCount >= 3)
             tempo = uint32_t(data[0]) << 16 | uint32_t(data[1]) << 8 | data[2];
         return Result::Read;
     }

@@ -53,7 +53,7 @@ public:
 
     // A system common or real-time message (0xF1 to 0xFE, not 0xF7 or 0xFF): bytes a
     // file should not hold, which the reader steps over.
-    bool isStraySystem() const { return status > 0xF0 && status != 0xF7 && status != 0xFF; }
+    bool isStraySystem() const { return status > SYSEX && status != SYSEX_END && status != META; }
 
     // Reads a variable-length quantity of at most four bytes; a fifth is Invalid.
     static Result readVarLen(ByteReader& in, uint32_t& value, uint32_t& bytes) {

@@ -155,11 +155,11 @@ void MidiStream::replaceSink(std::unique_ptr<MidiOutputSink> sink) {
 
 void MidiStream::silence(double atSeconds) { // stream thread
     std::lock_guard lock(sinkMutex_);
-    for (int channel = 0; channel < 16; ++channel)
-        for (int key = 0; key < 128; ++key)
+    for (int channel = 0; channel < CHANNELS; ++channel)
+        for (int key = 0; key < KEYS; ++key)
             for (; sounding_[channel][key] > 0; --sounding_[channel][key])
                 sink_->sendShort(NOTE_OFF | channel, key, 0, atSeconds, atSeconds);
-    for (int channel = 0; channel < 16; ++channel)
+    for (int channel = 0; channel < CHANNELS; ++channel)
         sink_->sendShort(CONTROLLER | channel, ALL_NOTES_OFF, 0, atSeconds, atSeconds);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/MidiConstants.h"
 #include "platform/midi/MidiOutputSink.h"
 #include "platform/midi/MidiStreamHeader.h"
 
@@ -82,6 +83,6 @@ private:
     double stopSeconds_ = 0;
     Clock::time_point stopT0_{};
 
-    uint8_t sounding_[16][128] = {}; // stream thread only
+    uint8_t sounding_[CHANNELS][KEYS] = {}; // stream thread only
     std::thread thread_;
 };

@@ -90,7 +90,7 @@ void PianoRoll::paint(const FrameContext& frame) {
             }
             const COLORREF color =
                 frame.colors.colorRef(note, ScopeManager::isSoundingAt(note, now));
-            rows_[note->pitch & 127].addBehind(
+            rows_[note->pitch & DATA_MASK].addBehind(
                 std::min(bar.x0, bar.x1), std::max(bar.x0, bar.x1), [&](double a, double b) {
                     canvas.fillRect(GlRect{a, bar.y0, b, bar.y1}, color);
                 });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/MidiConstants.h"
 #include "render/displays/Display.h"
 #include "render/displays/VisibleSpans.h"
 
@@ -17,5 +18,5 @@ public:
                                double xScale, double pitchTop, double rowH);
 
 private:
-    std::array<VisibleSpans, 128> rows_; // one per pitch, kept to spare allocations
+    std::array<VisibleSpans, KEYS> rows_; // one per pitch, kept to spare allocations
 };

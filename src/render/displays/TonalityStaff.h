@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/MidiConstants.h"
 #include "render/displays/Display.h"
 
 #include <array>
@@ -34,7 +35,7 @@ private:
     TonalityState& state_;
     std::array<double, 12> lineOffset_{};
     // Per pitch: whether it sounds now, and since when.
-    std::array<bool, 128> sounding_{};
-    std::array<double, 128> soundingSince_{};
+    std::array<bool, KEYS> sounding_{};
+    std::array<double, KEYS> soundingSince_{};
     std::vector<int> soundingPitches_; // kept to spare an allocation per frame
 };

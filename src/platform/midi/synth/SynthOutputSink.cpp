@@ -2,6 +2,7 @@
 
 #include "core/LibraryLog.h"
 #include "core/Log.h"
+#include "core/MidiConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -187,30 +188,30 @@ void SynthOutputSink::sendShort(uint8_t status, uint8_t data1, uint8_t data2, do
     if (!synth_ || (mode_ == Mode::Live && !driver_)) return;
     std::lock_guard lock(mutex_);
     if (mode_ == Mode::Memory || mode_ == Mode::File) renderUntil(dueSeconds);
-    int channel = status & 0x0F;
-    switch (status & 0xF0) {
-    case 0x80:
+    int channel = status & CHANNEL_MASK;
+    switch (status & KIND_MASK) {
+    case NOTE_OFF:
         fluid_synth_noteoff(synth_, channel, data1);
         break;
-    case 0x90:
+    case NOTE_ON:
         if (data2)
             fluid_synth_noteon(synth_, channel, data1, data2);
         else
             fluid_synth_noteoff(synth_, channel, data1);
         break;
-    case 0xA0:
+    case NOTE_AFTERTOUCH:
         fluid_synth_key_pressure(synth_, channel, data1, data2);
         break;
-    case 0xB0:
+    case CONTROLLER:
         fluid_synth_cc(synth_, channel, data1, data2);
         break;
-    case 0xC0:
+    case PROGRAM_CHANGE:
         fluid_synth_program_change(synth_, channel, data1);
         break;
-    case 0xD0:
+    case CHANNEL_AFTERTOUCH:
         fluid_synth_channel_pressure(synth_, channel, data1);
         break;
-    case 0xE0:
+    case PITCH_BEND:
         fluid_synth_pitch_bend(synth_, channel, data1 | (data2 << 7));
         break;
     default: // system messages carry no sound
