@@ -1,6 +1,7 @@
 #include "support/PlayerFixture.h"
 
 #include "core/AppState.h"
+#include "core/Configuration.h"
 #include "core/Upcalls.h"
 #include "midi/ModeManager.h"
 #include "render/RealTimeRenderingThread.h"
@@ -148,6 +149,13 @@ TEST_F(MainWindowTest, WheelZoomsOrScalesTheNoteUnderThePointer) {
     viewManager.setDisplayType(DisplayType::PITCH_CLASS_WHEEL);
     wheel(-120);
     EXPECT_NEAR(scopeManager.scopeSpan(), 12.0, 1e-9);
+    // A stored number that names no display is not taken for the piano roll.
+    configuration.setInt("viewManager.displayType", 12);
+    viewManager.load();
+    pointAt(0.0625, 60);
+    wheel(120);
+    EXPECT_NEAR(scopeManager.scopeSpan(), 12.0, 1e-9);
+    EXPECT_DOUBLE_EQ(viewManager.noteHeight(), 1.05);
 }
 
 TEST_F(MainWindowTest, ContextMenuNamesThePartUnderThePointer) {
