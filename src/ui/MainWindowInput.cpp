@@ -10,6 +10,7 @@
 #include "render/ScopeManager.h"
 #include "render/ViewManager.h"
 #include "ui/CommandManager.h"
+#include "ui/KeyCommands.h"
 #include "ui/MenuManager.h"
 
 namespace {
@@ -168,52 +169,20 @@ LResult MainWindow::onOtherEvent(WindowHandle window, const WindowEvent& event) 
 }
 
 bool MainWindow::onKeyCommand(const KeyEvent& event) {
+    // Keys beyond 16 bits and repeats are left to the platform.
     if (event.virtualKey > 0xFFFF || event.repeat != 1) return false;
-    bool shiftOrCtrl = (event.modifiers & (KEYS_SHIFT | KEYS_CONTROL)) != 0;
-    uint32_t key = event.virtualKey;
-    switch (key) {
-    case VK_SHIFT:
-    case VK_CONTROL:
-    case VK_SPACE:
+    switch (KeyCommands::run({event.virtualKey, event.modifiers}, scopeManager)) {
+    case KeyCommands::Outcome::Done:
         return true;
-    case VK_END:
-        scopeManager.gotoEnd();
-        return true;
-    case VK_HOME:
-        scopeManager.gotoStart();
-        return true;
-    case VK_LEFT:
-        if (shiftOrCtrl)
-            scopeManager.pageBack();
-        else
-            scopeManager.gotoPreviousNote();
-        return true;
-    case VK_RIGHT:
-        if (shiftOrCtrl)
-            scopeManager.pageForward();
-        else
-            scopeManager.gotoNextNote();
-        return true;
-    case VK_UP:
-        scopeManager.zoomOut();
-        return true;
-    case VK_DOWN:
-        scopeManager.zoomIn();
-        return true;
-    case VK_PRIOR:
-    case VK_NEXT:
-    case 'O':
-    case 'P':
-    case 'S':
-    case 'T':
-    case 'W':
+    case KeyCommands::Outcome::Unknown:
+        dprintf("MainWindow::procKeyFirst(wmId:%x, wmEvent:%x parlo:%x parhi:%x)",
+                event.virtualKey & 0xFFFF, event.virtualKey >> 16, event.repeat,
+                event.flagWord() >> 16);
         return false;
-    default:
-        if (key >= VK_F1 && key <= VK_F11) return false;
-        dprintf("MainWindow::procKeyFirst(wmId:%x, wmEvent:%x parlo:%x parhi:%x)", key, 0u,
-                event.repeat, event.flagWord() >> 16);
-        return false;
+    case KeyCommands::Outcome::Default:
+        break;
     }
+    return false;
 }
 
 LResult MainWindow::onScroll(WindowHandle, const ScrollEvent& event) {
