@@ -24,12 +24,6 @@ using MenuHandle = Menu*;
 struct Font;
 using FontHandle = const Font*;
 
-using WindowProcedure = LResult (*)(WindowHandle window, uint32_t message, WParam wParam,
-                                    LParam lParam);
-// Returns nonzero when it handled the message.
-using DialogProcedure = std::intptr_t (*)(WindowHandle dialog, uint32_t message, WParam wParam,
-                                          LParam lParam);
-
 struct Rect {
     int32_t left = 0;
     int32_t top = 0;

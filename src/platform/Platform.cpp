@@ -23,10 +23,10 @@ void setPlatform(Platform* p) {
     installed = p;
 }
 
-std::intptr_t buttonDialogProc(WindowHandle dialog, uint32_t message, WParam wParam, LParam) {
-    if (message == WM_INITDIALOG) return 1;
-    if (message == WM_COMMAND) {
-        platform().endDialog(dialog, loWord(wParam));
+std::intptr_t buttonDialogProc(WindowHandle dialog, const WindowEvent& event) {
+    if (std::holds_alternative<InitDialogEvent>(event)) return 1;
+    if (const auto* command = std::get_if<CommandEvent>(&event)) {
+        platform().endDialog(dialog, command->id);
         return 1;
     }
     return 0;
@@ -197,26 +197,25 @@ bool Platform::invalidateRect(WindowHandle window, const Rect*, bool) {
     return true;
 }
 
-LResult Platform::defWindowProc(WindowHandle window, uint32_t message, WParam, LParam lParam) {
-    switch (message) {
-    case WM_CLOSE:
+LResult Platform::defWindowProc(WindowHandle window, const WindowEvent& event) {
+    if (std::holds_alternative<CloseEvent>(event)) {
         destroyWindow(window);
         return 0;
-    case WM_NCHITTEST: {
-        Point p{xFromLParam(lParam), yFromLParam(lParam)};
+    }
+    if (const auto* hit = std::get_if<HitTestEvent>(&event)) {
+        Point p = hit->screen;
         Rect client;
         if (!screenToClient(window, p) || !getClientRect(window, client)) return HTNOWHERE;
         return client.contains(p.x, p.y) ? HTCLIENT : HTNOWHERE;
     }
-    case WM_PAINT:
+    if (std::holds_alternative<PaintEvent>(event)) {
         // Validates without drawing.
         if (WindowRecord* r = record(window)) r->paintPending = false;
         return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    default:
-        return 0;
     }
+    if (const auto* other = std::get_if<OtherEvent>(&event))
+        return other->message == WM_ERASEBKGND ? 1 : 0;
+    return 0;
 }
 
 int Platform::loadString(int id, char* buffer, int size) const {
@@ -303,10 +302,11 @@ LResult Platform::deliver(WindowRecord* r, uint32_t message, WParam wParam, LPar
     uint8_t saved = currentKeys_;
     currentKeys_ = keys;
     LResult result = 0;
+    const WindowEvent event = decodeEvent(message, wParam, lParam, keys);
     if (r->dialogProcedure)
-        result = r->dialogProcedure(r, message, wParam, lParam);
+        result = r->dialogProcedure(r, event);
     else if (r->procedure)
-        result = r->procedure(r, message, wParam, lParam);
+        result = r->procedure(r, event);
     currentKeys_ = saved;
     return result;
 }

@@ -4,6 +4,7 @@
 #include "platform/Menu.h"
 #include "platform/Messages.h"
 #include "platform/PaintContext.h"
+#include "platform/WindowEvent.h"
 #include "platform/WindowObject.h"
 
 #include <deque>
@@ -40,11 +41,6 @@ struct WindowPlacement {
     int showCommand = SW_SHOWNORMAL; // SW_SHOWNORMAL, SW_SHOWMINIMIZED or SW_SHOWMAXIMIZED
     Rect normal;                     // the restored rectangle, screen pixels
 };
-
-// Shift, Ctrl and Alt as they were when a message was made.
-constexpr uint8_t KEYS_SHIFT = 0x01;
-constexpr uint8_t KEYS_CONTROL = 0x02;
-constexpr uint8_t KEYS_ALT = 0x04;
 
 struct Message {
     WindowHandle window = nullptr;
@@ -112,7 +108,9 @@ public:
     // Asks for one WM_PAINT; requests made before it is delivered merge into it. A null
     // rect means the whole client area. Any thread.
     bool invalidateRect(WindowHandle window, const Rect* rect, bool erase);
-    LResult defWindowProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
+    // What a window does with an event it leaves to the platform: a close destroys it, a
+    // paint validates it, a hit test answers HTCLIENT over the client area.
+    LResult defWindowProc(WindowHandle window, const WindowEvent& event);
     // Copies string resource id into buffer (at most size - 1 characters and the NUL);
     // returns the length, 0 when there is no such string.
     int loadString(int id, char* buffer, int size) const;
@@ -219,8 +217,8 @@ protected:
     virtual bool waitForMessages() = 0;
     virtual void wake() = 0; // any thread: makes waitForMessages return
 
-    // Delivers a message to the window's procedure (or a dialog's), with the key state
-    // of its time; null-window messages are dropped.
+    // Delivers a message to the window's procedure (or a dialog's) as its typed event,
+    // with the key state of its time; null-window messages are dropped.
     LResult deliver(WindowRecord* record, uint32_t message, WParam wParam, LParam lParam,
                     uint8_t keys);
     WindowRecord* record(WindowHandle window) const; // null for a bad or destroyed handle
@@ -252,4 +250,4 @@ Platform& platform();
 void setPlatform(Platform* p);
 
 // The procedure of a plain dialog: ends the dialog with the id of the button pressed.
-std::intptr_t buttonDialogProc(WindowHandle dialog, uint32_t message, WParam wParam, LParam lParam);
+std::intptr_t buttonDialogProc(WindowHandle dialog, const WindowEvent& event);

@@ -2,6 +2,7 @@
 
 #include "platform/Menu.h"
 #include "platform/Messages.h"
+#include "platform/WindowEvent.h"
 
 #include <atomic>
 #include <memory>

@@ -20,9 +20,8 @@ namespace {
 const char* const placementKeys[4] = {"colorAdjuster.top", "colorAdjuster.left",
                                       "colorAdjuster.bottom", "colorAdjuster.right"};
 
-std::intptr_t colorAdjusterProc(WindowHandle dialog, uint32_t message, WParam wParam,
-                                LParam lParam) {
-    return colorAdjuster.dialogProc(dialog, message, wParam, lParam);
+std::intptr_t colorAdjusterProc(WindowHandle dialog, const WindowEvent& event) {
+    return colorAdjuster.dialogProc(dialog, event);
 }
 
 // 8-bit channels of a COLORREF widened to the 16-bit channels of a gradient vertex.
@@ -136,9 +135,9 @@ bool ColorAdjuster::pick(int32_t x, int32_t y) {
     return true;
 }
 
-void ColorAdjuster::onScroll(WParam wParam) {
-    int code = loWord(wParam);
-    int position = hiWord(wParam);
+void ColorAdjuster::onScroll(const ScrollEvent& event) {
+    const int code = event.code;
+    const int position = event.position;
     double value = hue;
     switch (code) {
     case SB_THUMBPOSITION:
@@ -182,54 +181,59 @@ void ColorAdjuster::savePlacement() {
     configuration.setInt(placementKeys[3], r.right);
 }
 
-std::intptr_t ColorAdjuster::dialogProc(WindowHandle dialog, uint32_t message, WParam wParam,
-                                        LParam lParam) {
+std::intptr_t ColorAdjuster::dialogProc(WindowHandle dialog, const WindowEvent& event) {
     Platform& p = platform();
     hDlg = dialog;
     if (titlePending) {
         p.setWindowText(dialog, title.c_str());
         titlePending = false;
     }
-    switch (message) {
-    case WM_INITDIALOG:
+    if (std::holds_alternative<InitDialogEvent>(event)) {
         restorePlacement();
         p.setScrollRange(dialog, SB_HORZ, 0, scrollMax, true);
         hue = current.h;
         setScrollPosition(hue);
         return 1;
-    case WM_HSCROLL:
-        onScroll(wParam);
+    }
+    if (const auto* scroll = std::get_if<ScrollEvent>(&event)) {
+        onScroll(*scroll);
         return 1;
-    case WM_LBUTTONDOWN:
-        if (plane.contains(xFromLParam(lParam), yFromLParam(lParam))) {
-            dragging = true;
-            if (pick(xFromLParam(lParam), yFromLParam(lParam))) apply();
+    }
+    if (const auto* pointer = std::get_if<PointerEvent>(&event)) {
+        if (pointer->action == PointerAction::LeftDown) {
+            if (plane.contains(pointer->position.x, pointer->position.y)) {
+                dragging = true;
+                if (pick(pointer->position.x, pointer->position.y)) apply();
+            }
+            return 1;
         }
-        return 1;
-    case WM_LBUTTONUP:
-        dragging = false;
-        return 1;
-    case WM_NCHITTEST:
+        if (pointer->action == PointerAction::LeftUp) {
+            dragging = false;
+            return 1;
+        }
+        return 0;
+    }
+    if (const auto* hit = std::get_if<HitTestEvent>(&event)) {
         // Every pointer movement brings one, also outside the dialog while the button is
         // held.
         if (dragging) {
-            Point point{xFromLParam(lParam), yFromLParam(lParam)};
+            Point point = hit->screen;
             if (p.screenToClient(dialog, point) && pick(point.x, point.y)) apply();
         }
         return 0;
-    case WM_COMMAND: {
-        int id = loWord(wParam);
+    }
+    if (const auto* command = std::get_if<CommandEvent>(&event)) {
+        const int id = static_cast<int>(command->id);
         if (id != IDOK && id != IDCANCEL) return 0;
         savePlacement();
         p.endDialog(dialog, id);
         return id == IDOK ? 1 : 0;
     }
-    case WM_PAINT:
+    if (std::holds_alternative<PaintEvent>(event)) {
         drawSwatch();
         return 1;
-    default:
-        return 0;
     }
+    return 0;
 }
 
 void ColorAdjuster::drawSwatch() {

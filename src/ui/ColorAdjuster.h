@@ -2,6 +2,7 @@
 
 #include "core/Hsl.h"
 #include "platform/Messages.h"
+#include "platform/WindowEvent.h"
 #include "render/ScopeManager.h"
 
 #include <cstdint>
@@ -30,10 +31,10 @@ public:
     void open(const NoteHit& hit);
     // Sends current to the colour manager and repaints the main window.
     void apply();
-    // The WM_PAINT of the dialog: the square, the two swatches and the marker.
+    // The paint of the dialog: the square, the two swatches and the marker.
     void drawSwatch();
     // The dialog's procedure.
-    std::intptr_t dialogProc(WindowHandle dialog, uint32_t message, WParam wParam, LParam lParam);
+    std::intptr_t dialogProc(WindowHandle dialog, const WindowEvent& event);
 
     void reset();
 
@@ -51,7 +52,7 @@ public:
 private:
     void setScrollPosition(double value);
     bool pick(int32_t x, int32_t y);
-    void onScroll(WParam wParam);
+    void onScroll(const ScrollEvent& event);
     void restorePlacement();
     void savePlacement();
 };

@@ -28,22 +28,25 @@ void DiagnosticWindow::showOrHide() {
         platform().showWindow(window, viewManager.showDiagnosticWindow() ? SW_SHOW : SW_HIDE);
 }
 
-LResult DiagnosticWindow::proc(WindowHandle window, uint32_t message, WParam wParam,
-                               LParam lParam) {
+LResult DiagnosticWindow::handle(WindowHandle window, const WindowEvent& event) {
     hwnd = window;
-    switch (message) {
-    case WM_PAINT:
-        paint();
-        kivLog.refill();
-        return Window::proc(window, message, wParam, lParam);
-    case WM_CLOSE:
-        // Hidden, never destroyed: the log lives for the whole run.
-        viewManager.setShowDiagnosticWindow(false);
-        upcall(upcalls.updateChecks);
-        return 0;
-    default:
-        return platform().defWindowProc(window, message, wParam, lParam);
-    }
+    return Window::handle(window, event);
+}
+
+LResult DiagnosticWindow::onPaint(WindowHandle window, const PaintEvent& event) {
+    paint();
+    kivLog.refill();
+    return Window::onOtherEvent(window, event);
+}
+
+LResult DiagnosticWindow::onClose(WindowHandle, const CloseEvent&) {
+    viewManager.setShowDiagnosticWindow(false);
+    upcall(upcalls.updateChecks);
+    return 0;
+}
+
+LResult DiagnosticWindow::onOtherEvent(WindowHandle window, const WindowEvent& event) {
+    return platform().defWindowProc(window, event);
 }
 
 void DiagnosticWindow::paint() {

@@ -11,7 +11,11 @@ public:
     // "DIAG" and the placement keys "diagnosticWindow.*".
     void create(InstanceHandle instance, int showCommand);
     void showOrHide(); // as the view setting says
-    LResult proc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) override;
+    LResult handle(WindowHandle window, const WindowEvent& event) override;
+    LResult onPaint(WindowHandle window, const PaintEvent& event) override;
+    // Hides the window: it is never destroyed, as the log lives for the whole run.
+    LResult onClose(WindowHandle window, const CloseEvent& event) override;
+    LResult onOtherEvent(WindowHandle window, const WindowEvent& event) override;
     void paint(); // the newest lines that fit, from the top
     // Asks the window to repaint; any thread.
     void invalidate();

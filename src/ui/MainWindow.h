@@ -2,6 +2,7 @@
 
 #include "platform/Font.h"
 #include "platform/Messages.h"
+#include "platform/WindowEvent.h"
 #include "render/ScopeManager.h"
 #include "render/displays/DisplayExtents.h"
 #include "render/displays/DisplayTable.h"
@@ -19,12 +20,12 @@ struct FileFilter {
 };
 
 // The program's application window: every display is drawn into it with OpenGL, it turns
-// the platform's messages into actions of the other subsystems, draws the on-screen MIDI
+// the platform's events into actions of the other subsystems, draws the on-screen MIDI
 // keyboard menu and keeps its title and scroll bar up to date.
 //
 // The class spreads over several files by concern: MainWindow.cpp (creation, title,
 // scroll bar, dialogs), MainWindowFileDialogs.cpp ("Save changes?" and the file
-// dialog), MainWindowInput.cpp (the window procedure, keys, scroll bar,
+// dialog), MainWindowInput.cpp (the event handlers, keys, scroll bar,
 // wheel, mouse), MainWindowContextMenu.cpp, MainWindowKeyboard.cpp (the on-screen
 // keyboard strip) and MainWindowPaint.cpp (the frame); the displays themselves live in
 // render/displays/. UI thread only, except invalidateAll.
@@ -53,7 +54,20 @@ public:
     // Creates the window (where it stood last time) and attaches the menu manager.
     void create(InstanceHandle instance, const char* windowTitle, int showCommand);
 
-    LResult proc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) override;
+    // Every event, then the placement taken in.
+    LResult handle(WindowHandle window, const WindowEvent& event) override;
+    LResult onKey(WindowHandle window, const KeyEvent& event) override;
+    LResult onChar(WindowHandle window, const CharEvent& event) override;
+    LResult onPointer(WindowHandle window, const PointerEvent& event) override;
+    LResult onHitTest(WindowHandle window, const HitTestEvent& event) override;
+    LResult onWheel(WindowHandle window, const WheelEvent& event) override;
+    LResult onScroll(WindowHandle window, const ScrollEvent& event) override;
+    LResult onCommand(WindowHandle window, const CommandEvent& event) override;
+    LResult onMenuOpen(WindowHandle window, const MenuOpenEvent& event) override;
+    LResult onPaint(WindowHandle window, const PaintEvent& event) override;
+    LResult onClose(WindowHandle window, const CloseEvent& event) override;
+    LResult onDestroy(WindowHandle window, const DestroyEvent& event) override;
+    LResult onOtherEvent(WindowHandle window, const WindowEvent& event) override;
     void createWindow(WindowProcedure procedure, int32_t x, int32_t y, int32_t width,
                       int32_t height) override;
 
@@ -103,12 +117,12 @@ public:
     // The frame context of the display about to be painted, from the program's state.
     FrameContext frameContext(int width, int height);
 
-    // Message handlers.
-    bool procKeyFirst(WParam wParam, LParam lParam);
-    void onScroll(WParam wParam);
-    void onWheel(WParam wParam);
-    void onHitTest(LParam lParam);
-    void onLeftButton(LParam lParam);
+    // Helpers of the event handlers.
+    // A first press of a key without Alt: the keyboard commands; false for the platform.
+    bool onKeyCommand(const KeyEvent& event);
+    // The pointer moved to this screen point over the client area: the note under it.
+    void trackPointer(const Point& screen);
+    void onLeftButton(const Point& position);
     void onRightButton();
 
     // The context menu's information line for what the pointer is on.

@@ -1,4 +1,4 @@
-// The main window's procedure and its keyboard, scroll-bar, wheel and mouse handlers.
+// The main window's event handlers: keyboard, scroll bar, wheel and mouse.
 
 #include "ui/MainWindow.h"
 
@@ -10,6 +10,7 @@
 #include "render/ScopeManager.h"
 #include "render/ViewManager.h"
 #include "ui/CommandManager.h"
+#include "ui/KeyCommands.h"
 #include "ui/MenuManager.h"
 
 #include <optional>
@@ -17,8 +18,14 @@
 namespace {
 
 // Alt alone: VK_MENU with the scan code of the left Alt key.
-bool isAltKey(WParam wParam, LParam lParam) {
-    return wParam == static_cast<WParam>(VK_MENU) && ((lParam >> 16) & 0xFF) == 0x38;
+bool isAltKey(const KeyEvent& key) {
+    return key.virtualKey == VK_MENU && key.scanCode == 0x38;
+}
+
+// Tab let go while Alt is still held, as the window switcher leaves it.
+bool isAltTabRelease(const KeyEvent& key) {
+    return key.virtualKey == VK_TAB && key.repeat == 1 && key.scanCode == 0x0F && !key.extended &&
+           key.alt && !key.wasDown && key.released;
 }
 
 bool isSilentMessage(uint32_t message) {
@@ -83,140 +90,111 @@ bool sameHit(const NoteHit& a, const NoteHit& b) {
 
 } // namespace
 
-LResult MainWindow::proc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
-    Platform& p = platform();
-    LResult result = 0;
-    switch (message) {
-    case WM_PAINT:
-        result = paint() ? 0 : p.defWindowProc(window, message, wParam, lParam);
-        break;
-    case WM_CLOSE:
-        closeRequest();
-        break;
-    case WM_DESTROY:
-        appState.setRequestExit();
-        result = p.defWindowProc(window, message, wParam, lParam);
-        break;
-    case WM_COMMAND:
-        result =
-            menuManager.procWM_COMMAND(window, wParam, lParam, pointerFractionX, pointerFractionY);
-        break;
-    case WM_INITMENUPOPUP:
-        menuManager.menuOpening(reinterpret_cast<MenuHandle>(wParam));
-        break;
-    case WM_KEYDOWN:
-        result =
-            procKeyFirst(wParam, lParam) ? 0 : p.defWindowProc(window, message, wParam, lParam);
-        break;
-    case WM_CHAR: {
-        ModeManager::Mode mode = modeManager.get();
-        if (mode == ModeManager::COMMAND || mode == ModeManager::LIVEPLAY ||
-            mode == ModeManager::LIVEPLAYPAUSE)
-            commandManager.command(CommandManager::commandTypeAsciiKeyboard,
-                                   static_cast<int>(wParam));
-        else
-            modeManager.set(ModeManager::COMMAND);
-        result = p.defWindowProc(window, message, wParam, lParam);
-        break;
-    }
-    case WM_SYSKEYDOWN:
-        if (!isAltKey(wParam, lParam) && wParam != static_cast<WParam>(VK_F4))
-            dprintf("WM_SYSKEYDOWN(%x, %x)", static_cast<unsigned>(wParam),
-                    static_cast<unsigned>(lParam));
-        result = p.defWindowProc(window, message, wParam, lParam);
-        break;
-    case WM_SYSKEYUP:
-        if (!isAltKey(wParam, lParam) && !(wParam == static_cast<WParam>(VK_TAB) &&
-                                           static_cast<uint32_t>(lParam) == 0xA00F0001u))
-            dprintf("WM_SYSKEYUP  (%x, %x)", static_cast<unsigned>(wParam),
-                    static_cast<unsigned>(lParam));
-        result = p.defWindowProc(window, message, wParam, lParam);
-        break;
-    case WM_HSCROLL:
-        onScroll(wParam);
-        break;
-    case WM_MOUSEWHEEL:
-        onWheel(wParam);
-        break;
-    case WM_NCHITTEST:
-        result = p.defWindowProc(window, message, wParam, lParam);
-        if (result == HTCLIENT && !contextMenuOpen) onHitTest(lParam);
-        break;
-    case WM_LBUTTONDOWN:
-        onLeftButton(lParam);
-        result = p.defWindowProc(window, message, wParam, lParam);
-        break;
-    case WM_RBUTTONDOWN:
-        onRightButton();
-        break;
-    default:
-        if (!isSilentMessage(message)) dprintf("MainWindow::proc(message:0x%04x)", message);
-        result = p.defWindowProc(window, message, wParam, lParam);
-        break;
-    }
-    Window::proc(window, message, wParam, lParam);
+LResult MainWindow::handle(WindowHandle window, const WindowEvent& event) {
+    LResult result = Window::handle(window, event);
+    updatePlacement();
     return result;
 }
 
-bool MainWindow::procKeyFirst(WParam wParam, LParam lParam) {
-    if (hiWord(wParam) != 0 || loWord(static_cast<uint64_t>(lParam)) != 1) return false;
-    Platform& p = platform();
-    bool shiftOrCtrl = p.keyHeld(VK_SHIFT) || p.keyHeld(VK_CONTROL);
-    int key = loWord(wParam);
-    switch (key) {
-    case VK_SHIFT:
-    case VK_CONTROL:
-    case VK_SPACE:
-        return true;
-    case VK_END:
-        scopeManager.gotoEnd();
-        return true;
-    case VK_HOME:
-        scopeManager.gotoStart();
-        return true;
-    case VK_LEFT:
-        if (shiftOrCtrl)
-            scopeManager.pageBack();
-        else
-            scopeManager.gotoPreviousNote();
-        return true;
-    case VK_RIGHT:
-        if (shiftOrCtrl)
-            scopeManager.pageForward();
-        else
-            scopeManager.gotoNextNote();
-        return true;
-    case VK_UP:
-        scopeManager.zoomOut();
-        return true;
-    case VK_DOWN:
-        scopeManager.zoomIn();
-        return true;
-    case VK_PRIOR:
-    case VK_NEXT:
-    case 'O':
-    case 'P':
-    case 'S':
-    case 'T':
-    case 'W':
-        return false;
+LResult MainWindow::onPaint(WindowHandle window, const PaintEvent& event) {
+    return paint() ? 0 : platform().defWindowProc(window, event);
+}
+
+LResult MainWindow::onClose(WindowHandle, const CloseEvent&) {
+    closeRequest();
+    return 0;
+}
+
+LResult MainWindow::onDestroy(WindowHandle window, const DestroyEvent& event) {
+    appState.setRequestExit();
+    return platform().defWindowProc(window, event);
+}
+
+LResult MainWindow::onCommand(WindowHandle window, const CommandEvent& event) {
+    return menuManager.onCommand(window, event, pointerFractionX, pointerFractionY);
+}
+
+LResult MainWindow::onMenuOpen(WindowHandle, const MenuOpenEvent& event) {
+    menuManager.menuOpening(event.menu);
+    return 0;
+}
+
+LResult MainWindow::onKey(WindowHandle window, const KeyEvent& event) {
+    if (!event.system) {
+        if (!event.down) return onOtherEvent(window, event);
+        return onKeyCommand(event) ? 0 : platform().defWindowProc(window, event);
+    }
+    if (event.down) {
+        if (!isAltKey(event) && event.virtualKey != VK_F4)
+            dprintf("WM_SYSKEYDOWN(%x, %x)", event.virtualKey, event.flagWord());
+    } else if (!isAltKey(event) && !isAltTabRelease(event)) {
+        dprintf("WM_SYSKEYUP  (%x, %x)", event.virtualKey, event.flagWord());
+    }
+    return platform().defWindowProc(window, event);
+}
+
+LResult MainWindow::onChar(WindowHandle window, const CharEvent& event) {
+    if (event.system) return onOtherEvent(window, event);
+    ModeManager::Mode mode = modeManager.get();
+    if (mode == ModeManager::COMMAND || mode == ModeManager::LIVEPLAY ||
+        mode == ModeManager::LIVEPLAYPAUSE)
+        commandManager.command(CommandManager::commandTypeAsciiKeyboard,
+                               static_cast<int>(event.character));
+    else
+        modeManager.set(ModeManager::COMMAND);
+    return platform().defWindowProc(window, event);
+}
+
+LResult MainWindow::onHitTest(WindowHandle window, const HitTestEvent& event) {
+    LResult result = platform().defWindowProc(window, event);
+    if (result == HTCLIENT && !contextMenuOpen) trackPointer(event.screen);
+    return result;
+}
+
+LResult MainWindow::onPointer(WindowHandle window, const PointerEvent& event) {
+    switch (event.action) {
+    case PointerAction::LeftDown:
+        onLeftButton(event.position);
+        return platform().defWindowProc(window, event);
+    case PointerAction::RightDown:
+        onRightButton();
+        return 0;
     default:
-        if (key >= VK_F1 && key <= VK_F11) return false;
-        dprintf("MainWindow::procKeyFirst(wmId:%x, wmEvent:%x parlo:%x parhi:%x)", loWord(wParam),
-                hiWord(wParam), loWord(static_cast<uint64_t>(lParam)),
-                hiWord(static_cast<uint64_t>(lParam)));
-        return false;
+        return onOtherEvent(window, event);
     }
 }
 
-void MainWindow::onScroll(WParam wParam) {
+LResult MainWindow::onOtherEvent(WindowHandle window, const WindowEvent& event) {
+    const uint32_t message = messageNumber(event);
+    if (!isSilentMessage(message)) dprintf("MainWindow::proc(message:0x%04x)", message);
+    return platform().defWindowProc(window, event);
+}
+
+bool MainWindow::onKeyCommand(const KeyEvent& event) {
+    // Keys beyond 16 bits and repeats are left to the platform.
+    if (event.virtualKey > 0xFFFF || event.repeat != 1) return false;
+    switch (KeyCommands::run({event.virtualKey, event.modifiers}, scopeManager)) {
+    case KeyCommands::Outcome::Done:
+        return true;
+    case KeyCommands::Outcome::Unknown:
+        dprintf("MainWindow::procKeyFirst(wmId:%x, wmEvent:%x parlo:%x parhi:%x)",
+                event.virtualKey & 0xFFFF, event.virtualKey >> 16, event.repeat,
+                event.flagWord() >> 16);
+        return false;
+    case KeyCommands::Outcome::Default:
+        break;
+    }
+    return false;
+}
+
+LResult MainWindow::onScroll(WindowHandle, const ScrollEvent& event) {
     ModeManager::Mode mode = modeManager.get();
     if (mode != ModeManager::COMMAND && mode != ModeManager::LIVEPLAYPAUSE) {
         modeManager.set(ModeManager::COMMAND);
-        return;
+        return 0;
     }
-    int code = loWord(wParam);
-    int position = hiWord(wParam);
+    const int code = event.code;
+    const int position = event.position;
     switch (code) {
     case SB_LINELEFT:
         scopeManager.gotoPreviousNote();
@@ -242,12 +220,13 @@ void MainWindow::onScroll(WParam wParam) {
         dprintf("WM_HSCROLL(hPos:%d nScrollCode:%x)", position, code);
         break;
     }
+    return 0;
 }
 
-void MainWindow::onWheel(WParam wParam) {
-    bool up = wheelDelta(wParam) > 0;
+LResult MainWindow::onWheel(WindowHandle, const WheelEvent& event) {
+    bool up = event.delta > 0;
     const std::optional<DisplayType> type = viewManager.displayType();
-    if (!type) return;
+    if (!type) return 0;
     switch (*type) {
     case DisplayType::PIANO_ROLL:
         if (hover.note && hover.distance == 0.0) {
@@ -264,16 +243,17 @@ void MainWindow::onWheel(WParam wParam) {
     default:
         break;
     }
+    return 0;
 }
 
-void MainWindow::onHitTest(LParam lParam) {
+void MainWindow::trackPointer(const Point& screen) {
     ModeManager::Mode mode = modeManager.get();
     if (mode != ModeManager::COMMAND && mode != ModeManager::LIVEPLAYPAUSE) {
         hover.note = nullptr;
         return;
     }
     Platform& p = platform();
-    pointerScreen = Point{xFromLParam(lParam), yFromLParam(lParam)};
+    pointerScreen = screen;
     pointerClient = pointerScreen;
     p.screenToClient(hwnd, pointerClient);
     Rect client;
@@ -289,9 +269,9 @@ void MainWindow::onHitTest(LParam lParam) {
     }
 }
 
-void MainWindow::onLeftButton(LParam lParam) {
-    int x = xFromLParam(lParam);
-    int y = yFromLParam(lParam);
+void MainWindow::onLeftButton(const Point& position) {
+    const int x = position.x;
+    const int y = position.y;
     ModeManager::Mode mode = modeManager.get();
     if (mode == ModeManager::LIVEPLAYPAUSE) return;
     if (mode != ModeManager::COMMAND) {

@@ -101,19 +101,23 @@ void MenuManager::enable(uint32_t id, bool on) {
     platform().enableMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
 }
 
-LResult MenuManager::procWM_COMMAND(WindowHandle window, WParam wParam, LParam lParam,
-                                    double pointerX, double pointerY) {
-    switch (MenuCommands::run({window, loWord(wParam), pointerX, pointerY})) {
+LResult MenuManager::onCommand(WindowHandle window, const CommandEvent& command, double pointerX,
+                               double pointerY) {
+    switch (MenuCommands::run({window, command.id, pointerX, pointerY})) {
     case MenuCommands::Outcome::Done:
         return 0;
-    case MenuCommands::Outcome::Unknown:
-        dprintf("MainWindow::proc(WM_COMMAND, wParam:%08x lParam:%08x) ???",
-                static_cast<unsigned>(wParam), static_cast<unsigned>(lParam));
+    case MenuCommands::Outcome::Unknown: {
+        // The packed words the command came in, as the log has always shown them.
+        const auto word = static_cast<unsigned>(command.id | (command.notification << 16));
+        const auto control =
+            static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(command.control));
+        dprintf("MainWindow::proc(WM_COMMAND, wParam:%08x lParam:%08x) ???", word, control);
         break;
+    }
     case MenuCommands::Outcome::Default:
         break;
     }
-    return platform().defWindowProc(window, WM_COMMAND, wParam, lParam);
+    return platform().defWindowProc(window, command);
 }
 
 void MenuManager::updateChecks() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Messages.h"
+#include "platform/WindowEvent.h"
 #include "render/ScopeManager.h"
 #include "render/displays/DisplayType.h"
 
@@ -22,14 +23,14 @@ public:
 
     // Takes the window's menu bar and builds the device submenus.
     void attach(WindowHandle window);
-    // A popup of the menu bar is about to open (WM_INITMENUPOPUP): the MIDI menu reads
+    // A popup of the menu bar is about to open: the MIDI menu reads
     // the device lists again, so devices plugged in since start-up show up, and the
     // device items get the ids of the lists as they are now.
     void menuOpening(MenuHandle popup);
-    // Every WM_COMMAND of the main window, with the pointer as fractions of the client
-    // area (for the commands about the note under the pointer).
-    LResult procWM_COMMAND(WindowHandle window, WParam wParam, LParam lParam, double pointerX,
-                           double pointerY);
+    // Every command of the main window, with the pointer as fractions of the client area
+    // (for the commands about the note under the pointer).
+    LResult onCommand(WindowHandle window, const CommandEvent& command, double pointerX,
+                      double pointerY);
     void updateChecks();
     void updateEnables();
 

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
+#include <variant>
 
 namespace {
 
@@ -48,7 +50,83 @@ void Window::resetWindow() {
     placement = {};
 }
 
-LResult Window::proc(WindowHandle, uint32_t, WParam, LParam) {
+LResult Window::handle(WindowHandle window, const WindowEvent& event) {
+    return std::visit(
+        [&](const auto& e) -> LResult {
+            using E = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<E, KeyEvent>)
+                return onKey(window, e);
+            else if constexpr (std::is_same_v<E, CharEvent>)
+                return onChar(window, e);
+            else if constexpr (std::is_same_v<E, PointerEvent>)
+                return onPointer(window, e);
+            else if constexpr (std::is_same_v<E, HitTestEvent>)
+                return onHitTest(window, e);
+            else if constexpr (std::is_same_v<E, WheelEvent>)
+                return onWheel(window, e);
+            else if constexpr (std::is_same_v<E, ScrollEvent>)
+                return onScroll(window, e);
+            else if constexpr (std::is_same_v<E, CommandEvent>)
+                return onCommand(window, e);
+            else if constexpr (std::is_same_v<E, MenuOpenEvent>)
+                return onMenuOpen(window, e);
+            else if constexpr (std::is_same_v<E, PaintEvent>)
+                return onPaint(window, e);
+            else if constexpr (std::is_same_v<E, CloseEvent>)
+                return onClose(window, e);
+            else if constexpr (std::is_same_v<E, DestroyEvent>)
+                return onDestroy(window, e);
+            else
+                return onOtherEvent(window, event);
+        },
+        event);
+}
+
+LResult Window::onKey(WindowHandle window, const KeyEvent& event) {
+    return onOtherEvent(window, event);
+}
+
+LResult Window::onChar(WindowHandle window, const CharEvent& event) {
+    return onOtherEvent(window, event);
+}
+
+LResult Window::onPointer(WindowHandle window, const PointerEvent& event) {
+    return onOtherEvent(window, event);
+}
+
+LResult Window::onHitTest(WindowHandle window, const HitTestEvent& event) {
+    return onOtherEvent(window, event);
+}
+
+LResult Window::onWheel(WindowHandle window, const WheelEvent& event) {
+    return onOtherEvent(window, event);
+}
+
+LResult Window::onScroll(WindowHandle window, const ScrollEvent& event) {
+    return onOtherEvent(window, event);
+}
+
+LResult Window::onCommand(WindowHandle window, const CommandEvent& event) {
+    return onOtherEvent(window, event);
+}
+
+LResult Window::onMenuOpen(WindowHandle window, const MenuOpenEvent& event) {
+    return onOtherEvent(window, event);
+}
+
+LResult Window::onPaint(WindowHandle window, const PaintEvent& event) {
+    return onOtherEvent(window, event);
+}
+
+LResult Window::onClose(WindowHandle window, const CloseEvent& event) {
+    return onOtherEvent(window, event);
+}
+
+LResult Window::onDestroy(WindowHandle window, const DestroyEvent& event) {
+    return onOtherEvent(window, event);
+}
+
+LResult Window::onOtherEvent(WindowHandle, const WindowEvent&) {
     updatePlacement();
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Messages.h"
+#include "platform/WindowEvent.h"
 
 #include <atomic>
 #include <cstdint>
@@ -18,8 +19,8 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // The window's own message handling; the base updates the placement and returns 0.
-    virtual LResult proc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
+    // Routes an event to the handler of its kind below.
+    virtual LResult handle(WindowHandle window, const WindowEvent& event);
     // Returns the class atom (0 when the platform refused; nobody needs it).
     virtual uint16_t registerClass(WindowProcedure procedure, int iconId, int menuId,
                                    int smallIconId, bool background);
@@ -47,6 +48,21 @@ public:
     Rect placement;
 
 protected:
+    // The handlers a window overrides; each passes its event on to onOtherEvent.
+    virtual LResult onKey(WindowHandle window, const KeyEvent& event);
+    virtual LResult onChar(WindowHandle window, const CharEvent& event);
+    virtual LResult onPointer(WindowHandle window, const PointerEvent& event);
+    virtual LResult onHitTest(WindowHandle window, const HitTestEvent& event);
+    virtual LResult onWheel(WindowHandle window, const WheelEvent& event);
+    virtual LResult onScroll(WindowHandle window, const ScrollEvent& event);
+    virtual LResult onCommand(WindowHandle window, const CommandEvent& event);
+    virtual LResult onMenuOpen(WindowHandle window, const MenuOpenEvent& event);
+    virtual LResult onPaint(WindowHandle window, const PaintEvent& event);
+    virtual LResult onClose(WindowHandle window, const CloseEvent& event);
+    virtual LResult onDestroy(WindowHandle window, const DestroyEvent& event);
+    // Every event without a handler of its own; the base takes in the placement.
+    virtual LResult onOtherEvent(WindowHandle window, const WindowEvent& event);
+
     // Back to the constructed state, for the derived classes' reset.
     void resetWindow();
     // Creates the platform window of this class and title and stores hwnd.

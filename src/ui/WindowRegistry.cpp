@@ -6,15 +6,14 @@ void WindowRegistry::add(Window* window) {
     if (window) windows_.push_back(window);
 }
 
-LResult WindowRegistry::dispatch(WindowHandle window, uint32_t message, WParam wParam,
-                                 LParam lParam) {
+LResult WindowRegistry::dispatch(WindowHandle window, const WindowEvent& event) {
     for (Window* w : windows_) {
         WindowHandle own = w->hwnd;
-        if (!own || own == window) return w->proc(window, message, wParam, lParam);
+        if (!own || own == window) return w->handle(window, event);
     }
     return 0;
 }
 
-LResult windowProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
-    return windowRegistry.dispatch(window, message, wParam, lParam);
+LResult windowProc(WindowHandle window, const WindowEvent& event) {
+    return windowRegistry.dispatch(window, event);
 }

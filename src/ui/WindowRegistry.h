@@ -1,17 +1,17 @@
 #pragma once
 
-#include "platform/Messages.h"
+#include "platform/WindowEvent.h"
 
 #include <vector>
 
 class Window;
 
-// Routes every platform message to the Window that owns it: the first window whose
-// handle is the message's, or that has no handle yet (the one being created). UI thread.
+// Routes every platform event to the Window that owns it: the first window whose
+// handle is the event's, or that has no handle yet (the one being created). UI thread.
 class WindowRegistry {
 public:
     void add(Window* window);
-    LResult dispatch(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
+    LResult dispatch(WindowHandle window, const WindowEvent& event);
     const std::vector<Window*>& windows() const { return windows_; }
     void reset() { windows_.clear(); }
 
@@ -22,4 +22,4 @@ private:
 extern WindowRegistry windowRegistry;
 
 // The window procedure of every window class.
-LResult windowProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
+LResult windowProc(WindowHandle window, const WindowEvent& event);

@@ -15,22 +15,22 @@ namespace {
 struct Seen {
     WindowHandle window;
     uint32_t message;
-    WParam wParam;
-    LParam lParam;
+    WindowEvent event;
     bool shift;
     bool control;
 };
 std::vector<Seen> seen;
 
-LResult recordingProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
+LResult recordingProc(WindowHandle window, const WindowEvent& event) {
     Platform& p = platform();
-    seen.push_back({window, message, wParam, lParam, p.keyHeld(VK_SHIFT), p.keyHeld(VK_CONTROL)});
-    if (message == WM_PAINT) {
+    seen.push_back(
+        {window, messageNumber(event), event, p.keyHeld(VK_SHIFT), p.keyHeld(VK_CONTROL)});
+    if (std::holds_alternative<PaintEvent>(event)) {
         PaintContext* pc = p.beginPaint(window);
         p.endPaint(window, pc);
         return 0;
     }
-    return p.defWindowProc(window, message, wParam, lParam);
+    return p.defWindowProc(window, event);
 }
 
 class PlatformTest : public ::testing::Test {
@@ -128,14 +128,17 @@ TEST_F(PlatformTest, KeysTypeCharactersAndCarryTheirModifiers) {
         sp.pump();
         ASSERT_GE(seen.size(), 1u) << c.vk;
         EXPECT_EQ(seen[0].message, c.down);
-        EXPECT_EQ(seen[0].wParam, static_cast<WParam>(c.vk));
-        EXPECT_EQ(loWord(seen[0].lParam), 1); // repeat count
+        const auto& key = std::get<KeyEvent>(seen[0].event);
+        EXPECT_EQ(key.virtualKey, static_cast<uint32_t>(c.vk));
+        EXPECT_EQ(key.repeat, 1);
+        EXPECT_EQ(key.modifiers, c.keys);
         EXPECT_EQ(seen[0].shift, (c.keys & KEYS_SHIFT) != 0);
         EXPECT_EQ(seen[0].control, (c.keys & KEYS_CONTROL) != 0);
         if (c.typed) {
             ASSERT_EQ(seen.size(), 2u);
             EXPECT_EQ(seen[1].message, c.typed);
-            EXPECT_EQ(seen[1].wParam, static_cast<WParam>(c.character));
+            EXPECT_EQ(std::get<CharEvent>(seen[1].event).character,
+                      static_cast<uint32_t>(c.character));
         } else {
             EXPECT_EQ(seen.size(), 1u);
         }
@@ -152,7 +155,7 @@ TEST_F(PlatformTest, AltQuestionMarkAndAltSlashOpenAbout) {
         sp.pressKey(window, VK_OEM_2, KEYS_ALT | (character == '?' ? KEYS_SHIFT : 0), character);
         sp.pump(table);
         ASSERT_EQ(messages(), (std::vector<uint32_t>{WM_COMMAND})) << char(character);
-        EXPECT_EQ(loWord(seen[0].wParam), IDM_ABOUT);
+        EXPECT_EQ(std::get<CommandEvent>(seen[0].event).id, IDM_ABOUT);
     }
     // Without Alt the key is an ordinary one.
     seen.clear();
@@ -189,10 +192,10 @@ TEST_F(PlatformTest, CloseByDefaultDestroysAndQuitEndsTheLoop) {
 
 TEST_F(PlatformTest, HitTestIsClientInsideTheClientArea) {
     // The window's client area starts at its screen position (10, 20).
-    EXPECT_EQ(sp.defWindowProc(window, WM_NCHITTEST, 0, makeLParam(10, 20)), HTCLIENT);
-    EXPECT_EQ(sp.defWindowProc(window, WM_NCHITTEST, 0, makeLParam(309, 219)), HTCLIENT);
-    EXPECT_EQ(sp.defWindowProc(window, WM_NCHITTEST, 0, makeLParam(310, 100)), HTNOWHERE);
-    EXPECT_EQ(sp.defWindowProc(window, WM_NCHITTEST, 0, makeLParam(-5, -5)), HTNOWHERE);
+    EXPECT_EQ(sp.defWindowProc(window, HitTestEvent{{10, 20}}), HTCLIENT);
+    EXPECT_EQ(sp.defWindowProc(window, HitTestEvent{{309, 219}}), HTCLIENT);
+    EXPECT_EQ(sp.defWindowProc(window, HitTestEvent{{310, 100}}), HTNOWHERE);
+    EXPECT_EQ(sp.defWindowProc(window, HitTestEvent{{-5, -5}}), HTNOWHERE);
     Point p{15, 30};
     ASSERT_TRUE(sp.screenToClient(window, p));
     EXPECT_EQ(p, (Point{5, 10}));
@@ -272,7 +275,7 @@ TEST_F(PlatformTest, PopupMenuPostsTheChosenEnabledItem) {
     EXPECT_EQ(sp.popups()[0].enabled, (std::vector<bool>{false, true, true, false}));
     sp.pump();
     ASSERT_EQ(messages(), (std::vector<uint32_t>{WM_COMMAND}));
-    EXPECT_EQ(loWord(seen[0].wParam), IDM_ADJUST_COLOR);
+    EXPECT_EQ(std::get<CommandEvent>(seen[0].event).id, IDM_ADJUST_COLOR);
     EXPECT_TRUE(sp.destroyMenu(loaded));
 }
 
@@ -287,9 +290,9 @@ TEST(MenuTemplate, MalformedTablesGiveNoMenu) {
 
 // A dialog procedure with a scroll bar and a painted area, like the colour dialog.
 std::vector<uint32_t> dialogSeen;
-std::intptr_t paintingDialogProc(WindowHandle dialog, uint32_t message, WParam wParam,
-                                 LParam /*lParam*/) {
+std::intptr_t paintingDialogProc(WindowHandle dialog, const WindowEvent& event) {
     Platform& p = platform();
+    const uint32_t message = messageNumber(event);
     dialogSeen.push_back(message);
     switch (message) {
     case WM_INITDIALOG:
@@ -303,11 +306,11 @@ std::intptr_t paintingDialogProc(WindowHandle dialog, uint32_t message, WParam w
         return 1;
     }
     case WM_HSCROLL:
-        p.setScrollPos(dialog, SB_HORZ, hiWord(wParam), true);
+        p.setScrollPos(dialog, SB_HORZ, std::get<ScrollEvent>(event).position, true);
         p.invalidateRect(dialog, nullptr, false);
         return 1;
     case WM_COMMAND:
-        if (loWord(wParam) == IDOK || loWord(wParam) == IDCANCEL) {
+        if (const uint32_t id = std::get<CommandEvent>(event).id; id == IDOK || id == IDCANCEL) {
             p.endDialog(dialog, p.getScrollPos(dialog, SB_HORZ));
             return 1;
         }

@@ -24,9 +24,9 @@ uint64_t contextSeen = 0;
 int widthSeen = 0;
 GLubyte centreSeen[4] = {};
 
-LResult glProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
+LResult glProc(WindowHandle window, const WindowEvent& event) {
     Platform& p = platform();
-    if (message == WM_PAINT) {
+    if (std::holds_alternative<PaintEvent>(event)) {
         PaintContext* pc = p.beginPaint(window);
         GlSurface* surface = pc ? pc->glSurface() : nullptr;
         if (surface && surface->makeCurrent()) {
@@ -42,7 +42,7 @@ LResult glProc(WindowHandle window, uint32_t message, WParam wParam, LParam lPar
         p.endPaint(window, pc);
         return 0;
     }
-    return p.defWindowProc(window, message, wParam, lParam);
+    return p.defWindowProc(window, event);
 }
 
 void runFor(int milliseconds, const std::function<bool()>& done) {

@@ -26,20 +26,27 @@
 
 namespace {
 
-std::vector<Message> got;
+// An event as the procedure saw it, with the modifier keys of its time.
+struct Got {
+    WindowHandle window;
+    uint32_t message;
+    WindowEvent event;
+    uint8_t keys;
+};
+std::vector<Got> got;
 int painted = 0;
 MenuHandle changeOnOpen = nullptr; // its first submenu is rebuilt when it opens
 
-LResult testProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
+LResult testProc(WindowHandle window, const WindowEvent& event) {
     Platform& p = platform();
-    if (message == WM_INITMENUPOPUP && changeOnOpen &&
-        reinterpret_cast<MenuHandle>(wParam) == changeOnOpen) {
+    const auto* opening = std::get_if<MenuOpenEvent>(&event);
+    if (opening && changeOnOpen && opening->menu == changeOnOpen) {
         MenuHandle in = p.getSubMenu(changeOnOpen, 0);
         while (p.getMenuItemCount(in) > 0)
             p.removeMenu(in, 0, MF_BYPOSITION);
         p.appendMenu(in, MF_STRING, 300, "JACK: keyboard");
     }
-    if (message == WM_PAINT) {
+    if (std::holds_alternative<PaintEvent>(event)) {
         ++painted;
         if (PaintContext* pc = p.beginPaint(window)) {
             pc->textOut(0, 0, "hello", 5);
@@ -47,18 +54,14 @@ LResult testProc(WindowHandle window, uint32_t message, WParam wParam, LParam lP
         }
         return 0;
     }
+    const uint32_t message = messageNumber(event);
     if (message != WM_NULL) {
-        Message m;
-        m.window = window;
-        m.message = message;
-        m.wParam = wParam;
-        m.lParam = lParam;
-        m.keys =
+        const uint8_t keys =
             (p.keyHeld(VK_SHIFT) ? KEYS_SHIFT : 0) | (p.keyHeld(VK_CONTROL) ? KEYS_CONTROL : 0);
-        got.push_back(m);
+        got.push_back({window, message, event, keys});
     }
-    if (message == WM_CLOSE) return 0; // kept open
-    return p.defWindowProc(window, message, wParam, lParam);
+    if (std::holds_alternative<CloseEvent>(event)) return 0; // kept open
+    return p.defWindowProc(window, event);
 }
 
 class QtPlatformTest : public ::testing::Test {
@@ -113,7 +116,7 @@ protected:
     }
     std::vector<uint32_t> messages() const {
         std::vector<uint32_t> out;
-        for (const Message& m : got)
+        for (const Got& m : got)
             if (m.message != WM_MOVE && m.message != WM_SIZE && m.message != WM_NCHITTEST &&
                 m.message != WM_MOUSEMOVE)
                 out.push_back(m.message);
@@ -145,7 +148,7 @@ TEST_F(QtPlatformTest, WindowKeepsItsTitleGeometryAndClientArea) {
     EXPECT_GT(client.height(), 200);
     Point p{0, 0};
     ASSERT_TRUE(qt.clientToScreen(window, p));
-    EXPECT_EQ(qt.defWindowProc(window, WM_NCHITTEST, 0, makeLParam(p.x + 3, p.y + 3)), HTCLIENT);
+    EXPECT_EQ(qt.defWindowProc(window, HitTestEvent{{p.x + 3, p.y + 3}}), HTCLIENT);
 }
 
 TEST_F(QtPlatformTest, KeysBecomeKeyDownAndCharacterMessages) {
@@ -158,13 +161,13 @@ TEST_F(QtPlatformTest, KeysBecomeKeyDownAndCharacterMessages) {
     settle();
     ASSERT_EQ(messages(),
               (std::vector<uint32_t>{WM_KEYDOWN, WM_CHAR, WM_KEYDOWN, WM_KEYDOWN, WM_CHAR}));
-    EXPECT_EQ(got[0].wParam, static_cast<WParam>('O'));
+    EXPECT_EQ(std::get<KeyEvent>(got[0].event).virtualKey, static_cast<uint32_t>('O'));
     EXPECT_EQ(got[0].keys, KEYS_CONTROL);
-    EXPECT_EQ(loWord(got[0].lParam), 1);
-    EXPECT_EQ(got[1].wParam, 15u);
-    EXPECT_EQ(got[2].wParam, static_cast<WParam>(VK_LEFT));
+    EXPECT_EQ(std::get<KeyEvent>(got[0].event).repeat, 1);
+    EXPECT_EQ(std::get<CharEvent>(got[1].event).character, 15u);
+    EXPECT_EQ(std::get<KeyEvent>(got[2].event).virtualKey, static_cast<uint32_t>(VK_LEFT));
     EXPECT_EQ(got[2].keys, KEYS_SHIFT);
-    EXPECT_EQ(got[4].wParam, static_cast<WParam>(' '));
+    EXPECT_EQ(std::get<CharEvent>(got[4].event).character, static_cast<uint32_t>(' '));
 }
 
 TEST_F(QtPlatformTest, MenuBarMirrorsTheModelAndPostsTheChosenId) {
@@ -195,14 +198,14 @@ TEST_F(QtPlatformTest, MenuBarMirrorsTheModelAndPostsTheChosenId) {
 
     // Each opening menu was announced to the window with its model, before it filled.
     ASSERT_EQ(messages(), (std::vector<uint32_t>{WM_INITMENUPOPUP, WM_INITMENUPOPUP}));
-    EXPECT_EQ(got[0].wParam, reinterpret_cast<WParam>(qt.getSubMenu(menu, 2)));
-    EXPECT_EQ(got[1].wParam, reinterpret_cast<WParam>(qt.getSubMenu(menu, 0)));
+    EXPECT_EQ(std::get<MenuOpenEvent>(got[0].event).menu, qt.getSubMenu(menu, 2));
+    EXPECT_EQ(std::get<MenuOpenEvent>(got[1].event).menu, qt.getSubMenu(menu, 0));
     got.clear();
 
     diagnostic->trigger();
     settle();
     ASSERT_EQ(messages(), (std::vector<uint32_t>{WM_COMMAND}));
-    EXPECT_EQ(loWord(got[0].wParam), IDM_DIAGNOSTIC_WINDOW);
+    EXPECT_EQ(std::get<CommandEvent>(got[0].event).id, IDM_DIAGNOSTIC_WINDOW);
 }
 
 // The MIDI menu rebuilds its device lists while it opens; the items it then shows are
@@ -263,8 +266,9 @@ TEST_F(QtPlatformTest, ScrollBarReportsCodesAndOnlyTheWindowMovesTheThumb) {
     bar->setSliderDown(false);
     settle();
     std::vector<std::pair<int, int>> codes;
-    for (const Message& m : got)
-        if (m.message == WM_HSCROLL) codes.push_back({loWord(m.wParam), hiWord(m.wParam)});
+    for (const Got& m : got)
+        if (const auto* scroll = std::get_if<ScrollEvent>(&m.event))
+            codes.push_back({scroll->code, scroll->position});
     ASSERT_GE(codes.size(), 3u);
     EXPECT_EQ(codes[0], (std::pair<int, int>{SB_PAGERIGHT, 0}));
     EXPECT_EQ(codes[1], (std::pair<int, int>{SB_THUMBTRACK, 32768}));
@@ -366,8 +370,9 @@ struct SwatchSeen {
     WindowHandle dialog = nullptr;
 } swatch;
 
-std::intptr_t swatchProc(WindowHandle dialog, uint32_t message, WParam wParam, LParam lParam) {
+std::intptr_t swatchProc(WindowHandle dialog, const WindowEvent& event) {
     Platform& p = platform();
+    const uint32_t message = messageNumber(event);
     if (message != WM_NULL) swatch.messages.push_back(message);
     switch (message) {
     case WM_INITDIALOG:
@@ -391,14 +396,14 @@ std::intptr_t swatchProc(WindowHandle dialog, uint32_t message, WParam wParam, L
         return 1;
     }
     case WM_LBUTTONDOWN:
-        swatch.click = {xFromLParam(lParam), yFromLParam(lParam)};
+        swatch.click = std::get<PointerEvent>(event).position;
         return 1;
     case WM_NCHITTEST:
-        swatch.hit = {xFromLParam(lParam), yFromLParam(lParam)};
+        swatch.hit = std::get<HitTestEvent>(event).screen;
         return 0;
     case WM_COMMAND:
-        if (loWord(wParam) == IDOK || loWord(wParam) == IDCANCEL)
-            p.endDialog(dialog, loWord(wParam));
+        if (const uint32_t id = std::get<CommandEvent>(event).id; id == IDOK || id == IDCANCEL)
+            p.endDialog(dialog, id);
         return 1;
     default:
         return 0;

@@ -19,9 +19,9 @@ namespace {
 // A top-level window that remembers what reached it, then lets the base run.
 class TestWindow : public Window {
 public:
-    LResult proc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) override {
-        seen.push_back({window, message});
-        return Window::proc(window, message, wParam, lParam);
+    LResult handle(WindowHandle window, const WindowEvent& event) override {
+        seen.push_back({window, messageNumber(event)});
+        return Window::handle(window, event);
     }
     struct Seen {
         WindowHandle window;
@@ -68,12 +68,12 @@ TEST_F(WindowTest, MessagesDuringCreationReachTheWindowBeingCreated) {
 
     first.seen.clear();
     second.seen.clear();
-    EXPECT_EQ(windowProc(second.hwnd, WM_USER, 0, 0), 0);
+    EXPECT_EQ(windowProc(second.hwnd, OtherEvent{WM_USER}), 0);
     EXPECT_TRUE(first.seen.empty());
     ASSERT_EQ(second.seen.size(), 1u);
     EXPECT_EQ(windowRegistry.windows().size(), 2u);
     // A handle no window owns gets 0 and reaches nobody.
-    EXPECT_EQ(windowProc(reinterpret_cast<WindowHandle>(&first), WM_USER, 0, 0), 0);
+    EXPECT_EQ(windowProc(reinterpret_cast<WindowHandle>(&first), OtherEvent{WM_USER}), 0);
     EXPECT_EQ(second.seen.size(), 1u);
 }
 

@@ -1,0 +1,67 @@
+#include "ui/KeyCommands.h"
+
+#include "platform/Messages.h"
+#include "platform/WindowEvent.h"
+#include "render/ScopeManager.h"
+
+namespace {
+
+using Outcome = KeyCommands::Outcome;
+
+// What Shift and Ctrl must be for an entry to apply; Alt is not looked at.
+enum class Held { Any, Neither, ShiftOrControl };
+
+struct Entry {
+    uint32_t first;
+    uint32_t last;
+    Held held;
+    void (*run)(ScopeManager&); // null: left to the platform
+};
+
+void nothing(ScopeManager&) {}
+
+const Entry keys[] = {
+    // Swallowed without a log line.
+    {VK_SHIFT, VK_CONTROL, Held::Any, nothing},
+    {VK_SPACE, VK_SPACE, Held::Any, nothing},
+    {VK_END, VK_END, Held::Any, [](ScopeManager& s) { s.gotoEnd(); }},
+    {VK_HOME, VK_HOME, Held::Any, [](ScopeManager& s) { s.gotoStart(); }},
+    {VK_LEFT, VK_LEFT, Held::ShiftOrControl, [](ScopeManager& s) { s.pageBack(); }},
+    {VK_LEFT, VK_LEFT, Held::Neither, [](ScopeManager& s) { s.gotoPreviousNote(); }},
+    {VK_RIGHT, VK_RIGHT, Held::ShiftOrControl, [](ScopeManager& s) { s.pageForward(); }},
+    {VK_RIGHT, VK_RIGHT, Held::Neither, [](ScopeManager& s) { s.gotoNextNote(); }},
+    {VK_UP, VK_UP, Held::Any, [](ScopeManager& s) { s.zoomOut(); }},
+    {VK_DOWN, VK_DOWN, Held::Any, [](ScopeManager& s) { s.zoomIn(); }},
+    // Left to the platform without a log line: their commands come as characters.
+    {VK_PRIOR, VK_NEXT, Held::Any, nullptr},
+    {'O', 'P', Held::Any, nullptr},
+    {'S', 'T', Held::Any, nullptr},
+    {'W', 'W', Held::Any, nullptr},
+    {VK_F1, VK_F11, Held::Any, nullptr},
+};
+
+bool applies(Held held, uint8_t modifiers) {
+    const bool shiftOrControl = (modifiers & (KEYS_SHIFT | KEYS_CONTROL)) != 0;
+    switch (held) {
+    case Held::Neither:
+        return !shiftOrControl;
+    case Held::ShiftOrControl:
+        return shiftOrControl;
+    case Held::Any:
+        break;
+    }
+    return true;
+}
+
+} // namespace
+
+KeyCommands::Outcome KeyCommands::run(const KeyCommand& key, ScopeManager& scope) {
+    for (const Entry& e : keys) {
+        if (key.virtualKey < e.first || key.virtualKey > e.last || !applies(e.held, key.modifiers))
+            continue;
+        if (!e.run) return Outcome::Default;
+        e.run(scope);
+        return Outcome::Done;
+    }
+    return Outcome::Unknown;
+}
