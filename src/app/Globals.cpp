@@ -8,8 +8,9 @@
 #include "core/Upcalls.h"
 Upcalls upcalls;
 
+#include "core/AppState.h"
 #include "core/Log.h"
-Log kivLog;
+Log kivLog{appState};
 
 #include "core/AppState.h"
 AppState appState;
@@ -30,7 +31,8 @@ PlayerSongEvents playerSongEvents;
 PlayerSongSettings playerSongSettings;
 
 #include "song/KivData.h"
-KivData kivData{playerSongEvents, playerSongSettings};
+#include "song/PartManager.h"
+KivData kivData{partManager, playerSongEvents, playerSongSettings, upcalls};
 
 #include "song/PartManager.h"
 PartManager partManager;
