@@ -44,19 +44,20 @@ NoteHistory noteHistory;
 MidiObject midiObject;
 
 #include "midi/MidiManager.h"
-MidiManager midiManager;
+#include "midi/ModeManager.h"
+MidiManager midiManager{configuration, midiObject, modeManager};
 
 #include "render/PlayerPlaybackView.h"
 PlayerPlaybackView playerPlaybackView;
 
 #include "midi/MidiPlayback.h"
-MidiPlayback midiPlayback{playerPlaybackView};
+MidiPlayback midiPlayback{midiObject, modeManager, kivData, playerPlaybackView};
 
 #include "midi/MidiRun.h"
-MidiRun midiRun{playerPlaybackView};
+MidiRun midiRun{midiPlayback, modeManager, kivData, playerPlaybackView};
 
 #include "midi/ModeManager.h"
-ModeManager modeManager;
+ModeManager modeManager{midiRun, kivData, upcalls};
 
 #include "render/ScopeManager.h"
 ScopeManager scopeManager;
