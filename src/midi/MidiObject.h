@@ -23,8 +23,8 @@ class MidiOutputSink;
 class MidiObject {
 public:
     // UI thread: one short message with its arrival time on the program clock.
-    using InHandler = std::function<void(uint8_t status, uint8_t data1, uint8_t data2,
-                                         double arrival)>;
+    using InHandler =
+        std::function<void(uint8_t status, uint8_t data1, uint8_t data2, double arrival)>;
     // Hears of each buffer the stream hands back; tag is what it was sent with.
     class OutDoneListener {
     public:
@@ -74,7 +74,7 @@ public:
     // nothing may be queued. Any thread.
     bool clearCurrentSegment() EXCLUDES(lock_);
     bool queue(uint32_t delta, uint8_t status, uint8_t data1, uint8_t data2)
-        EXCLUDES(lock_); // any thread
+        EXCLUDES(lock_);         // any thread
     bool send() EXCLUDES(lock_); // any thread
     void stop() EXCLUDES(lock_);
     // Waits up to 200 ms for the stream to hand both segments back.

@@ -80,21 +80,24 @@ LoadResult KivdatReader::load(KivData& song, PartManager& parts, const std::stri
     return build(song, parts, settingsRead, records.size(), fileName);
 }
 
-LoadResult KivdatReader::loadData(KivData& song, PartManager& parts, const uint8_t* records, std::size_t size,
-                                  const std::string* settingsText, const std::string& fileName) {
+LoadResult KivdatReader::loadData(KivData& song, PartManager& parts, const uint8_t* records,
+                                  std::size_t size, const std::string* settingsText,
+                                  const std::string& fileName) {
     const bool settingsRead = applySettings(song, settingsText, fileName);
     song.legacyRecords.clear();
     readRecords(records, size, song.legacyRecords);
     return build(song, parts, settingsRead, size, fileName);
 }
 
-bool KivdatReader::applySettings(KivData& song, const std::string* settingsText, const std::string& fileName) {
+bool KivdatReader::applySettings(KivData& song, const std::string* settingsText,
+                                 const std::string& fileName) {
     if (settingsText && song.legacySettings.loadText(*settingsText)) return true;
     dprintf("unable to load %s; using defaults", settingsName(fileName).c_str());
     return false;
 }
 
-LoadResult KivdatReader::build(KivData& song, const PartManager& parts, bool settingsRead, std::size_t size, const std::string& fileName) {
+LoadResult KivdatReader::build(KivData& song, const PartManager& parts, bool settingsRead,
+                               std::size_t size, const std::string& fileName) {
     using Kind = LoadResult::Kind;
     // The records outlive clear: they belong to the store for the whole run.
     std::vector<KivEV> kept = std::move(song.legacyRecords);
@@ -110,7 +113,7 @@ LoadResult KivdatReader::build(KivData& song, const PartManager& parts, bool set
             .because("none of its records is a MIDI message");
     if (song.legacyRecords.size() < size / 4)
         song.markIncomplete(std::to_string(size / 4 - song.legacyRecords.size()) +
-                               " of its records are no MIDI message");
+                            " of its records are no MIDI message");
 
     KivEventPool events;
     for (const KivEV& r : song.legacyRecords) {
@@ -129,8 +132,7 @@ LoadResult KivdatReader::build(KivData& song, const PartManager& parts, bool set
         for (std::size_t i = 0; i < parts.size(); ++i) {
             unsigned off = 0;
             // A channel whose palette index names no colour keeps its default colours.
-            if (!song.legacySettings.channelColor(int(parts.getPart(i).channel), off))
-                continue;
+            if (!song.legacySettings.channelColor(int(parts.getPart(i).channel), off)) continue;
             song.settings().setPartHsl(int(i), rgbToHsl(off), rgbToHsl(lighterColor(off)));
         }
     }

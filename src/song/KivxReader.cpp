@@ -152,7 +152,7 @@ LoadResult KivxReader::loadText(KivData& song, PartManager& parts, std::string_v
             .because("none of its events could be read");
     if (stored < shape.announcedEvents)
         song.markIncomplete("it holds " + std::to_string(stored) + " of the " +
-                               std::to_string(shape.announcedEvents) + " events it announces");
+                            std::to_string(shape.announcedEvents) + " events it announces");
     return {};
 }
 
@@ -263,8 +263,7 @@ bool KivxReader::readSetting(std::string_view name) {
                 dprintf("ERROR: COLOR part %d refused", part);
                 return false;
             }
-            return song_.settings().setPartHsl(part, Hsl(v[0], v[1], v[2]),
-                                                 Hsl(v[3], v[4], v[5]));
+            return song_.settings().setPartHsl(part, Hsl(v[0], v[1], v[2]), Hsl(v[3], v[4], v[5]));
         }
         if (name == "BACKGROUNDHSL") song_.settings().setBackgroundHsl(Hsl(v[0], v[1], v[2]));
         if (name == "WIDTH") song_.settings().setScopeWidth(v[0]);
