@@ -123,7 +123,7 @@ std::string MidiObject::outApi(uint32_t index) const {
     return index < outNames.size() ? midiPlatform().outputApi(index) : std::string();
 }
 
-bool MidiObject::setIn(uint32_t index, InHandler handler) {
+bool MidiObject::setIn(uint32_t index, const InHandler& handler) {
     // Closing works whatever the lists hold now: a device can go while open.
     if (!handler) {
         if (!inHandler) return true;

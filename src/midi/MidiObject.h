@@ -54,7 +54,7 @@ public:
     std::string inApi(uint32_t index) const;
     std::string outApi(uint32_t index) const;
 
-    bool setIn(uint32_t index, InHandler handler);
+    bool setIn(uint32_t index, const InHandler& handler);
     bool isInOpen() const { return inOpen; }
 
     bool setOut(uint32_t index, bool open);
