@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool noSettings = declared == 0xFFFF;
     const size_t length = noSettings ? 0 : declared < size - 2 ? declared : size - 2;
     const std::string settings(reinterpret_cast<const char*>(data + 2), length);
-    KivdatReader::loadData(data + 2 + length, size - 2 - length, noSettings ? nullptr : &settings,
-                           "fuzz.kivdat");
+    KivdatReader::loadData(kivData, partManager, data + 2 + length, size - 2 - length,
+                           noSettings ? nullptr : &settings, "fuzz.kivdat");
     kivData.reset();
     partManager.reset();
     colorManager.reset();

@@ -44,11 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text = "TONIC 1 0\n";
     text.append(reinterpret_cast<const char*>(data), size);
     text += intactBlock;
-    KivxReader::loadText(text, "fuzz.kivx");
+    KivxReader::loadText(kivData, partManager, text, "fuzz.kivx");
     for (const Expected& x : expected)
         if (!holds(x)) std::abort();
     // Whatever was read must also write.
-    (void)KivxWriter::text();
+    (void)KivxWriter::text(kivData, partManager);
     kivData.reset();
     partManager.reset();
     colorManager.reset();

@@ -8,8 +8,9 @@
 #include "core/Upcalls.h"
 Upcalls upcalls;
 
+#include "core/AppState.h"
 #include "core/Log.h"
-Log kivLog;
+Log kivLog{appState};
 
 #include "core/AppState.h"
 AppState appState;
@@ -30,7 +31,8 @@ PlayerSongEvents playerSongEvents;
 PlayerSongSettings playerSongSettings;
 
 #include "song/KivData.h"
-KivData kivData{playerSongEvents, playerSongSettings};
+#include "song/PartManager.h"
+KivData kivData{partManager, playerSongEvents, playerSongSettings, upcalls};
 
 #include "song/PartManager.h"
 PartManager partManager;
@@ -42,19 +44,20 @@ NoteHistory noteHistory;
 MidiObject midiObject;
 
 #include "midi/MidiManager.h"
-MidiManager midiManager;
+#include "midi/ModeManager.h"
+MidiManager midiManager{configuration, midiObject, modeManager};
 
 #include "render/PlayerPlaybackView.h"
 PlayerPlaybackView playerPlaybackView;
 
 #include "midi/MidiPlayback.h"
-MidiPlayback midiPlayback{playerPlaybackView};
+MidiPlayback midiPlayback{midiObject, modeManager, kivData, playerPlaybackView};
 
 #include "midi/MidiRun.h"
-MidiRun midiRun{playerPlaybackView};
+MidiRun midiRun{midiPlayback, modeManager, kivData, playerPlaybackView};
 
 #include "midi/ModeManager.h"
-ModeManager modeManager;
+ModeManager modeManager{midiRun, kivData, upcalls};
 
 #include "render/ScopeManager.h"
 ScopeManager scopeManager;

@@ -44,7 +44,7 @@ std::string_view trimmed(const LogLine* line) {
 
 } // namespace
 
-Log::Log() {
+Log::Log(AppState& state) : appState_(state) {
     cLocale();
     refill();
 }
@@ -136,7 +136,7 @@ void Log::vfatal(const char* format, va_list args) {
         }
     }
     // Raised even when the pool could not take the message: the program must end.
-    appState.setFatalError();
+    appState_.setFatalError();
     notify();
 }
 
@@ -149,7 +149,7 @@ bool Log::writeLog(const char* path) const {
 
 void Log::close() {
     if (lineCount() != 0) {
-        std::filesystem::path path = appState.getStartingDirectory();
+        std::filesystem::path path = appState_.getStartingDirectory();
         path /= "kivlog.txt";
         writeLog(path.c_str());
     }

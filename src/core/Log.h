@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class AppState;
+
 // glibc's fortified <stdio.h> may turn the POSIX dprintf(int, ...) into a macro,
 // which would swallow our logging call; ours takes no file descriptor.
 #ifdef dprintf
@@ -31,7 +33,8 @@ public:
     static constexpr int POOL_SIZE = 200;
     static constexpr int TEXT_LENGTH = LogLine::SIZE - 1;
 
-    Log();
+    // state: the flags a fatal error raises, and the directory kivlog.txt goes to.
+    explicit Log(AppState& state);
     ~Log();
     Log(const Log&) = delete;
     Log& operator=(const Log&) = delete;
@@ -75,6 +78,7 @@ private:
 
     void notify() const;
 
+    AppState& appState_;
     std::atomic<void (*)()> listener_{nullptr};
     mutable Mutex mutex_;
     std::vector<const LogLine*> lines_ GUARDED_BY(mutex_);

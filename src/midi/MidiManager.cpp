@@ -19,54 +19,54 @@ bool isYoke(const char* name) {
 } // namespace
 
 void MidiManager::init() {
-    if (midiObject.getNumInDevices() > 0) {
+    if (midiObject_.getNumInDevices() > 0) {
         uint32_t index = 0;
-        const char* stored = configuration.getString(KEY_IN);
-        if (!stored || !midiObject.findIn(stored, index)) index = 0;
+        const char* stored = configuration_.getString(KEY_IN);
+        if (!stored || !midiObject_.findIn(stored, index)) index = 0;
         inDevice = index;
         selectIn(inDevice);
     }
-    if (midiObject.getNumOutDevices() > 0) {
+    if (midiObject_.getNumOutDevices() > 0) {
         uint32_t index = 0;
-        const char* stored = configuration.getString(KEY_OUT);
+        const char* stored = configuration_.getString(KEY_OUT);
         if (stored) {
-            if (!midiObject.findOut(stored, index)) index = 0;
-        } else if (!midiObject.findOut(PREFERRED_OUT, index)) {
+            if (!midiObject_.findOut(stored, index)) index = 0;
+        } else if (!midiObject_.findOut(PREFERRED_OUT, index)) {
             index = 0;
         }
         outDevice = index;
         selectOut(outDevice);
     }
     bool force = false;
-    if (!configuration.getBool(KEY_FORCE, force)) configuration.setBool(KEY_FORCE, false);
+    if (!configuration_.getBool(KEY_FORCE, force)) configuration_.setBool(KEY_FORCE, false);
     forceChannelOnePlayback = force;
-    midiObject.setForceChannelOne(force);
+    midiObject_.setForceChannelOne(force);
 }
 
 void MidiManager::refreshDevices() {
-    const char* in = inOpen ? midiObject.inName(inDevice) : nullptr;
-    const char* out = outOpen && outDevice < midiObject.getNumOutDevices()
-                          ? midiObject.outName(outDevice)
+    const char* in = inOpen ? midiObject_.inName(inDevice) : nullptr;
+    const char* out = outOpen && outDevice < midiObject_.getNumOutDevices()
+                          ? midiObject_.outName(outDevice)
                           : nullptr;
     std::string inName = in ? in : "", outName = out ? out : "";
-    midiObject.rescan();
+    midiObject_.rescan();
     uint32_t index = 0;
     if (in) {
-        if (midiObject.findIn(inName.c_str(), index)) {
+        if (midiObject_.findIn(inName.c_str(), index)) {
             inDevice = index;
         } else {
             dprintf("MIDI In device %s is gone; closed", inName.c_str());
-            midiObject.setIn(0, nullptr);
+            midiObject_.setIn(0, nullptr);
             inOpen = 0;
             inDevice = NO_DEVICE;
         }
     }
     if (out) {
-        if (midiObject.findOut(outName.c_str(), index)) {
+        if (midiObject_.findOut(outName.c_str(), index)) {
             outDevice = index;
         } else {
             dprintf("MIDI Out device %s is gone; closed", outName.c_str());
-            midiObject.silenceOutput();
+            midiObject_.silenceOutput();
             outOpen = 0;
             outDevice = NO_DEVICE;
         }
@@ -74,8 +74,8 @@ void MidiManager::refreshDevices() {
 }
 
 void MidiManager::selectIn(uint32_t index) {
-    midiObject.setIn(0, nullptr);
-    const char* name = midiObject.inName(index);
+    midiObject_.setIn(0, nullptr);
+    const char* name = midiObject_.inName(index);
     if (!name) {
         inOpen = 0;
         return;
@@ -86,8 +86,8 @@ void MidiManager::selectIn(uint32_t index) {
         return;
     }
     inDevice = index;
-    if (midiObject.setIn(index, &MidiManager::midiInHandler)) {
-        configuration.setString(KEY_IN, name);
+    if (midiObject_.setIn(index, inputHandler())) {
+        configuration_.setString(KEY_IN, name);
         inOpen = 1;
     } else {
         dprintf("unable to open MIDI In device %s (%d)", name, static_cast<int>(index));
@@ -96,13 +96,13 @@ void MidiManager::selectIn(uint32_t index) {
 }
 
 void MidiManager::selectOut(uint32_t index) {
-    midiObject.setOut(outDevice, false);
+    midiObject_.setOut(outDevice, false);
     // Checked here: outName treats an index out of range as fatal.
-    if (index >= midiObject.getNumOutDevices()) {
+    if (index >= midiObject_.getNumOutDevices()) {
         outOpen = 0;
         return;
     }
-    const char* name = midiObject.outName(index);
+    const char* name = midiObject_.outName(index);
     if (!name) {
         outOpen = 0;
         return;
@@ -113,8 +113,8 @@ void MidiManager::selectOut(uint32_t index) {
         return;
     }
     outDevice = index;
-    if (midiObject.setOut(index, true)) {
-        configuration.setString(KEY_OUT, name);
+    if (midiObject_.setOut(index, true)) {
+        configuration_.setString(KEY_OUT, name);
         outOpen = 1;
     } else {
         dprintf("unable to open MIDI Out device %s (%d)", name, static_cast<int>(index));
@@ -124,10 +124,18 @@ void MidiManager::selectOut(uint32_t index) {
 
 void MidiManager::setForceChannelOnePlayback(bool value) {
     forceChannelOnePlayback = value;
-    configuration.setBool(KEY_FORCE, value);
-    midiObject.setForceChannelOne(value);
+    configuration_.setBool(KEY_FORCE, value);
+    midiObject_.setForceChannelOne(value);
 }
 
-void MidiManager::midiInHandler(uint8_t status, uint8_t data1, uint8_t data2, double arrival) {
-    modeManager.midiIn(status, data1, data2, arrival);
+MidiObject::InHandler MidiManager::inputHandler() {
+    return [this](uint8_t status, uint8_t data1, uint8_t data2, double arrival) {
+        modeManager_.midiIn(status, data1, data2, arrival);
+    };
+}
+
+void MidiManager::reset() {
+    inOpen = outOpen = 0;
+    inDevice = outDevice = 0;
+    forceChannelOnePlayback = false;
 }

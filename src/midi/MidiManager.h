@@ -1,14 +1,23 @@
 #pragma once
 
+#include "midi/MidiObject.h"
+
 #include <cstdint>
 
-// Chooses the MIDI input and output devices, opens them through midiObject, remembers
+class Configuration;
+class ModeManager;
+
+// Chooses the MIDI input and output devices, opens them through the MIDI object, remembers
 // the choice by name in the settings, and holds the force-channel-1 setting.
 class MidiManager {
 public:
     static constexpr const char* PREFERRED_OUT = "Built-in Synthesizer";
     // The device index when the chosen device is gone from the lists.
     static constexpr uint32_t NO_DEVICE = 0xFFFFFFFFu;
+
+    // settings: where the choice is kept; midi: the devices; modes: where input goes.
+    MidiManager(Configuration& settings, MidiObject& midi, ModeManager& modes)
+        : configuration_(settings), midiObject_(midi), modeManager_(modes) {}
 
     void init();
     // Reads the device lists again (a device plugged in since shows up); the open
@@ -23,12 +32,16 @@ public:
     bool getForceChannelOnePlayback() const { return forceChannelOnePlayback; }
     void setForceChannelOnePlayback(bool value);
 
-    // Given to midiObject for every input message; UI thread.
-    static void midiInHandler(uint8_t status, uint8_t data1, uint8_t data2, double arrival);
+    // Given to the MIDI object for every input message: hands it to the mode manager.
+    MidiObject::InHandler inputHandler();
 
-    void reset() { *this = MidiManager(); }
+    void reset();
 
 private:
+    Configuration& configuration_;
+    MidiObject& midiObject_;
+    ModeManager& modeManager_;
+
     int32_t inOpen = 0;
     uint32_t inDevice = 0;
     int32_t outOpen = 0;

@@ -7,8 +7,10 @@
 #include "platform/midi/MidiStream.h"
 #include "platform/midi/NullOutputSink.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 MidiObject::MidiObject() = default;
 
@@ -16,7 +18,7 @@ MidiObject::~MidiObject() {
     // The stream thread must be gone before the segments it reads.
     std::unique_ptr<MidiStream> s;
     {
-        std::lock_guard guard(lock);
+        MutexLock guard(lock_);
         s = std::move(stream);
     }
     s.reset();
@@ -41,10 +43,13 @@ void MidiObject::reset() {
     inNames.clear();
     outNames.clear();
     numInDevices = numOutDevices = 0;
-    outDoneHandler.store(nullptr);
-    for (MidiStreamSegment& s : segments)
-        s.reset();
-    currentSegment = 0;
+    outDoneListener.store(nullptr);
+    {
+        MutexLock guard(lock_);
+        for (MidiStreamSegment& s : segments)
+            s.reset();
+        currentSegment = 0;
+    }
     forceChannelOne.store(false);
     sendTag.store(0);
 }
@@ -118,13 +123,13 @@ std::string MidiObject::outApi(uint32_t index) const {
     return index < outNames.size() ? midiPlatform().outputApi(index) : std::string();
 }
 
-bool MidiObject::setIn(uint32_t index, InHandler handler) {
+bool MidiObject::setIn(uint32_t index, const InHandler& handler) {
     // Closing works whatever the lists hold now: a device can go while open.
     if (!handler) {
         if (!inHandler) return true;
         std::unique_ptr<MidiInputPort> port;
         {
-            std::lock_guard guard(lock);
+            MutexLock guard(lock_);
             port = std::move(inPort);
         }
         port.reset(); // the device thread is gone once this returns
@@ -152,7 +157,7 @@ bool MidiObject::setIn(uint32_t index, InHandler handler) {
         return false;
     }
     {
-        std::lock_guard guard(lock);
+        MutexLock guard(lock_);
         inPort = std::move(port);
     }
     inOpen = true;
@@ -178,10 +183,10 @@ bool MidiObject::setOut(uint32_t index, bool open) {
         return false;
     }
     {
-        std::lock_guard guard(lock);
+        MutexLock guard(lock_);
         stream = std::make_unique<MidiStream>(std::move(sink), &MidiObject::midiOutProc, this);
+        currentSegment = 0;
     }
-    currentSegment = 0;
     outOpen = true;
     return true;
 }
@@ -190,28 +195,43 @@ void MidiObject::closeOut() {
     outOpen = false;
     std::unique_ptr<MidiStream> s;
     {
-        std::lock_guard guard(lock);
+        MutexLock guard(lock_);
         if (stream) stream->stop();
         s = std::move(stream);
     }
     // Destroying the stream joins its thread; a done call under way may still take the lock.
     s.reset();
+    MutexLock guard(lock_);
+    clearSegments();
+}
+
+void MidiObject::clearSegments() {
     segments[0].clear();
     segments[1].clear();
 }
 
 bool MidiObject::isStreamIdle() {
-    std::lock_guard guard(lock);
+    MutexLock guard(lock_);
     return !stream || stream->isIdle();
 }
 
 void MidiObject::silenceOutput() {
-    std::lock_guard guard(lock);
+    MutexLock guard(lock_);
     if (stream) stream->replaceSink(std::make_unique<NullOutputSink>());
 }
 
+bool MidiObject::segmentsDone() {
+    MutexLock guard(lock_);
+    return segments[0].isDone() && segments[1].isDone();
+}
+
+MidiStreamEvent MidiObject::queuedEvent(uint32_t index) {
+    MutexLock guard(lock_);
+    return segments[currentSegment].eventAt(index);
+}
+
 MidiOutputSink* MidiObject::outputSink() {
-    std::lock_guard guard(lock);
+    MutexLock guard(lock_);
     return stream ? &stream->sink() : nullptr;
 }
 
@@ -221,12 +241,14 @@ void MidiObject::midiOutProc(void* context, MidiStreamHeader* header) { // strea
         dprintf("bad midiOutProc dwInstance");
         return;
     }
-    OutDoneHandler handler = self->outDoneHandler.load();
-    if (handler) handler(header->user);
+    if (OutDoneListener* listener = self->outDoneListener.load()) listener->outDone(header->user);
 }
 
-void MidiObject::clearCurrentSegment() {
-    segments[currentSegment].clear();
+bool MidiObject::clearCurrentSegment() {
+    MutexLock guard(lock_);
+    MidiStreamSegment& segment = segments[currentSegment];
+    segment.clear();
+    return !segment.isPrepared();
 }
 
 bool MidiObject::queue(uint32_t delta, uint8_t status, uint8_t data1, uint8_t data2) {
@@ -241,31 +263,26 @@ bool MidiObject::queue(uint32_t delta, uint8_t status, uint8_t data1, uint8_t da
                       static_cast<uint32_t>(status) |
                           static_cast<uint32_t>(data1 & DATA_MASK) << 8 |
                           static_cast<uint32_t>(data2 & DATA_MASK) << 16};
+    MutexLock guard(lock_);
     return segments[currentSegment].append(e);
 }
 
 bool MidiObject::send() {
-    MidiStream* s;
-    {
-        std::lock_guard guard(lock);
-        s = stream.get();
-    }
-    uint32_t result = segments[currentSegment].send(s, sendTag.load());
+    MutexLock guard(lock_);
+    uint32_t result = segments[currentSegment].send(stream.get(), sendTag.load());
     currentSegment = (currentSegment + 1) % 2;
     return result == MMSYSERR_NOERROR;
 }
 
 void MidiObject::stop() {
-    {
-        std::lock_guard guard(lock);
-        if (!stream) return; // nothing open: nothing to stop
-        stream->stop();
-    }
-    segments[0].clear();
-    segments[1].clear();
+    MutexLock guard(lock_);
+    if (!stream) return; // nothing open: nothing to stop
+    stream->stop();
+    clearSegments();
 }
 
 void MidiObject::waitSegmentsDone() {
-    for (MidiStreamSegment& s : segments)
-        s.waitDone();
+    // Polled, not waited on under the lock: the stream thread's done call feeds through it.
+    for (int i = 0; i < 200 && !segmentsDone(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "core/Mutex.h"
 #include "midi/MidiStreamSegment.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,22 @@ class MidiOutputSink;
 // The program's one contact with the MIDI devices: the device lists, at most one open
 // input delivering short messages to a handler on the UI thread, and at most one open
 // output stream fed with two alternating segments of timed messages.
+//
+// The segments are filled on the UI thread and on the stream thread (from the done call),
+// and the stream is opened and closed on the UI thread: one lock guards both.
 class MidiObject {
 public:
     // UI thread: one short message with its arrival time on the program clock.
-    using InHandler = void (*)(uint8_t status, uint8_t data1, uint8_t data2, double arrival);
-    // stream thread: a buffer came back; tag is what it was sent with.
-    using OutDoneHandler = void (*)(uint32_t tag);
+    using InHandler =
+        std::function<void(uint8_t status, uint8_t data1, uint8_t data2, double arrival)>;
+    // Hears of each buffer the stream hands back; tag is what it was sent with.
+    class OutDoneListener {
+    public:
+        virtual void outDone(uint32_t tag) = 0; // stream thread
+
+    protected:
+        ~OutDoneListener() = default;
+    };
 
     MidiObject();
     ~MidiObject();
@@ -43,7 +54,7 @@ public:
     std::string inApi(uint32_t index) const;
     std::string outApi(uint32_t index) const;
 
-    bool setIn(uint32_t index, InHandler handler);
+    bool setIn(uint32_t index, const InHandler& handler);
     bool isInOpen() const { return inOpen; }
 
     bool setOut(uint32_t index, bool open);
@@ -51,47 +62,53 @@ public:
     // The open output's device went away: the stream plays on into nothing, so the
     // feeder and the run clock go on as with no device.
     void silenceOutput();
-    void setOutDoneHandler(OutDoneHandler handler) { outDoneHandler.store(handler); }
+    // Null stops the calls; a call under way may still finish.
+    void setOutDoneListener(OutDoneListener* listener) { outDoneListener.store(listener); }
     void setForceChannelOne(bool value) { forceChannelOne.store(value); }
     bool getForceChannelOne() const { return forceChannelOne.load(); }
 
     // The tag sent with every following buffer; the feeder's run number.
     void setSendTag(uint32_t tag) { sendTag.store(tag); } // any thread
 
-    void clearCurrentSegment();                                               // any thread
-    bool queue(uint32_t delta, uint8_t status, uint8_t data1, uint8_t data2); // any thread
-    bool send();                                                              // any thread
-    void stop();
-    void waitSegmentsDone();
+    // Empties the segment to be filled next; false while the stream still holds it, when
+    // nothing may be queued. Any thread.
+    bool clearCurrentSegment() EXCLUDES(lock_);
+    bool queue(uint32_t delta, uint8_t status, uint8_t data1, uint8_t data2)
+        EXCLUDES(lock_);         // any thread
+    bool send() EXCLUDES(lock_); // any thread
+    void stop() EXCLUDES(lock_);
+    // Waits up to 200 ms for the stream to hand both segments back.
+    void waitSegmentsDone() EXCLUDES(lock_);
 
     // The open stream has played all it was given (true when none is open).
-    bool isStreamIdle(); // any thread
+    bool isStreamIdle() EXCLUDES(lock_); // any thread
+    // The stream has handed both segments back (or never had them); any thread.
+    bool segmentsDone() EXCLUDES(lock_);
+    // The event at index of the segment being filled; zero beyond its end. Any thread.
+    MidiStreamEvent queuedEvent(uint32_t index) EXCLUDES(lock_);
     // The sink of the open stream, or null; for tools that read what it made.
-    MidiOutputSink* outputSink();
-    const MidiStreamSegment& getSegment(int i) const { return segments[i & 1]; }
-    uint32_t currentSegmentIndex() const { return currentSegment; }
-
-    std::mutex& getLock() { return lock; } // held around each call into the stream
+    MidiOutputSink* outputSink() EXCLUDES(lock_);
 
     static const char* errorName(uint32_t result);
 
 private:
     static void midiOutProc(void* context, MidiStreamHeader* header); // stream thread
-    void closeOut();
+    void closeOut() EXCLUDES(lock_);
+    void clearSegments() REQUIRES(lock_);
 
-    std::mutex lock;
+    Mutex lock_;
     uint32_t numInDevices = 0;
     std::vector<std::string> inNames;
-    InHandler inHandler = nullptr;
-    std::unique_ptr<MidiInputPort> inPort;
+    InHandler inHandler;
+    std::unique_ptr<MidiInputPort> inPort GUARDED_BY(lock_);
     bool inOpen = false;
     uint32_t numOutDevices = 0;
     std::vector<std::string> outNames;
-    std::atomic<OutDoneHandler> outDoneHandler{nullptr};
-    std::unique_ptr<MidiStream> stream;
+    std::atomic<OutDoneListener*> outDoneListener{nullptr};
+    std::unique_ptr<MidiStream> stream GUARDED_BY(lock_);
     bool outOpen = false;
-    MidiStreamSegment segments[2];
-    uint32_t currentSegment = 0;
+    MidiStreamSegment segments[2] GUARDED_BY(lock_);
+    uint32_t currentSegment GUARDED_BY(lock_) = 0;
     std::atomic<bool> forceChannelOne{false};
     std::atomic<uint32_t> sendTag{0};
 };

@@ -18,20 +18,20 @@ constexpr int CHASE_BEND = FIRST_CHANNEL_MODE_CONTROLLER + 1;
 // Channel mode messages (120-127) are commands, not state, and are not chased.
 constexpr int CHASED_CONTROLLERS = FIRST_CHANNEL_MODE_CONTROLLER;
 
-bool feedingMode() {
-    ModeManager::Mode mode = modeManager.get();
-    return mode == ModeManager::PLAY || mode == ModeManager::PLAYVIEW;
-}
-
 } // namespace
 
 MidiPlayback::~MidiPlayback() {
-    midiObject.setOutDoneHandler(nullptr);
-    midiObject.setOut(0, false);
+    midiObject_.setOutDoneListener(nullptr);
+    midiObject_.setOut(0, false);
+}
+
+bool MidiPlayback::feedingMode() const {
+    ModeManager::Mode mode = modeManager_.get();
+    return mode == ModeManager::PLAY || mode == ModeManager::PLAYVIEW;
 }
 
 void MidiPlayback::reset() {
-    std::lock_guard lock(feedLock_);
+    MutexLock lock(feedLock_);
     ++runNumber_;
     feedStartTime_ = feedTime_ = feedEndTime_ = 0.0;
     feedEvents = 0;
@@ -43,18 +43,19 @@ void MidiPlayback::reset() {
 
 void MidiPlayback::setNextMeToPlay(KivEvent* event) {
     if (!event) dprintf("ERROR: MidiPlayback::setNextMeToPlay(NULL)");
+    MutexLock lock(feedLock_);
     nextMeToPlay = event;
 }
 
 void MidiPlayback::startMidiOutFeed(double startTime, double endTime) {
-    std::lock_guard lock(feedLock_);
-    midiObject.setSendTag(++runNumber_);
+    MutexLock lock(feedLock_);
+    midiObject_.setSendTag(++runNumber_);
     feedStartTime_ = feedTime_ = startTime;
     feedEndTime_ = endTime;
     fedMilliseconds = 0;
     preambleCount_ = preambleNext_ = 0;
     overflowed_ = false;
-    midiObject.setOutDoneHandler(&MidiPlayback::midiOutCallback);
+    midiObject_.setOutDoneListener(this);
     if (!feedLocked(true)) {
         dprintf("ERROR: MidiPlayback::startMidiOutFeed() failed");
         return;
@@ -63,30 +64,59 @@ void MidiPlayback::startMidiOutFeed(double startTime, double endTime) {
 }
 
 bool MidiPlayback::feedMidiOut(bool first) {
-    std::lock_guard lock(feedLock_);
+    MutexLock lock(feedLock_);
     return feedLocked(first);
 }
 
-void MidiPlayback::midiOutCallback(uint32_t tag) { // stream thread
-    MidiPlayback& self = midiPlayback;
-    std::lock_guard lock(self.feedLock_);
+void MidiPlayback::outDone(uint32_t tag) { // stream thread
+    MutexLock lock(feedLock_);
     // A buffer of a stopped or restarted run is not fed.
-    if (tag != self.runNumber_) return;
-    self.feedLocked(false);
+    if (tag != runNumber_) return;
+    feedLocked(false);
 }
 
-bool MidiPlayback::fedToEnd() {
-    std::lock_guard lock(feedLock_);
+bool MidiPlayback::fedToEnd() const {
+    MutexLock lock(feedLock_);
     return feedTime_ >= feedEndTime_ && !overflowed_;
+}
+
+double MidiPlayback::getFeedStartTime() const {
+    MutexLock lock(feedLock_);
+    return feedStartTime_;
+}
+
+double MidiPlayback::getFeedTime() const {
+    MutexLock lock(feedLock_);
+    return feedTime_;
+}
+
+double MidiPlayback::getFeedEndTime() const {
+    MutexLock lock(feedLock_);
+    return feedEndTime_;
+}
+
+uint32_t MidiPlayback::getFeedEvents() const {
+    MutexLock lock(feedLock_);
+    return feedEvents;
+}
+
+uint32_t MidiPlayback::getFedMilliseconds() const {
+    MutexLock lock(feedLock_);
+    return fedMilliseconds;
+}
+
+const KivEvent* MidiPlayback::getNextMeToPlay() const {
+    MutexLock lock(feedLock_);
+    return nextMeToPlay;
 }
 
 void MidiPlayback::stop() {
     {
         // Waits for a feed under way; later returns carry an old run number.
-        std::lock_guard lock(feedLock_);
+        MutexLock lock(feedLock_);
         ++runNumber_;
     }
-    midiObject.stop();
+    midiObject_.stop();
 }
 
 void MidiPlayback::buildPreamble(double startTime) {
@@ -94,8 +124,8 @@ void MidiPlayback::buildPreamble(double startTime) {
         for (int16_t& v : channel)
             v = -1;
     KivEvent* stopAt = nextMeToPlay;
-    for (KivEvent* e = kivData.first(); e && e != stopAt && e->time < startTime;
-         e = kivData.next(e)) {
+    for (KivEvent* e = kivData_.first(); e && e != stopAt && e->time < startTime;
+         e = kivData_.next(e)) {
         if (e->kivType != KT_CHANNEL || e->channel >= CHANNELS) continue;
         int16_t* c = chase_[e->channel];
         switch (e->noteType) {
@@ -151,9 +181,8 @@ uint32_t MidiPlayback::deltaTo(double time) const {
 bool MidiPlayback::feedLocked(bool first) {
     if (!feedingMode()) return false;
     if (feedTime_ >= feedEndTime_ && !overflowed_) return false;
-    midiObject.clearCurrentSegment();
     // The device still holds this segment: nothing may be written into it.
-    if (midiObject.getSegment(midiObject.currentSegmentIndex()).isPrepared()) return false;
+    if (!midiObject_.clearCurrentSegment()) return false;
 
     double windowEnd = std::min(feedTime_ + FEED_WINDOW, feedEndTime_);
     uint32_t queued = 0;
@@ -162,7 +191,7 @@ bool MidiPlayback::feedLocked(bool first) {
     if (first) buildPreamble(feedTime_);
     while (preambleNext_ < preambleCount_) {
         const Message& m = preamble_[preambleNext_];
-        if (!midiObject.queue(0, m.status, m.data1, m.data2)) {
+        if (!midiObject_.queue(0, m.status, m.data1, m.data2)) {
             full = true;
             break;
         }
@@ -173,18 +202,18 @@ bool MidiPlayback::feedLocked(bool first) {
     while (!full && nextMeToPlay && feedTime_ <= windowEnd && nextMeToPlay->time <= windowEnd) {
         KivEvent* e = nextMeToPlay;
         if (e->kivType == KT_DEAD) { // its status would be a data byte
-            nextMeToPlay = kivData.next(e);
+            nextMeToPlay = kivData_.next(e);
             continue;
         }
         uint32_t delta = deltaTo(e->time);
-        if (!midiObject.queue(delta, e->noteType + e->channel, e->pitch, e->velocity)) {
+        if (!midiObject_.queue(delta, e->noteType + e->channel, e->pitch, e->velocity)) {
             // The event waits for the next buffer, which begins where this one ends.
             full = true;
             break;
         }
         fedMilliseconds += delta;
         feedTime_ = std::max(feedTime_, e->time);
-        nextMeToPlay = kivData.next(e);
+        nextMeToPlay = kivData_.next(e);
         ++queued;
     }
 
@@ -192,13 +221,13 @@ bool MidiPlayback::feedLocked(bool first) {
         // The filler makes the buffer last until the window's end; placed on the same
         // absolute grid as the events.
         uint32_t delta = deltaTo(windowEnd);
-        if (midiObject.queue(delta, ACTIVE_SENSING, 0, 0)) {
+        if (midiObject_.queue(delta, ACTIVE_SENSING, 0, 0)) {
             fedMilliseconds += delta;
             ++queued;
         }
     }
     overflowed_ = full;
-    if (!midiObject.send()) return false;
+    if (!midiObject_.send()) return false;
     if (!full) feedTime_ = windowEnd;
     feedEvents = queued;
     return true;

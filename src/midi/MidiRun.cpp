@@ -8,9 +8,13 @@
 #include "song/KivData.h"
 
 #include <algorithm>
+#include <limits>
 
 void MidiRun::reset() {
-    *this = MidiRun(*view_);
+    startClock = startSongTime = endSongTime = songTime = 0.0;
+    lastUpdateClock = frameInterval = 0.0;
+    playLimit = std::numeric_limits<double>::infinity();
+    silent = false;
 }
 
 void MidiRun::begin(double start, double end) {
@@ -20,83 +24,83 @@ void MidiRun::begin(double start, double end) {
     frameInterval = 0.0;
     // The first event fed is the store's first of any kind at or after the start, so
     // controllers and program changes before the first note are not skipped.
-    if (!silent) midiPlayback.setNextMeToPlay(kivData.firstEventAtOrAfter(start));
-    view_->resetNoteHistory(start);
+    if (!silent) midiPlayback_.setNextMeToPlay(kivData_.firstEventAtOrAfter(start));
+    view_.resetNoteHistory(start);
     startClock = lastUpdateClock = clockSeconds();
-    view_->startRendering();
-    if (!silent) midiPlayback.startMidiOutFeed(start, end);
+    view_.startRendering();
+    if (!silent) midiPlayback_.startMidiOutFeed(start, end);
 }
 
 void MidiRun::startPlay() {
-    if (kivData.size() == 0) return;
+    if (kivData_.size() == 0) return;
     // At the end nothing is left to play: Play plays the song again from its start.
-    if (view_->scopeMidTime() >= std::min(view_->songEndTime(), playLimit)) view_->gotoStart();
-    begin(view_->scopeMidTime(), std::min(view_->songEndTime(), playLimit));
+    if (view_.scopeMidTime() >= std::min(view_.songEndTime(), playLimit)) view_.gotoStart();
+    begin(view_.scopeMidTime(), std::min(view_.songEndTime(), playLimit));
 }
 
 void MidiRun::startPlayView() {
-    if (kivData.size() == 0) return;
-    begin(std::max(view_->scopeStartTime(), view_->songStartTime()),
-          std::min(view_->scopeEndTime(), playLimit));
+    if (kivData_.size() == 0) return;
+    begin(std::max(view_.scopeStartTime(), view_.songStartTime()),
+          std::min(view_.scopeEndTime(), playLimit));
 }
 
 void MidiRun::startLive() {
-    view_->configureLiveDecay();
-    kivData.clear();
-    view_->colorByPitchClass();
+    view_.configureLiveDecay();
+    kivData_.clear();
+    view_.colorByPitchClass();
     startClock = lastUpdateClock = clockSeconds();
     startSongTime = songTime = 0.0;
-    view_->setDynamicScope(0.0);
-    view_->resetNoteHistory(0.0);
+    view_.setDynamicScope(0.0);
+    view_.resetNoteHistory(0.0);
     endSongTime = LIVE_END;
     frameInterval = 0.0;
-    view_->startRendering();
+    view_.startRendering();
 }
 
 void MidiRun::resumeLive() {
     startClock = lastUpdateClock = clockSeconds();
     startSongTime = songTime;
-    view_->colorByPitchClass();
-    view_->resetNoteHistory(startSongTime);
+    view_.colorByPitchClass();
+    view_.resetNoteHistory(startSongTime);
     endSongTime = LIVE_END;
     frameInterval = 0.0;
-    view_->startRendering();
+    view_.startRendering();
 }
 
 void MidiRun::stop() {
-    view_->stopRendering();
-    ModeManager::Mode mode = modeManager.get();
+    view_.stopRendering();
+    ModeManager::Mode mode = modeManager_.get();
     // A pause keeps the song time of its own moment, not that of the last frame.
     if (mode == ModeManager::LIVEPLAYPAUSE) songTime = clockSeconds() - startClock + startSongTime;
-    if (mode != ModeManager::LIVEPLAY && mode != ModeManager::LIVEPLAYPAUSE) midiPlayback.stop();
+    if (mode != ModeManager::LIVEPLAY && mode != ModeManager::LIVEPLAYPAUSE) midiPlayback_.stop();
 }
 
 void MidiRun::update() {
     double now = clockSeconds();
     frameInterval = now - lastUpdateClock;
     lastUpdateClock = now;
-    ModeManager::Mode mode = modeManager.get();
+    ModeManager::Mode mode = modeManager_.get();
     // A paused live run keeps its song time until it resumes.
     if (mode == ModeManager::LIVEPLAYPAUSE || mode == ModeManager::COMMAND) return;
     songTime = now - startClock + startSongTime;
     if (songTime <= endSongTime) {
         if (mode == ModeManager::PLAY) {
-            view_->setMidTime(songTime);
+            view_.setMidTime(songTime);
         } else if (mode == ModeManager::LIVEPLAY) {
-            kivData.updatePendingNoteOffs(songTime);
-            view_->setDynamicScope(songTime);
+            kivData_.updatePendingNoteOffs(songTime);
+            view_.setDynamicScope(songTime);
         }
         return;
     }
-    modeManager.set(ModeManager::COMMAND);
-    if (mode != ModeManager::PLAYVIEW) view_->setMidTime(songTime);
+    modeManager_.set(ModeManager::COMMAND);
+    if (mode != ModeManager::PLAYVIEW) view_.setMidTime(songTime);
 }
 
 double MidiRun::currentTime() const {
-    return modeManager.get() == ModeManager::PLAYVIEW ? songTime : view_->scopeMidTime();
+    return modeManager_.get() == ModeManager::PLAYVIEW ? songTime : view_.scopeMidTime();
 }
 
 void MidiRun::liveInput(uint8_t status, uint8_t data1, uint8_t data2, double arrival) {
     double time = arrival - startClock + startSongTime;
-    kivData.addRealTime(time, status, data1, data2);
+    kivData_.addRealTime(time, status, data1, data2);
 }

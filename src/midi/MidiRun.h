@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <limits>
 
+class KivData;
+class MidiPlayback;
+class ModeManager;
 class PlaybackView;
 
 // The run clock: which moment of the song the picture shows. Song time is the program
@@ -10,8 +13,11 @@ class PlaybackView;
 // device, so sound and picture start together and each keeps its own clock.
 class MidiRun {
 public:
-    // view: the scope the run plays and moves, and the picture it paces.
-    explicit MidiRun(PlaybackView& view) : view_(&view) {}
+    // playback: the feeder of the output; modes: the mode the run follows; song: the
+    // store played and recorded into; view: the scope the run plays and moves, and the
+    // picture it paces.
+    MidiRun(MidiPlayback& playback, ModeManager& modes, KivData& song, PlaybackView& view)
+        : midiPlayback_(playback), modeManager_(modes), kivData_(song), view_(view) {}
 
     // Called by the mode manager after it has set the new mode.
     void startPlay();
@@ -40,7 +46,10 @@ public:
     void reset();
 
 private:
-    PlaybackView* view_; // a pointer, so that reset can assign a fresh run
+    MidiPlayback& midiPlayback_;
+    ModeManager& modeManager_;
+    KivData& kivData_;
+    PlaybackView& view_;
     static constexpr double LIVE_END = std::numeric_limits<double>::max();
 
     void begin(double start, double end);

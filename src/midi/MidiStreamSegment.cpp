@@ -4,10 +4,7 @@
 #include "midi/MidiObject.h"
 #include "platform/midi/MidiStream.h"
 
-#include <chrono>
 #include <cstring>
-#include <mutex>
-#include <thread>
 
 bool MidiStreamSegment::append(const MidiStreamEvent& event) {
     if (bytesUsed + EVENT_SIZE > BUFFER_SIZE) return false;
@@ -36,11 +33,7 @@ uint32_t MidiStreamSegment::send(MidiStream* target, uint32_t tag) {
     header.flags.store(MidiStreamHeader::MHDR_PREPARED);
     prepared = true;
     stream = target;
-    uint32_t result;
-    {
-        std::lock_guard lock(midiObject.getLock());
-        result = target->out(&header);
-    }
+    uint32_t result = target->out(&header);
     if (result != MMSYSERR_NOERROR) {
         dprintf("MidiStreamSegment::send midiStreamOut() returned %s",
                 MidiObject::errorName(result));
@@ -48,10 +41,7 @@ uint32_t MidiStreamSegment::send(MidiStream* target, uint32_t tag) {
         header.flags.fetch_or(MidiStreamHeader::MHDR_DONE);
         return result;
     }
-    {
-        std::lock_guard lock(midiObject.getLock());
-        result = target->restart();
-    }
+    result = target->restart();
     if (result != MMSYSERR_NOERROR)
         dprintf("MidiStreamSegment::send midiStreamRestart() returned %s",
                 MidiObject::errorName(result));
@@ -65,13 +55,6 @@ void MidiStreamSegment::clear() {
     }
     bytesUsed = 0;
     prepared = false;
-}
-
-void MidiStreamSegment::waitDone() {
-    for (int i = 0; i < 100; ++i) {
-        if (header.isDone()) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
 }
 
 void MidiStreamSegment::reset() {

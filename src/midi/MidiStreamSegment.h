@@ -8,7 +8,8 @@ class MidiStream;
 
 // One buffer of timed short messages for the output stream. MidiObject owns two and
 // alternates: one plays while the other is filled. A segment refuses to be emptied
-// while the stream still holds it.
+// while the stream still holds it. The owner serialises every call with the stream's
+// opening and closing.
 class MidiStreamSegment {
 public:
     static constexpr uint32_t BUFFER_SIZE = 2048;
@@ -22,8 +23,6 @@ public:
     void stop() { clear(); }
     // Back to the constructed state; only when no stream holds the segment.
     void reset();
-    // Waits up to 100 ms for the stream to hand the buffer back.
-    void waitDone();
 
     uint32_t getBytesUsed() const { return bytesUsed; }
     uint32_t eventCount() const { return bytesUsed / EVENT_SIZE; }

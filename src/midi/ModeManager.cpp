@@ -16,8 +16,8 @@ const char* ModeManager::name(Mode mode) {
 }
 
 void ModeManager::changed() {
-    upcall(upcalls.updateChecks);
-    upcall(upcalls.updateEnables);
+    upcall(upcalls_.updateChecks);
+    upcall(upcalls_.updateEnables);
 }
 
 void ModeManager::set(Mode newMode) {
@@ -30,34 +30,34 @@ void ModeManager::set(Mode newMode) {
     case COMMAND:
         if (current == COMMAND) return;
         mode.store(COMMAND);
-        midiRun.stop();
-        upcall(upcalls.invalidateAll);
-        upcall(upcalls.invalidateKeyboard);
+        midiRun_.stop();
+        upcall(upcalls_.invalidateAll);
+        upcall(upcalls_.invalidateKeyboard);
         break;
     case PLAYVIEW:
     case PLAY:
         if (current != COMMAND) return;
-        if (kivData.size() == 0) {
+        if (kivData_.size() == 0) {
             dprintf("ERROR: ModeManager::set(%s) nothing to play", name(newMode));
             return;
         }
         mode.store(newMode);
         if (newMode == PLAY)
-            midiRun.startPlay();
+            midiRun_.startPlay();
         else
-            midiRun.startPlayView();
-        upcall(upcalls.forgetHover);
+            midiRun_.startPlayView();
+        upcall(upcalls_.forgetHover);
         break;
     case LIVEPLAY:
         if (current == COMMAND) {
             // Live play replaces the song: unsaved changes are asked about first.
-            if (upcalls.checkBeforeClose && !upcalls.checkBeforeClose()) return;
+            if (upcalls_.checkBeforeClose && !upcalls_.checkBeforeClose()) return;
             mode.store(LIVEPLAY);
-            kivData.clear();
-            midiRun.startLive();
+            kivData_.clear();
+            midiRun_.startLive();
         } else if (current == LIVEPLAYPAUSE) {
             mode.store(LIVEPLAY);
-            midiRun.resumeLive();
+            midiRun_.resumeLive();
         } else {
             return;
         }
@@ -65,7 +65,7 @@ void ModeManager::set(Mode newMode) {
     case LIVEPLAYPAUSE:
         if (current != LIVEPLAY) return;
         mode.store(LIVEPLAYPAUSE);
-        midiRun.stop();
+        midiRun_.stop();
         break;
     default:
         dprintf("ERROR: ModeManager::set(%s) not supported", name(newMode));
@@ -80,14 +80,14 @@ void ModeManager::midiIn(uint8_t status, uint8_t data1, uint8_t data2, double ar
     switch (current) {
     case COMMAND:
     case LIVEPLAYPAUSE:
-        if (keyDown && upcalls.midiKeyboardCommand) upcalls.midiKeyboardCommand(data1 % 12);
+        if (keyDown && upcalls_.midiKeyboardCommand) upcalls_.midiKeyboardCommand(data1 % 12);
         break;
     case PLAYVIEW:
     case PLAY:
         if (keyDown) set(COMMAND);
         break;
     case LIVEPLAY:
-        midiRun.liveInput(status, data1, data2, arrival);
+        midiRun_.liveInput(status, data1, data2, arrival);
         break;
     case PLAYALONG:
     case FREEPLAY:

@@ -3,6 +3,10 @@
 #include <atomic>
 #include <cstdint>
 
+class KivData;
+class MidiRun;
+struct Upcalls;
+
 // The program's operating mode, one small integer every active part consults, and the
 // transitions between modes. Also the router of every MIDI input message.
 class ModeManager {
@@ -21,6 +25,11 @@ public:
     };
     using enum Mode;
 
+    // run: started and stopped as the mode changes; song: cleared for live play; hooks:
+    // the menus and windows told of each change.
+    ModeManager(MidiRun& run, KivData& song, Upcalls& hooks)
+        : midiRun_(run), kivData_(song), upcalls_(hooks) {}
+
     Mode get() const { return mode.load(std::memory_order_acquire); } // any thread
     static const char* name(Mode mode);
     // True in the modes where the keyboards give commands and devices may change.
@@ -34,6 +43,10 @@ public:
 
 private:
     void changed();
+
+    MidiRun& midiRun_;
+    KivData& kivData_;
+    Upcalls& upcalls_;
 
     std::atomic<Mode> mode{COMMAND};
 };

@@ -216,7 +216,7 @@ void KivData::clear() {
     pendingNoteOff.clear();
     // Nor the window's note under the pointer.
     fileName.clear();
-    partManager.clear();
+    parts_.clear();
     observer_.songCleared();
     list_.clear();
     list_.shrink_to_fit();

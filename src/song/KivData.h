@@ -15,8 +15,10 @@
 
 class ByteReader;
 class MidiEvent;
+class PartManager;
 class SongObserver;
 class SongSettings;
+struct Upcalls;
 
 // The song: every event of the loaded or recorded piece in one list ordered by time
 // (equal times in insertion order), the song-level values and the readers' entry.
@@ -28,10 +30,11 @@ public:
     // File kinds of fileTypeOf.
     enum FileType { FT_NONE = 0, FT_OTHER = 1, FT_MIDI = 2, FT_KIVDAT = 3, FT_KIVX = 4 };
 
-    // observer hears of loads, saves and recorded notes; settings are the values a song
-    // file carries beside its events.
-    KivData(SongObserver& observer, SongSettings& settings)
-        : observer_(observer), settings_(settings) {}
+    // parts: the song's parts table; observer hears of loads, saves and recorded notes;
+    // settings are the values a song file carries beside its events; hooks carry the
+    // calls up to the windows.
+    KivData(PartManager& parts, SongObserver& observer, SongSettings& settings, Upcalls& hooks)
+        : parts_(parts), observer_(observer), settings_(settings), upcalls_(hooks) {}
     ~KivData();
     KivData(const KivData&) = delete;
     KivData& operator=(const KivData&) = delete;
@@ -174,10 +177,13 @@ public:
     LegacySettings legacySettings;
 
     SongSettings& settings() { return settings_; }
+    PartManager& parts() { return parts_; }
 
 private:
+    PartManager& parts_;
     SongObserver& observer_;
     SongSettings& settings_;
+    Upcalls& upcalls_;
     static constexpr size_t NOT_FOUND = size_t(-1);
 
     // What a load left to dump, with what the dumps must show of the events as they

@@ -267,7 +267,7 @@ bool KivData::deriveTrueTimings(const std::vector<KivEvent*>& tickOrder) {
 void KivData::findNoteEnds() {
     ensureSorted();
     size_t n = list_.size();
-    size_t partCount = partManager.size();
+    size_t partCount = parts_.size();
 
     // Pairing, first in first out per part and pitch, in one pass: each note-off takes
     // the oldest waiting note-on of its part and pitch. This is the pairing that

@@ -9,15 +9,15 @@
 #include "song/KivxWriter.h"
 
 LoadResult KivData::loadKivx(const std::string& name) {
-    return KivxReader::load(name);
+    return KivxReader::load(*this, parts_, name);
 }
 
 LoadResult KivData::loadKivdat(const std::string& name) {
-    return KivdatReader::load(name);
+    return KivdatReader::load(*this, parts_, name);
 }
 
 bool KivData::saveKivx() {
-    const std::string written = KivxWriter::save(fileName);
+    const std::string written = KivxWriter::save(*this, parts_, fileName);
     if (written.empty()) return false;
     fileName = written;
     // The file now holds what was read, and Save no longer replaces the one it came from.

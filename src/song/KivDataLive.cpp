@@ -35,7 +35,7 @@ void KivData::addRealTime(double time, uint8_t status, uint8_t pitch, uint8_t ve
         pendingNoteOff.push_back(off);
         observer_.noteRecorded(on);
         // A recording with notes is a song the user may want to keep.
-        upcall(upcalls.songEdited);
+        upcall(upcalls_.songEdited);
         return;
     }
     if (pendingNoteOff.empty()) {

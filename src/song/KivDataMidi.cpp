@@ -167,7 +167,7 @@ LoadResult KivData::readMidi(ByteReader& in) {
                 if (event.data1 <= LAST_TEXT_META) {
                     size_t end = event.text.find('\0');
                     if (end != std::string::npos) event.text.resize(end);
-                    partManager.setTrackText(track, event.text);
+                    parts_.setTrackText(track, event.text);
                 } else if (event.data1 == META_TEMPO) {
                     if (event.dataCount >= 3) {
                         addMidiEvent(events, track, ticks, KT_TEMPO, event, int32_t(event.tempo));
@@ -220,7 +220,7 @@ void KivData::addMidiEvent(KivEventPool& events, uint32_t track, uint32_t ticks,
     record->pitch = event.data1;
     record->velocity = kivType == KT_TEMPO ? 0 : event.data2;
     record->noteType = noteTypeOf(event.status, event.data2);
-    record->part = partManager.registerEvent(track, record->channel, record->noteType == NOTE_ON);
+    record->part = parts_.registerEvent(track, record->channel, record->noteType == NOTE_ON);
     if (record->isNoteOn()) {
         if (record->pitch > highestPitch) highestPitch = record->pitch;
         if (record->pitch < lowestPitch) lowestPitch = record->pitch;

@@ -67,71 +67,73 @@ void KivdatReader::readRecords(const uint8_t* data, std::size_t size, std::vecto
     }
 }
 
-LoadResult KivdatReader::load(const std::string& fileName) {
+LoadResult KivdatReader::load(KivData& song, PartManager& parts, const std::string& fileName) {
     std::string settings;
     const bool haveSettings = SongFile::readAll(settingsName(fileName), settings);
-    const bool settingsRead = applySettings(haveSettings ? &settings : nullptr, fileName);
-    kivData.legacyRecords.clear();
+    const bool settingsRead = applySettings(song, haveSettings ? &settings : nullptr, fileName);
+    song.legacyRecords.clear();
     std::string records;
     if (!SongFile::readAll(fileName, records))
         return LoadResult::openFailed(errno, "unable to load %s", fileName.c_str());
     readRecords(reinterpret_cast<const uint8_t*>(records.data()), records.size(),
-                kivData.legacyRecords);
-    return build(settingsRead, records.size(), fileName);
+                song.legacyRecords);
+    return build(song, parts, settingsRead, records.size(), fileName);
 }
 
-LoadResult KivdatReader::loadData(const uint8_t* records, std::size_t size,
-                                  const std::string* settingsText, const std::string& fileName) {
-    const bool settingsRead = applySettings(settingsText, fileName);
-    kivData.legacyRecords.clear();
-    readRecords(records, size, kivData.legacyRecords);
-    return build(settingsRead, size, fileName);
+LoadResult KivdatReader::loadData(KivData& song, PartManager& parts, const uint8_t* records,
+                                  std::size_t size, const std::string* settingsText,
+                                  const std::string& fileName) {
+    const bool settingsRead = applySettings(song, settingsText, fileName);
+    song.legacyRecords.clear();
+    readRecords(records, size, song.legacyRecords);
+    return build(song, parts, settingsRead, size, fileName);
 }
 
-bool KivdatReader::applySettings(const std::string* settingsText, const std::string& fileName) {
-    if (settingsText && kivData.legacySettings.loadText(*settingsText)) return true;
+bool KivdatReader::applySettings(KivData& song, const std::string* settingsText,
+                                 const std::string& fileName) {
+    if (settingsText && song.legacySettings.loadText(*settingsText)) return true;
     dprintf("unable to load %s; using defaults", settingsName(fileName).c_str());
     return false;
 }
 
-LoadResult KivdatReader::build(bool settingsRead, std::size_t size, const std::string& fileName) {
+LoadResult KivdatReader::build(KivData& song, const PartManager& parts, bool settingsRead,
+                               std::size_t size, const std::string& fileName) {
     using Kind = LoadResult::Kind;
     // The records outlive clear: they belong to the store for the whole run.
-    std::vector<KivEV> kept = std::move(kivData.legacyRecords);
-    kivData.clear();
-    kivData.legacyRecords = std::move(kept);
-    kivData.secondsPerTick = kivData.legacySettings.secondsPerPulse;
+    std::vector<KivEV> kept = std::move(song.legacyRecords);
+    song.clear();
+    song.legacyRecords = std::move(kept);
+    song.secondsPerTick = song.legacySettings.secondsPerPulse;
     if (size == 0)
         return LoadResult::failed(Kind::Empty, "ERROR: %s holds no records", fileName.c_str());
-    if (kivData.legacyRecords.empty())
+    if (song.legacyRecords.empty())
         return LoadResult::failed(Kind::NoSong,
                                   "ERROR: %s: none of its %zu records is a MIDI message",
                                   fileName.c_str(), size / 4)
             .because("none of its records is a MIDI message");
-    if (kivData.legacyRecords.size() < size / 4)
-        kivData.markIncomplete(std::to_string(size / 4 - kivData.legacyRecords.size()) +
-                               " of its records are no MIDI message");
+    if (song.legacyRecords.size() < size / 4)
+        song.markIncomplete(std::to_string(size / 4 - song.legacyRecords.size()) +
+                            " of its records are no MIDI message");
 
     KivEventPool events;
-    for (const KivEV& r : kivData.legacyRecords) {
+    for (const KivEV& r : song.legacyRecords) {
         MidiEvent carrier;
         carrier.status = r.status;
         carrier.data1 = r.data1;
         carrier.data2 = r.data2;
         const uint8_t nibble = r.status & KIND_MASK;
         const uint8_t kind = nibble == NOTE_OFF || nibble == NOTE_ON ? KT_NOTE : KT_CHANNEL;
-        kivData.addMidiEvent(events, 0, r.time, kind, carrier, 0);
+        song.addMidiEvent(events, 0, r.time, kind, carrier, 0);
     }
-    kivData.buildSong(std::move(events));
+    song.buildSong(std::move(events));
 
     if (settingsRead) {
-        kivData.settings().setBackgroundHsl(rgbToHsl(0));
-        for (std::size_t i = 0; i < partManager.size(); ++i) {
+        song.settings().setBackgroundHsl(rgbToHsl(0));
+        for (std::size_t i = 0; i < parts.size(); ++i) {
             unsigned off = 0;
             // A channel whose palette index names no colour keeps its default colours.
-            if (!kivData.legacySettings.channelColor(int(partManager.getPart(i).channel), off))
-                continue;
-            kivData.settings().setPartHsl(int(i), rgbToHsl(off), rgbToHsl(lighterColor(off)));
+            if (!song.legacySettings.channelColor(int(parts.getPart(i).channel), off)) continue;
+            song.settings().setPartHsl(int(i), rgbToHsl(off), rgbToHsl(lighterColor(off)));
         }
     }
     return {};

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+class KivData;
+class PartManager;
+
 // Reads a legacy .kivdat song (4-byte records: delta in pulses, status, two data bytes)
 // with the tempo, time base and palette of its .kivcfg companion file, through the same
 // build as a MIDI song on track 0. The records and settings live in the store.
@@ -16,10 +19,11 @@ class KivdatReader {
 public:
     // Fails when the record file cannot be read, is empty, or holds no record that is
     // a MIDI message.
-    static LoadResult load(const std::string& fileName);
+    static LoadResult load(KivData& song, PartManager& parts, const std::string& fileName);
     // The same with both files already in memory; settingsText null when there is none.
-    static LoadResult loadData(const uint8_t* records, std::size_t size,
-                               const std::string* settingsText, const std::string& fileName);
+    static LoadResult loadData(KivData& song, PartManager& parts, const uint8_t* records,
+                               std::size_t size, const std::string* settingsText,
+                               const std::string& fileName);
 
     // Appends the records of raw file bytes; a record whose status or data bytes no
     // message can have is logged and skipped, its delta kept.
@@ -35,6 +39,8 @@ public:
 
 private:
     // Reads the settings text into the store's settings; false (logged) when unread.
-    static bool applySettings(const std::string* settingsText, const std::string& fileName);
-    static LoadResult build(bool settingsRead, std::size_t size, const std::string& fileName);
+    static bool applySettings(KivData& song, const std::string* settingsText,
+                              const std::string& fileName);
+    static LoadResult build(KivData& song, const PartManager& parts, bool settingsRead,
+                            std::size_t size, const std::string& fileName);
 };

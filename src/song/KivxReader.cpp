@@ -91,18 +91,19 @@ bool KivxReader::isKnownTag(std::string_view tag) {
     return findTag(tag) != nullptr;
 }
 
-LoadResult KivxReader::load(const std::string& fileName) {
+LoadResult KivxReader::load(KivData& song, PartManager& parts, const std::string& fileName) {
     std::string text;
     if (!SongFile::readAll(fileName, text))
         return LoadResult::openFailed(
             errno, "ERROR: KivData::loadKivx() unable to open %s for reading", fileName.c_str());
-    return loadText(text, fileName);
+    return loadText(song, parts, text, fileName);
 }
 
-LoadResult KivxReader::loadText(std::string_view text, const std::string& fileName) {
+LoadResult KivxReader::loadText(KivData& song, PartManager& parts, std::string_view text,
+                                const std::string& fileName) {
     using Kind = LoadResult::Kind;
-    kivData.clear();
-    kivData.settings().defaultBackground();
+    song.clear();
+    song.settings().defaultBackground();
     const Outline shape = outline(text);
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
         return LoadResult::failed(Kind::Empty, "ERROR: %s holds no .kivx records",
@@ -116,7 +117,7 @@ LoadResult KivxReader::loadText(std::string_view text, const std::string& fileNa
             .because("it has no events");
 
     TextScanner in(text);
-    KivxReader reader(in);
+    KivxReader reader(in, song, parts);
     for (;;) {
         const std::size_t start = in.position();
         std::string_view tag;
@@ -142,16 +143,16 @@ LoadResult KivxReader::loadText(std::string_view text, const std::string& fileNa
         reader.readRecord(tag, count, start);
     }
 
-    kivData.findNoteEnds();
-    kivData.current = kivData.first();
-    const std::int64_t stored = std::int64_t(kivData.size());
+    song.findNoteEnds();
+    song.current = song.first();
+    const std::int64_t stored = std::int64_t(song.size());
     if (shape.announcedEvents > 0 && stored == 0)
         return LoadResult::failed(Kind::NoSong, "ERROR: %s: none of its %lld events could be read",
                                   fileName.c_str(), (long long)shape.announcedEvents)
             .because("none of its events could be read");
     if (stored < shape.announcedEvents)
-        kivData.markIncomplete("it holds " + std::to_string(stored) + " of the " +
-                               std::to_string(shape.announcedEvents) + " events it announces");
+        song.markIncomplete("it holds " + std::to_string(stored) + " of the " +
+                            std::to_string(shape.announcedEvents) + " events it announces");
     return {};
 }
 
@@ -159,7 +160,7 @@ void KivxReader::skippedLine(std::size_t line, std::string_view tag) {
     const Shown t = shown(tag);
     char why[96];
     std::snprintf(why, sizeof why, "line %zu (%.*s) skipped", line, t.length, t.data);
-    kivData.markSkippedLine(line, why);
+    song_.markSkippedLine(line, why);
 }
 
 bool KivxReader::atKnownTagLine() {
@@ -201,8 +202,8 @@ void KivxReader::readRecord(std::string_view tag, int count, std::size_t start) 
     // A PART record that cannot be used still holds its place, so the parts after it
     // keep the numbers the event lines give them.
     if (tag == "PART") {
-        const auto number = uint32_t(partManager.size());
-        partManager.addPart(number, 0, 0);
+        const auto number = uint32_t(parts_.size());
+        parts_.addPart(number, 0, 0);
     }
     skipRecord(start, tag);
 }
@@ -222,7 +223,7 @@ bool KivxReader::readTrackText() {
         rest.remove_prefix(1);
     while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back())))
         rest.remove_suffix(1);
-    partManager.setTrackText(uint32_t(track), std::string(rest.substr(0, maxTrackText)));
+    parts_.setTrackText(uint32_t(track), std::string(rest.substr(0, maxTrackText)));
     return true;
 }
 
@@ -262,13 +263,12 @@ bool KivxReader::readSetting(std::string_view name) {
                 dprintf("ERROR: COLOR part %d refused", part);
                 return false;
             }
-            return kivData.settings().setPartHsl(part, Hsl(v[0], v[1], v[2]),
-                                                 Hsl(v[3], v[4], v[5]));
+            return song_.settings().setPartHsl(part, Hsl(v[0], v[1], v[2]), Hsl(v[3], v[4], v[5]));
         }
-        if (name == "BACKGROUNDHSL") kivData.settings().setBackgroundHsl(Hsl(v[0], v[1], v[2]));
-        if (name == "WIDTH") kivData.settings().setScopeWidth(v[0]);
-        if (name == "HEIGHT") kivData.settings().setNoteHeight(v[0]);
-        if (name == "TEMPO") kivData.setTempo(v[0]);
+        if (name == "BACKGROUNDHSL") song_.settings().setBackgroundHsl(Hsl(v[0], v[1], v[2]));
+        if (name == "WIDTH") song_.settings().setScopeWidth(v[0]);
+        if (name == "HEIGHT") song_.settings().setNoteHeight(v[0]);
+        if (name == "TEMPO") song_.setTempo(v[0]);
         return true;
     }
 
@@ -285,7 +285,7 @@ bool KivxReader::readSetting(std::string_view name) {
             dprintf("ERROR: PART %d %d %d refused", v[0], v[1], v[2]);
             return false;
         }
-        partManager.addPart(uint32_t(v[0]), uint32_t(v[1]), uint32_t(v[2]));
+        parts_.addPart(uint32_t(v[0]), uint32_t(v[1]), uint32_t(v[2]));
         return true;
     }
     if (name == "COLORMODE" || name == "FORCECHANNELONE") {
@@ -294,12 +294,12 @@ bool KivxReader::readSetting(std::string_view name) {
             return false;
         }
         if (name == "COLORMODE")
-            kivData.settings().setColoringMode(v[0]);
+            song_.settings().setColoringMode(v[0]);
         else
-            kivData.settings().setForceChannelOne(v[0] != 0);
+            song_.settings().setForceChannelOne(v[0] != 0);
         return true;
     }
-    if (name == "TONIC") return kivData.settings().setTonic(v[0]);
+    if (name == "TONIC") return song_.settings().setTonic(v[0]);
     // TICUSEC: event deltas are always read as 100-microsecond units.
     if (v[0] != 100) {
         dprintf("ERROR: %s is not %d (only supported value)", "TICUSEC", 100);
@@ -319,7 +319,7 @@ void KivxReader::readEvents(long long count) {
     }
     if (count >= 0 && lines < count) {
         dprintf("ERROR: bad format reading event data");
-        kivData.markIncomplete("the events ended early");
+        song_.markIncomplete("the events ended early");
     } else if (count >= 0 && lines > count) {
         dprintf("ERROR: EVENTS %lld followed by %lld event lines", count, lines);
     }
@@ -372,7 +372,7 @@ bool KivxReader::readEventLine(std::string_view text, std::int64_t& total) {
             return false;
         }
 
-        KivEvent* e = kivData.newEvent();
+        KivEvent* e = song_.newEvent();
         e->ticks = total;
         // No reader of a .kivx event uses its microseconds; past 35 minutes they are
         // kept within range.
@@ -387,19 +387,19 @@ bool KivxReader::readEventLine(std::string_view text, std::int64_t& total) {
         e->velocity = static_cast<std::uint8_t>(data[1]);
         if (noteType == NOTE_OFF || noteType == NOTE_ON) {
             e->kivType = KT_NOTE;
-            if (e->pitch > kivData.highestPitch) kivData.highestPitch = e->pitch;
-            if (e->pitch < kivData.lowestPitch) kivData.lowestPitch = e->pitch;
+            if (e->pitch > song_.highestPitch) song_.highestPitch = e->pitch;
+            if (e->pitch < song_.lowestPitch) song_.lowestPitch = e->pitch;
         } else {
             e->kivType = noteType == SYSTEM ? KT_SYSTEM : KT_CHANNEL;
         }
         // The line's part number is the part, with or without PART records; a part named
         // only here is made for it (its number as its track), with the default colours.
-        while (partManager.size() <= std::size_t(part)) {
-            const auto number = uint32_t(partManager.size());
-            partManager.addPart(number, number == uint32_t(part) ? e->channel : 0, 0);
+        while (parts_.size() <= std::size_t(part)) {
+            const auto number = uint32_t(parts_.size());
+            parts_.addPart(number, number == uint32_t(part) ? e->channel : 0, 0);
         }
-        e->part = partManager.countEvent(std::size_t(part), e->isNoteOn());
-        kivData.insert(e);
+        e->part = parts_.countEvent(std::size_t(part), e->isNoteOn());
+        song_.insert(e);
     }
     return true;
 }

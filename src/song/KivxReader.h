@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+class KivData;
+class PartManager;
 class TextScanner;
 
 // Reads a .kivx song into the store: events with their times in steps of 100
@@ -21,9 +23,10 @@ public:
     // Fails when the file cannot be read or holds no song: it does not begin with a
     // tag, has no EVENTS block, or none of the events it announces can be read. A song
     // read with fewer events than announced is marked incomplete.
-    static LoadResult load(const std::string& fileName);
+    static LoadResult load(KivData& song, PartManager& parts, const std::string& fileName);
     // The same over a file's text already in memory (the name is for messages).
-    static LoadResult loadText(std::string_view text, const std::string& fileName);
+    static LoadResult loadText(KivData& song, PartManager& parts, std::string_view text,
+                               const std::string& fileName);
 
     // Part, track and channel numbers above this are refused.
     static constexpr int maxIndex = 1048575;
@@ -36,7 +39,8 @@ public:
     static bool isKnownTag(std::string_view tag);
 
 private:
-    explicit KivxReader(TextScanner& in) : in_(in) {}
+    KivxReader(TextScanner& in, KivData& song, PartManager& parts)
+        : in_(in), song_(song), parts_(parts) {}
 
     void readRecord(std::string_view tag, int count, std::size_t start);
     bool readTrackText();
@@ -53,4 +57,6 @@ private:
     void skippedLine(std::size_t line, std::string_view tag);
 
     TextScanner& in_;
+    KivData& song_;
+    PartManager& parts_;
 };

@@ -112,20 +112,20 @@ std::string KivxWriter::normalisedName(const std::string& fileName) {
     return endsWithKivx(fileName) ? fileName : fileName + ".kivx";
 }
 
-std::string KivxWriter::text() {
+std::string KivxWriter::text(KivData& song, const PartManager& parts) {
     std::string out;
-    out.reserve(256 + kivData.size() * 20);
+    out.reserve(256 + song.size() * 20);
 
-    const SongSettings& settings = kivData.settings();
-    const int parts = static_cast<int>(partManager.size());
-    for (int i = 0; i < parts; ++i) {
+    const SongSettings& settings = song.settings();
+    const int partCount = static_cast<int>(parts.size());
+    for (int i = 0; i < partCount; ++i) {
         putTag(out, "COLOR", 7);
         out += ' ';
         putInt(out, i);
         putHsl(out, settings.offPartHsl(i));
         putHsl(out, settings.onPartHsl(i));
         out += '\n';
-        const PartRecord& part = partManager.getPart(i);
+        const PartRecord& part = parts.getPart(i);
         putTag(out, "PART", 3);
         for (long long v : {(long long)part.track, (long long)part.channel, (long long)part.port}) {
             out += ' ';
@@ -141,12 +141,12 @@ std::string KivxWriter::text() {
     putDoubleRecord(out, "WIDTH", settings.scopeWidth());
     putDoubleRecord(out, "HEIGHT", settings.noteHeight());
     putIntRecord(out, "FORCECHANNELONE", settings.forceChannelOne() ? 1 : 0);
-    putDoubleRecord(out, "TEMPO", kivData.getTempo());
+    putDoubleRecord(out, "TEMPO", song.getTempo());
     putIntRecord(out, "TONIC", settings.tonic());
     putIntRecord(out, "TICUSEC", 100);
 
     for (int t = 0;; ++t) {
-        const std::string* text = partManager.getTrackText(t);
+        const std::string* text = parts.getTrackText(t);
         if (!text) break;
         if (text->empty()) continue;
         std::string copy = text->substr(0, 200);
@@ -161,7 +161,7 @@ std::string KivxWriter::text() {
     }
 
     long long n = 0;
-    for (const KivEvent* e = kivData.first(); e; e = kivData.next(e))
+    for (const KivEvent* e = song.first(); e; e = song.next(e))
         if (lineValueCount(e->noteType)) ++n;
     out += "EVENTS ";
     putInt(out, n);
@@ -174,7 +174,7 @@ std::string KivxWriter::text() {
     // Dead events (note ends that lost their pairing) have no line; a song may hold
     // thousands, so they are counted in one line rather than one each.
     long long leftOut = 0;
-    for (const KivEvent* e = kivData.first(); e; e = kivData.next(e)) {
+    for (const KivEvent* e = song.first(); e; e = song.next(e)) {
         const int values = lineValueCount(e->noteType);
         if (!values) {
             ++leftOut;
@@ -206,12 +206,12 @@ std::string KivxWriter::text() {
     return out;
 }
 
-std::string KivxWriter::save(const std::string& fileName) {
+std::string KivxWriter::save(KivData& song, const PartManager& parts, const std::string& fileName) {
     std::string name = normalisedName(fileName);
     if (name.empty()) {
         dprintf("ERROR KivData::saveKivx(), invalid filename %s", fileName.c_str());
         return {};
     }
-    if (!AtomicFile::replace(name, text())) return {};
+    if (!AtomicFile::replace(name, text(song, parts))) return {};
     return name;
 }

@@ -2,6 +2,9 @@
 
 #include <string>
 
+class KivData;
+class PartManager;
+
 // Writes the song in the store as a .kivx file: its parts with their colours, the view
 // settings that go with it, the track texts and every event with its time in steps of
 // 100 microseconds. The file replaces the old one only once it is complete (AtomicFile),
@@ -13,9 +16,9 @@ public:
     static std::string normalisedName(const std::string& fileName);
 
     // The whole file's text for the song in the store.
-    static std::string text();
+    static std::string text(KivData& song, const PartManager& parts);
 
     // Writes the song to fileName (normalised) and returns the name written, or an empty
     // string after logging why nothing was written. Leaves the file state alone.
-    static std::string save(const std::string& fileName);
+    static std::string save(KivData& song, const PartManager& parts, const std::string& fileName);
 };

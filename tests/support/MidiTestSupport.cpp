@@ -100,9 +100,7 @@ void MidiPlayTest::playToEnd(double from) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     // The last two buffers play out: waited for, as a loaded machine may take far longer
     // than their playing time.
-    auto playedOut = [] {
-        return midiObject.getSegment(0).isDone() && midiObject.getSegment(1).isDone();
-    };
+    auto playedOut = [] { return midiObject.segmentsDone(); };
     while (!playedOut() && clockSeconds() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }

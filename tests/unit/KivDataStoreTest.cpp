@@ -1,4 +1,10 @@
 // The event store: ordering, navigation, range queries, clearing, file names.
+#include "core/Upcalls.h"
+#include "song/KivxReader.h"
+#include "song/KivxWriter.h"
+#include "ui/PlayerSongEvents.h"
+#include "ui/PlayerSongSettings.h"
+
 #include "support/SongTestSupport.h"
 #include "support/TempDir.h"
 
@@ -256,3 +262,27 @@ TEST_F(KivDataStoreTest, ANamedPipeAsTheSettingsBesideASongIsPassedOver) {
 }
 
 } // namespace
+
+// A store of its own reads, writes and records through the parts table and hooks it was
+// given, and leaves the program's store and parts table alone.
+TEST_F(KivDataStoreTest, AStoreOfItsOwnUsesThePartsAndHooksItWasGiven) {
+    PartManager parts;
+    Upcalls hooks;
+    int edits = 0;
+    hooks.songEdited = [&] { ++edits; };
+    KivData song{parts, playerSongEvents, playerSongSettings, hooks};
+    ASSERT_TRUE(KivxReader::loadText(song, parts,
+                                     "PART 3 5 2 0\nEVENTS 2\n0 4 0 92 3c 64\n10000 4 0 82 3c 00\n",
+                                     "own.kivx")
+                    .ok());
+    EXPECT_EQ(song.size(), 2u);
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts.getPart(0).track, 5u);
+    EXPECT_NE(KivxWriter::text(song, parts).find("PART 3 5 2 0\n"), std::string::npos);
+
+    song.addRealTime(2.0, NOTE_ON, 60, 100);
+    EXPECT_EQ(edits, 1);
+    EXPECT_EQ(song.size(), 3u);
+    EXPECT_EQ(kivData.size(), 0u);
+    EXPECT_EQ(partManager.size(), 0u);
+}

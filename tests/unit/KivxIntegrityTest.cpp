@@ -70,8 +70,8 @@ std::string joined(const std::vector<std::string>& lines) {
 
 TEST_F(KivxIntegrityTest, OneBadSettingsValueCostsOnlyItsLine) {
     RandomSong::build(7, {.parts = 8, .notesPerPart = 110, .wildTimes = false});
-    const std::string good = KivxWriter::text();
-    KivxReader::loadText(good, "good.kivx");
+    const std::string good = KivxWriter::text(kivData, partManager);
+    KivxReader::loadText(kivData, partManager, good, "good.kivx");
     ASSERT_FALSE(kivData.isIncomplete());
     const std::vector<EventKey> expected = events();
     ASSERT_GT(expected.size(), 1800u);
@@ -104,7 +104,7 @@ TEST_F(KivxIntegrityTest, OneBadSettingsValueCostsOnlyItsLine) {
                 std::vector<std::string> text = original;
                 text[l] = line;
                 SCOPED_TRACE(line);
-                KivxReader::loadText(joined(text), "bad.kivx");
+                KivxReader::loadText(kivData, partManager, joined(text), "bad.kivx");
                 EXPECT_TRUE(kivData.isIncomplete());
                 EXPECT_EQ(kivData.skippedLines(), std::vector<size_t>{l + 1});
                 ASSERT_EQ(events(), expected);
@@ -130,13 +130,14 @@ TEST_F(KivxIntegrityTest, DamagedEventLinesCostOnlyThemselves) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        KivxReader::loadText(head + c.lines + "TONIC 1 5\n", "events.kivx");
+        KivxReader::loadText(kivData, partManager, head + c.lines + "TONIC 1 5\n", "events.kivx");
         EXPECT_EQ(kivData.size(), c.events);
         EXPECT_EQ(kivData.skippedLines(), c.skipped);
         EXPECT_EQ(colorManager.tonic(), 5);
     }
     // An EVENTS count that is not a number still has its lines read.
-    KivxReader::loadText("EVENTS 1,5\n0 4 0 90 3c 64\n5 4 0 80 3c 00\n", "count.kivx");
+    KivxReader::loadText(kivData, partManager, "EVENTS 1,5\n0 4 0 90 3c 64\n5 4 0 80 3c 00\n",
+                         "count.kivx");
     EXPECT_EQ(kivData.size(), 2u);
     EXPECT_TRUE(kivData.isIncomplete());
 }
@@ -144,7 +145,8 @@ TEST_F(KivxIntegrityTest, DamagedEventLinesCostOnlyThemselves) {
 TEST_F(KivxIntegrityTest, EventsKeepThePartTheirLineNames) {
     // No PART records: COLOR 1 colours what the file calls part 1, and part 2, named only
     // by an event, has the default colours.
-    KivxReader::loadText("COLOR 7 0 0 1 1 0 1 1\nCOLOR 7 1 0.66 1 1 0.66 1 1\nEVENTS 6\n"
+    KivxReader::loadText(kivData, partManager,
+                         "COLOR 7 0 0 1 1 0 1 1\nCOLOR 7 1 0.66 1 1 0.66 1 1\nEVENTS 6\n"
                          "0 4 1 91 3c 64\n10 4 1 81 3c 00\n0 4 0 90 40 64\n10 4 0 80 40 00\n"
                          "0 4 2 92 41 64\n10 4 2 82 41 00\n",
                          "parts.kivx");
@@ -154,11 +156,13 @@ TEST_F(KivxIntegrityTest, EventsKeepThePartTheirLineNames) {
     EXPECT_EQ(colorManager.onPartHsl(1), Hsl(0.66, 1, 1));
     EXPECT_EQ(colorManager.onPartHsl(2), colorManager.onPartHsl(99));
     // Parts below the one a COLOR names keep the default colours too.
-    KivxReader::loadText("COLOR 7 3 0.5 1 1 0.5 1 1\nEVENTS 0\n", "sparse.kivx");
+    KivxReader::loadText(kivData, partManager, "COLOR 7 3 0.5 1 1 0.5 1 1\nEVENTS 0\n",
+                         "sparse.kivx");
     EXPECT_EQ(colorManager.onPartHsl(0), colorManager.onPartHsl(99));
     EXPECT_EQ(colorManager.onPartHsl(3), Hsl(0.5, 1, 1));
     // A refused PART record keeps its place, so the parts after it keep their numbers.
-    KivxReader::loadText("PART 3 4 0 0\nPART 3 x 1 0\nPART 3 6 2 0\nEVENTS 2\n"
+    KivxReader::loadText(kivData, partManager,
+                         "PART 3 4 0 0\nPART 3 x 1 0\nPART 3 6 2 0\nEVENTS 2\n"
                          "0 4 2 92 41 64\n10 4 2 82 41 00\n",
                          "refused.kivx");
     ASSERT_EQ(partManager.size(), 3u);
@@ -200,21 +204,24 @@ TEST_F(KivxIntegrityTest, RandomSongsRoundTripUnchanged) {
 }
 
 TEST_F(KivxIntegrityTest, EmptyAndShortSongsSaveTheChosenWidth) {
-    EXPECT_NE(KivxWriter::text().find("WIDTH 1 10\n"), std::string::npos); // the default
-    KivxReader::loadText("WIDTH 1 10\nEVENTS 2\n0 4 0 90 3c 64\n30000 4 0 80 3c 00\n", "w.kivx");
+    EXPECT_NE(KivxWriter::text(kivData, partManager).find("WIDTH 1 10\n"),
+              std::string::npos); // the default
+    KivxReader::loadText(kivData, partManager,
+                         "WIDTH 1 10\nEVENTS 2\n0 4 0 90 3c 64\n30000 4 0 80 3c 00\n", "w.kivx");
     scopeManager.setStaticScope();
-    EXPECT_NE(KivxWriter::text().find("WIDTH 1 10\n"), std::string::npos);
+    EXPECT_NE(KivxWriter::text(kivData, partManager).find("WIDTH 1 10\n"), std::string::npos);
 }
 
 TEST_F(KivxIntegrityTest, FarApartEventsKeepTheirTimes) {
     // More than 2^31 units apart, and past 2^32 units in all.
-    KivxReader::loadText("EVENTS 3\n-20000 4 0 90 3e 40\n13981013281 4 0 80 3e 00\n"
+    KivxReader::loadText(kivData, partManager,
+                         "EVENTS 3\n-20000 4 0 90 3e 40\n13981013281 4 0 80 3e 00\n"
                          "4294967296 2 0 ff\n",
                          "far.kivx");
     ASSERT_EQ(kivData.size(), 3u);
     EXPECT_EQ(kivData.last()->ticks, 18275960577);
     EXPECT_DOUBLE_EQ(kivData.first()->time, -2.0);
-    const std::string text = KivxWriter::text();
+    const std::string text = KivxWriter::text(kivData, partManager);
     EXPECT_NE(text.find("-20000 4 0 90 3e 40\n13981013281 4 0 80 3e 00\n4294967296 2 0 ff\n"),
               std::string::npos)
         << text;

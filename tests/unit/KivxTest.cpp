@@ -130,7 +130,7 @@ TEST_F(KivxTest, WriterRoundsAgainstRunningTotal) {
     tempo->channel = 15;
     kivData.insert(tempo);
 
-    const std::string text = KivxWriter::text();
+    const std::string text = KivxWriter::text(kivData, partManager);
 
     EXPECT_NE(text.find("COLOR 7 0 0.123457 0.5 0.5 0.25 1 1\nPART 3 0 0 0\n"), std::string::npos);
     EXPECT_NE(text.find("EVENTS 5\n-3 4 0 b3 07 64\n2 4 0 b3 07 64\n2 4 0 b3 07 64\n"
@@ -147,7 +147,7 @@ TEST_F(KivxTest, WriterRoundsAgainstRunningTotal) {
         kivData.insert(more);
     }
     kivLog.reset();
-    EXPECT_EQ(KivxWriter::text(), text); // the same file as before
+    EXPECT_EQ(KivxWriter::text(kivData, partManager), text); // the same file as before
     EXPECT_EQ(kivLog.copyLines().size(), 1u);
     EXPECT_TRUE(logHas("KivData::saveKivx() left out 4 events"));
 }
@@ -435,7 +435,7 @@ TEST_F(KivxTest, LongSongTimesDoNotOverflow) {
     ASSERT_TRUE(loadKivx("EVENTS 2\n108000000 4 0 90 3c 64\n10 4 0 80 3c 00\n"));
     EXPECT_DOUBLE_EQ(kivData.first()->time, 10800.0);
     EXPECT_GT(kivData.first()->usecs, 0);
-    const std::string text = KivxWriter::text();
+    const std::string text = KivxWriter::text(kivData, partManager);
     EXPECT_NE(text.find("108000000 4 0 90 3c 64\n10 4 0 80 3c 00\n"), std::string::npos);
 }
 
@@ -461,7 +461,7 @@ TEST_F(KivxTest, NumbersIgnoreTheUserLocale) {
     std::string text;
     if (active) {
         EXPECT_TRUE(loadKivx("BACKGROUNDHSL 3 0.5 0.25 1\nHEIGHT 1 2.5\nEVENTS 0\n"));
-        text = KivxWriter::text();
+        text = KivxWriter::text(kivData, partManager);
     }
     std::setlocale(LC_ALL, "C");
     ::unsetenv("LOCPATH");

@@ -78,8 +78,7 @@ TEST_F(DeviceSelection, ForceChannelOneIsStoredAndAppliesToTheNextMessage) {
     EXPECT_TRUE(configuration.getBool("midiManager.forceChannelOnePlayback", force));
     EXPECT_TRUE(force);
     ASSERT_TRUE(midiObject.queue(0, 0x99, 36, 100));
-    EXPECT_EQ(midiObject.getSegment(midiObject.currentSegmentIndex()).eventAt(0).event & 0xFF,
-              0x90u);
+    EXPECT_EQ(midiObject.queuedEvent(0).event & 0xFF, 0x90u);
 }
 
 // Two MIDI systems offering the same port name: only those names get their system's

@@ -95,19 +95,21 @@ TEST(MidiObject, ListsFindsAndReopensOutputs) {
 }
 
 namespace {
-std::atomic<uint32_t> lastTag{0};
-std::atomic<int> doneCalls{0};
-void onDone(uint32_t tag) {
-    lastTag = tag;
-    ++doneCalls;
-}
+struct DoneCounter : MidiObject::OutDoneListener {
+    std::atomic<uint32_t> lastTag{0};
+    std::atomic<int> calls{0};
+    void outDone(uint32_t tag) override {
+        lastTag = tag;
+        ++calls;
+    }
+};
 } // namespace
 
 TEST(MidiObject, QueuesOnlyValidShortMessages) {
+    DoneCounter done; // outlives the devices, whose end closes the stream
     ScopedMidiDevices devices({}, {"Out"});
     ASSERT_TRUE(midiObject.setOut(0, true));
-    doneCalls = 0;
-    midiObject.setOutDoneHandler(&onDone);
+    midiObject.setOutDoneListener(&done);
     midiObject.setSendTag(42);
     struct Case {
         uint8_t status, d1, d2;
@@ -137,10 +139,10 @@ TEST(MidiObject, QueuesOnlyValidShortMessages) {
     }
     // A deadline generous for a loaded machine; the stream thread hands it back at once.
     for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-         doneCalls == 0 && std::chrono::steady_clock::now() < end;)
+         done.calls == 0 && std::chrono::steady_clock::now() < end;)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(doneCalls, 1);
-    EXPECT_EQ(lastTag, 42u);
+    EXPECT_EQ(done.calls, 1);
+    EXPECT_EQ(done.lastTag, 42u);
 }
 
 TEST(MidiObject, InputReachesTheHandlerOnTheUiLoop) {

@@ -35,7 +35,7 @@ protected:
         upcalls.midiKeyboardCommand = [](int pitchClass) { lastCommand = pitchClass; };
         upcalls.songEdited = [] { ++edits; };
         upcalls.checkBeforeClose = [] { return answerBeforeClose; };
-        ASSERT_TRUE(midiObject.setIn(0, &MidiManager::midiInHandler));
+        ASSERT_TRUE(midiObject.setIn(0, midiManager.inputHandler()));
     }
     void loadSong() {
         SmfBuilder smf(1, 96);

@@ -2,9 +2,12 @@
 // take milliseconds); due times are exact stream times whatever the speed.
 #include "core/AppState.h"
 #include "core/Clock.h"
+#include "core/Upcalls.h"
+#include "midi/MidiObject.h"
 #include "midi/MidiPlayback.h"
 #include "midi/MidiRun.h"
 #include "midi/ModeManager.h"
+#include "render/PlayerPlaybackView.h"
 #include "render/ScopeManager.h"
 #include "song/KivData.h"
 #include "support/MidiTestSupport.h"
@@ -63,6 +66,15 @@ bool same(const Message& m, uint8_t status, uint8_t d1, uint8_t d2) {
 }
 
 class Playback : public MidiPlayTest {};
+
+// The MIDI objects of a player apart from the program's own, wired to one another.
+struct OwnMidiStack {
+    Upcalls hooks;
+    MidiObject midi;
+    ModeManager modes{run, kivData, hooks};
+    MidiPlayback playback{midi, modes, kivData, playerPlaybackView};
+    MidiRun run{playback, modes, kivData, playerPlaybackView};
+};
 
 } // namespace
 
@@ -328,4 +340,30 @@ TEST_F(Playback, ASilentRunStepsWithTheSimulatedClockAndSendsNothing) {
     modeManager.set(ModeManager::COMMAND);
     EXPECT_TRUE(sent().empty());
     EXPECT_FALSE(logHas("ERROR"));
+}
+
+TEST_F(Playback, AStackOfItsOwnPlaysThroughTheObjectsItWasGiven) {
+    Timeline song;
+    song.on(0.0, 0, 60).off(0.25, 0, 60);
+    ASSERT_TRUE(load(song.smf));
+    scopeManager.setMidTime(0.0);
+    OwnMidiStack own;
+    int checks = 0;
+    own.hooks.updateChecks = [&] { ++checks; };
+    own.midi.init();
+    ASSERT_TRUE(own.midi.setOut(0, true));
+    own.modes.set(ModeManager::PLAY);
+    ASSERT_EQ(own.modes.get(), ModeManager::PLAY);
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(modeManager.get(), ModeManager::COMMAND);
+
+    const double end = clockSeconds() + 60.0; // a deadline, generous for a loaded machine
+    while (!(own.playback.fedToEnd() && own.midi.segmentsDone()) && clockSeconds() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::vector<Message> m = songMessages(); // the recorder opened last: our own output
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_TRUE(same(m[0], 0x90, 60, 100));
+    EXPECT_EQ(m[1].data1, 60);
+    EXPECT_EQ(midiPlayback.getFeedEvents(), 0u) << "the program's feeder stays idle";
+    own.modes.set(ModeManager::COMMAND);
 }

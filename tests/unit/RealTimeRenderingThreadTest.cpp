@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -40,7 +41,7 @@ protected:
         realTimeRenderingThread.reset();
         upcalls.invalidateAll = saved;
     }
-    void (*saved)() = nullptr;
+    std::function<void()> saved;
 };
 
 TEST_F(RealTimeRenderingThreadTest, PacesFramesOnlyWhileRunning) {

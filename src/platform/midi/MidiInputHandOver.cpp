@@ -4,6 +4,8 @@
 
 #include "platform/Platform.h"
 
+#include <utility>
+
 MidiInputHandOver midiInputHandOver;
 
 MidiInputHandOver::Handler MidiInputHandOver::handler() const {
@@ -13,7 +15,7 @@ MidiInputHandOver::Handler MidiInputHandOver::handler() const {
 
 void MidiInputHandOver::setHandler(Handler newHandler) {
     std::lock_guard lock(mutex_);
-    handler_ = newHandler;
+    handler_ = std::move(newHandler);
 }
 
 void MidiInputHandOver::push(uint8_t status, uint8_t data1, uint8_t data2,

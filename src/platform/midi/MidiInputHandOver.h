@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 // The one place where MIDI input crosses from the device's thread to the UI thread.
@@ -13,8 +14,8 @@
 // the model.
 class MidiInputHandOver {
 public:
-    using Handler = void (*)(uint8_t status, uint8_t data1, uint8_t data2,
-                             double arrival); // UI thread
+    using Handler = std::function<void(uint8_t status, uint8_t data1, uint8_t data2,
+                                       double arrival)>; // UI thread
 
     // Where drain() delivers; null drops the messages.
     void setHandler(Handler newHandler); // UI thread
@@ -38,7 +39,7 @@ private:
     size_t count_ = 0;
     size_t dropped_ = 0;
     bool drainPosted_ = false;
-    Handler handler_ = nullptr;
+    Handler handler_;
 };
 
 extern MidiInputHandOver midiInputHandOver;
