@@ -1,26 +1,31 @@
 #pragma once
 
+#include <functional>
+#include <utility>
+
 // Calls from the model (song store, scope, colours, settings, modes) up to the windows.
-// The user interface installs them when it starts; until then each is a null pointer
-// and the caller skips it, so the model builds, runs and is tested without a window.
+// The user interface installs them when it starts, bound to its objects; until then each
+// is empty and the caller skips it, so the model builds, runs and is tested without a
+// window.
 struct Upcalls {
-    void (*setScrollPosition)(double fraction) = nullptr;  // main window's scroll bar, 0..1
-    void (*invalidateAll)() = nullptr;                     // repaint the main window
-    void (*updateTitle)() = nullptr;                       // the song's name or state changed
-    void (*invalidateLog)() = nullptr;                     // repaint the log window; any thread
-    void (*showLog)(bool show) = nullptr;                  // show or hide the log window
-    void (*updateEnables)() = nullptr;                     // file state changed: menu items
-    void (*updateChecks)() = nullptr;                      // a setting changed: menu check marks
-    void (*invalidateKeyboard)() = nullptr;                // repaint the keyboard-menu strip
-    void (*forgetHover)() = nullptr;                       // drop the note under the pointer
-    void (*midiKeyboardCommand)(int pitchClass) = nullptr; // a key of the MIDI keyboard menu
-    bool (*checkBeforeClose)() = nullptr; // "Save changes?"; false when the user cancels
-    void (*songEdited)() = nullptr;       // the song now has unsaved changes (live recording)
+    std::function<void(double fraction)> setScrollPosition;  // main window's scroll bar, 0..1
+    std::function<void()> invalidateAll;                     // repaint the main window
+    std::function<void()> updateTitle;                       // the song's name or state changed
+    std::function<void()> invalidateLog;                     // repaint the log window; any thread
+    std::function<void(bool show)> showLog;                  // show or hide the log window
+    std::function<void()> updateEnables;                     // file state changed: menu items
+    std::function<void()> updateChecks;                      // a setting changed: check marks
+    std::function<void()> invalidateKeyboard;                // repaint the keyboard-menu strip
+    std::function<void()> forgetHover;                       // drop the note under the pointer
+    std::function<void(int pitchClass)> midiKeyboardCommand; // a key of the MIDI keyboard menu
+    std::function<bool()> checkBeforeClose; // "Save changes?"; false when the user cancels
+    std::function<void()> songEdited;       // the song now has unsaved changes (live recording)
 };
 
 extern Upcalls upcalls;
 
 // Calls the hook when it is installed.
-template <typename... Args> inline void upcall(void (*hook)(Args...), Args... args) {
-    if (hook) hook(args...);
+template <typename... Params, typename... Args>
+inline void upcall(const std::function<void(Params...)>& hook, Args&&... args) {
+    if (hook) hook(std::forward<Args>(args)...);
 }

@@ -40,7 +40,7 @@ protected:
         realTimeRenderingThread.reset();
         upcalls.invalidateAll = saved;
     }
-    void (*saved)() = nullptr;
+    std::function<void()> saved;
 };
 
 TEST_F(RealTimeRenderingThreadTest, PacesFramesOnlyWhileRunning) {
