@@ -5,6 +5,7 @@
 // the window code decodes, so they are fixed; the definitions are our own.
 
 #include <cstdint>
+#include <functional>
 
 using WParam = std::uintptr_t;
 using LParam = std::intptr_t;
@@ -24,11 +25,12 @@ using MenuHandle = Menu*;
 struct Font;
 using FontHandle = const Font*;
 
-using WindowProcedure = LResult (*)(WindowHandle window, uint32_t message, WParam wParam,
-                                    LParam lParam);
+// Procedures may carry their object (a bound lambda) or be plain functions.
+using WindowProcedure =
+    std::function<LResult(WindowHandle window, uint32_t message, WParam wParam, LParam lParam)>;
 // Returns nonzero when it handled the message.
-using DialogProcedure = std::intptr_t (*)(WindowHandle dialog, uint32_t message, WParam wParam,
-                                          LParam lParam);
+using DialogProcedure = std::function<std::intptr_t(WindowHandle dialog, uint32_t message,
+                                                    WParam wParam, LParam lParam)>;
 
 struct Rect {
     int32_t left = 0;
