@@ -29,7 +29,7 @@ void BM_DisplayFrame(benchmark::State& state) {
     buildDenseSong(song, static_cast<int>(kSongLength / gap), gap, kNoteLength);
     viewManager.setDisplayType(static_cast<int>(state.range(0)));
     noteHistory.configure(DECAY_BAND_COUNT, decayTable);
-    OffscreenRenderer renderer;
+    OffscreenRenderer renderer{graphics, mainWindow, colorManager};
     SimulatedClock clock(0.0);
     double t = 20.0;
     scopeManager.setMidTime(t);

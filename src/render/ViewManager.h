@@ -1,10 +1,15 @@
 #pragma once
 
+class Configuration;
+struct Upcalls;
+
 // The user's view settings: display type, colouring, overlays, note height and start
 // lines. Each is persisted under "viewManager.<name>" and a change repaints the main
 // window. Window thread only.
 class ViewManager {
 public:
+    ViewManager(Configuration& config, Upcalls& calls) : configuration_(config), upcalls_(calls) {}
+
     static constexpr int DISPLAY_TYPES = 12;
 
     // The stored numbers are those of kivcfg.txt and the .kivx COLORMODE record; a
@@ -41,9 +46,12 @@ public:
     // Without limits, and the key is not written (a song file's setting).
     void setNoteHeight(double value);
 
-    void reset() { *this = ViewManager(); }
+    // Back to the constructed settings.
+    void reset();
 
 private:
+    Configuration& configuration_;
+    Upcalls& upcalls_;
     bool showNowLine_ = true;
     bool showMidiKeyboardMenu_ = false;
     bool showDiagnosticWindow_ = false;

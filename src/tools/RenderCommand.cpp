@@ -5,6 +5,8 @@
 #include "core/Clock.h"
 #include "midi/MidiRun.h"
 #include "midi/ModeManager.h"
+#include "render/ColorManager.h"
+#include "render/GraphicsContext.h"
 #include "render/ScopeManager.h"
 #include "render/ViewManager.h"
 #include "render/displays/DisplayTable.h"
@@ -153,7 +155,7 @@ int runRender(QCommandLineParser& parser, const QStringList& arguments) {
             return 1;
         }
     }
-    OffscreenRenderer renderer;
+    OffscreenRenderer renderer{graphics, mainWindow, colorManager};
     const int first = all ? 0 : display;
     const int last = all ? DisplayTable::COUNT - 1 : display;
     for (int type = first; type <= last; ++type) {

@@ -92,28 +92,28 @@ LResult MainWindow::proc(WindowHandle window, uint32_t message, WParam wParam, L
         closeRequest();
         break;
     case WM_DESTROY:
-        appState.setRequestExit();
+        appState_.setRequestExit();
         result = p.defWindowProc(window, message, wParam, lParam);
         break;
     case WM_COMMAND:
         result =
-            menuManager.procWM_COMMAND(window, wParam, lParam, pointerFractionX, pointerFractionY);
+            menuManager_.procWM_COMMAND(window, wParam, lParam, pointerFractionX, pointerFractionY);
         break;
     case WM_INITMENUPOPUP:
-        menuManager.menuOpening(reinterpret_cast<MenuHandle>(wParam));
+        menuManager_.menuOpening(reinterpret_cast<MenuHandle>(wParam));
         break;
     case WM_KEYDOWN:
         result =
             procKeyFirst(wParam, lParam) ? 0 : p.defWindowProc(window, message, wParam, lParam);
         break;
     case WM_CHAR: {
-        ModeManager::Mode mode = modeManager.get();
+        ModeManager::Mode mode = modeManager_.get();
         if (mode == ModeManager::COMMAND || mode == ModeManager::LIVEPLAY ||
             mode == ModeManager::LIVEPLAYPAUSE)
-            commandManager.command(CommandManager::commandTypeAsciiKeyboard,
-                                   static_cast<int>(wParam));
+            commandManager_.command(CommandManager::commandTypeAsciiKeyboard,
+                                    static_cast<int>(wParam));
         else
-            modeManager.set(ModeManager::COMMAND);
+            modeManager_.set(ModeManager::COMMAND);
         result = p.defWindowProc(window, message, wParam, lParam);
         break;
     }
@@ -167,28 +167,28 @@ bool MainWindow::procKeyFirst(WParam wParam, LParam lParam) {
     case VK_SPACE:
         return true;
     case VK_END:
-        scopeManager.gotoEnd();
+        scopeManager_.gotoEnd();
         return true;
     case VK_HOME:
-        scopeManager.gotoStart();
+        scopeManager_.gotoStart();
         return true;
     case VK_LEFT:
         if (shiftOrCtrl)
-            scopeManager.pageBack();
+            scopeManager_.pageBack();
         else
-            scopeManager.gotoPreviousNote();
+            scopeManager_.gotoPreviousNote();
         return true;
     case VK_RIGHT:
         if (shiftOrCtrl)
-            scopeManager.pageForward();
+            scopeManager_.pageForward();
         else
-            scopeManager.gotoNextNote();
+            scopeManager_.gotoNextNote();
         return true;
     case VK_UP:
-        scopeManager.zoomOut();
+        scopeManager_.zoomOut();
         return true;
     case VK_DOWN:
-        scopeManager.zoomIn();
+        scopeManager_.zoomIn();
         return true;
     case VK_PRIOR:
     case VK_NEXT:
@@ -208,29 +208,29 @@ bool MainWindow::procKeyFirst(WParam wParam, LParam lParam) {
 }
 
 void MainWindow::onScroll(WParam wParam) {
-    ModeManager::Mode mode = modeManager.get();
+    ModeManager::Mode mode = modeManager_.get();
     if (mode != ModeManager::COMMAND && mode != ModeManager::LIVEPLAYPAUSE) {
-        modeManager.set(ModeManager::COMMAND);
+        modeManager_.set(ModeManager::COMMAND);
         return;
     }
     int code = loWord(wParam);
     int position = hiWord(wParam);
     switch (code) {
     case SB_LINELEFT:
-        scopeManager.gotoPreviousNote();
+        scopeManager_.gotoPreviousNote();
         break;
     case SB_LINERIGHT:
-        scopeManager.gotoNextNote();
+        scopeManager_.gotoNextNote();
         break;
     case SB_PAGELEFT:
-        scopeManager.pageBack();
+        scopeManager_.pageBack();
         break;
     case SB_PAGERIGHT:
-        scopeManager.pageForward();
+        scopeManager_.pageForward();
         break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK:
-        scopeManager.gotoFraction(static_cast<double>(position) / scrollMax);
+        scopeManager_.gotoFraction(static_cast<double>(position) / scrollMax);
         break;
     case SB_TOP:
     case SB_BOTTOM:
@@ -244,18 +244,18 @@ void MainWindow::onScroll(WParam wParam) {
 
 void MainWindow::onWheel(WParam wParam) {
     bool up = wheelDelta(wParam) > 0;
-    switch (viewManager.displayType()) {
+    switch (viewManager_.displayType()) {
     case 0:
         if (hover.note && hover.distance == 0.0) {
-            viewManager.scaleNoteHeight(up ? 1.05 : 1.0 / 1.05);
+            viewManager_.scaleNoteHeight(up ? 1.05 : 1.0 / 1.05);
             break;
         }
         [[fallthrough]];
     case 3:
         if (up)
-            scopeManager.zoomIn();
+            scopeManager_.zoomIn();
         else
-            scopeManager.zoomOut();
+            scopeManager_.zoomOut();
         break;
     default:
         break;
@@ -263,7 +263,7 @@ void MainWindow::onWheel(WParam wParam) {
 }
 
 void MainWindow::onHitTest(LParam lParam) {
-    ModeManager::Mode mode = modeManager.get();
+    ModeManager::Mode mode = modeManager_.get();
     if (mode != ModeManager::COMMAND && mode != ModeManager::LIVEPLAYPAUSE) {
         hover.note = nullptr;
         return;
@@ -276,9 +276,9 @@ void MainWindow::onHitTest(LParam lParam) {
     if (!p.getClientRect(hwnd, client) || client.width() <= 0 || client.height() <= 0) return;
     pointerFractionX = static_cast<double>(pointerClient.x) / client.width();
     pointerFractionY = static_cast<double>(pointerClient.y) / client.height();
-    NoteHit hit = scopeManager.nearestNote(pointerFractionX, pointerFractionY,
-                                           displayExtents.pitchTop, displayExtents.yTop,
-                                           displayExtents.pitchBottom, displayExtents.yBottom);
+    NoteHit hit = scopeManager_.nearestNote(pointerFractionX, pointerFractionY,
+                                            displayExtents.pitchTop, displayExtents.yTop,
+                                            displayExtents.pitchBottom, displayExtents.yBottom);
     if (!sameHit(hit, hover)) {
         hover = hit;
         invalidateAll();
@@ -288,19 +288,19 @@ void MainWindow::onHitTest(LParam lParam) {
 void MainWindow::onLeftButton(LParam lParam) {
     int x = xFromLParam(lParam);
     int y = yFromLParam(lParam);
-    ModeManager::Mode mode = modeManager.get();
+    ModeManager::Mode mode = modeManager_.get();
     if (mode == ModeManager::LIVEPLAYPAUSE) return;
     if (mode != ModeManager::COMMAND) {
-        modeManager.set(ModeManager::COMMAND);
+        modeManager_.set(ModeManager::COMMAND);
         return;
     }
     int pitchClass = keyboardKeyAt(x, y);
     if (pitchClass >= 0) {
         // The same command as that key pressed on a MIDI keyboard.
-        upcall(upcalls.midiKeyboardCommand, pitchClass);
+        upcall(upcalls_.midiKeyboardCommand, pitchClass);
         return;
     }
     Rect client;
     if (!platform().getClientRect(hwnd, client) || client.width() <= 0) return;
-    scopeManager.gotoScopeFraction(x, client.width());
+    scopeManager_.gotoScopeFraction(x, client.width());
 }

@@ -31,7 +31,7 @@ int32_t* sideOf(Rect& r, int side) {
 
 } // namespace
 
-Window::Window() = default;
+Window::Window(Configuration& config) : configuration_(config) {}
 
 // The platform window is not destroyed: it goes with the process.
 Window::~Window() {
@@ -102,7 +102,7 @@ void Window::create(InstanceHandle instance, const char* windowTitle, int classN
         char name[160];
         key(name, configPrefix, found);
         int value = 0;
-        if (!configuration.getInt(name, value)) break;
+        if (!configuration_.getInt(name, value)) break;
         *sideOf(placement, found) = value;
     }
     int32_t x = CW_USEDEFAULT, y = 0, width = CW_USEDEFAULT, height = 0;
@@ -143,7 +143,7 @@ void Window::savePlacement() {
     for (int side = 0; side < 4; ++side) {
         char name[160];
         key(name, configPrefix, side);
-        configuration.setInt(name, *sideOf(placement, side));
+        configuration_.setInt(name, *sideOf(placement, side));
     }
     hwnd = nullptr;
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
+class Configuration;
 class WindowRegistry;
 
 // The base of the program's top-level windows: registers the window class, creates the
@@ -13,7 +14,7 @@ class WindowRegistry;
 // except that hwnd may be read from any thread (to invalidate).
 class Window {
 public:
-    Window();
+    explicit Window(Configuration& config);
     virtual ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -52,4 +53,6 @@ protected:
     // Creates the platform window of this class and title and stores hwnd.
     void createPlatformWindow(uint32_t style, bool openGl, int32_t x, int32_t y, int32_t width,
                               int32_t height);
+
+    Configuration& configuration_;
 };

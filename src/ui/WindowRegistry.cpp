@@ -15,6 +15,8 @@ LResult WindowRegistry::dispatch(WindowHandle window, uint32_t message, WParam w
     return 0;
 }
 
-LResult windowProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
-    return windowRegistry.dispatch(window, message, wParam, lParam);
+WindowProcedure WindowRegistry::procedure() {
+    return [this](WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
+        return dispatch(window, message, wParam, lParam);
+    };
 }

@@ -36,7 +36,7 @@ OffscreenSurface::Image drawOnce(int type, bool flushEach) {
     graphics.reset();
     graphics.batch().setFlushEach(flushEach);
     viewManager.setDisplayType(type);
-    OffscreenRenderer renderer;
+    OffscreenRenderer renderer{graphics, mainWindow, colorManager};
     EXPECT_TRUE(renderer.drawFrame(W, H));
     OffscreenSurface::Image image = renderer.read();
     graphics.batch().setFlushEach(false);
@@ -82,7 +82,7 @@ TEST(BatchedDrawing, RunsOfOneKindAndStateAreOneDrawCall) {
     TestSong song;
     buildSong(song);
     viewManager.setDisplayType(0);
-    OffscreenRenderer renderer;
+    OffscreenRenderer renderer{graphics, mainWindow, colorManager};
     ASSERT_TRUE(renderer.drawFrame(W, H));
     graphics.batch().clearDrawCalls();
     ASSERT_TRUE(renderer.drawFrame(W, H));

@@ -19,6 +19,8 @@ namespace {
 // A top-level window that remembers what reached it, then lets the base run.
 class TestWindow : public Window {
 public:
+    TestWindow() : Window(configuration) {}
+
     LResult proc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) override {
         seen.push_back({window, message});
         return Window::proc(window, message, wParam, lParam);
@@ -44,8 +46,8 @@ protected:
         appState.reset();
     }
     void createFirst(int show = SW_SHOW) {
-        first.create(nullptr, "First", 0, 0, 0, 0, windowProc, show, windowRegistry, "first",
-                     false);
+        first.create(nullptr, "First", 0, 0, 0, 0, windowRegistry.procedure(), show, windowRegistry,
+                     "first", false);
     }
     std::string savedKeys() const { return configuration.writeText(); }
 
@@ -56,8 +58,8 @@ protected:
 
 TEST_F(WindowTest, MessagesDuringCreationReachTheWindowBeingCreated) {
     createFirst();
-    second.create(nullptr, "Second", 0, 0, 0, 0, windowProc, SW_SHOW, windowRegistry, "second",
-                  false);
+    second.create(nullptr, "Second", 0, 0, 0, 0, windowRegistry.procedure(), SW_SHOW,
+                  windowRegistry, "second", false);
     ASSERT_NE(first.hwnd.load(), nullptr);
     ASSERT_NE(second.hwnd.load(), nullptr);
     // The creation messages came with a handle the window did not have yet.
@@ -68,23 +70,23 @@ TEST_F(WindowTest, MessagesDuringCreationReachTheWindowBeingCreated) {
 
     first.seen.clear();
     second.seen.clear();
-    EXPECT_EQ(windowProc(second.hwnd, WM_USER, 0, 0), 0);
+    EXPECT_EQ(windowRegistry.dispatch(second.hwnd, WM_USER, 0, 0), 0);
     EXPECT_TRUE(first.seen.empty());
     ASSERT_EQ(second.seen.size(), 1u);
     EXPECT_EQ(windowRegistry.windows().size(), 2u);
     // A handle no window owns gets 0 and reaches nobody.
-    EXPECT_EQ(windowProc(reinterpret_cast<WindowHandle>(&first), WM_USER, 0, 0), 0);
+    EXPECT_EQ(windowRegistry.dispatch(reinterpret_cast<WindowHandle>(&first), WM_USER, 0, 0), 0);
     EXPECT_EQ(second.seen.size(), 1u);
 }
 
 TEST_F(WindowTest, ClassNameComesFromTheStringTable) {
-    first.create(nullptr, "Orvanel Player", 109, 107, 109, 108, windowProc, SW_SHOW, windowRegistry,
-                 "mainWindow", false);
+    first.create(nullptr, "Orvanel Player", 109, 107, 109, 108, windowRegistry.procedure(), SW_SHOW,
+                 windowRegistry, "mainWindow", false);
     EXPECT_STREQ(first.className, "Velmorant MIDI Player");
     EXPECT_EQ(sp.windowText(first.hwnd), "Orvanel Player");
     EXPECT_NE(sp.getMenu(first.hwnd), nullptr);
-    second.create(nullptr, "Diagnostics", 0, 0, 0, 0, windowProc, SW_SHOW, windowRegistry,
-                  "diagnosticWindow", true);
+    second.create(nullptr, "Diagnostics", 0, 0, 0, 0, windowRegistry.procedure(), SW_SHOW,
+                  windowRegistry, "diagnosticWindow", true);
     EXPECT_STREQ(second.className, "DIAG");
 }
 
