@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,16 @@ TEST_F(DiagnosticWindowUiTest, CloseSavesThePlacement) {
     int right = 0;
     EXPECT_TRUE(configuration.getInt("diagnosticWindow.right", right));
     EXPECT_EQ(right, placed.right);
+}
+
+TEST_F(DiagnosticWindowUiTest, LogNoLongerReachesAWindowThatIsGone) {
+    auto window =
+        std::make_unique<DiagnosticWindow>(configuration, upcalls, viewManager, windowRegistry);
+    kivLog.setListener(window.get());
+    dprintf("while it lives");
+    window.reset();
+    dprintf("after it went"); // a sanitizer run reports any call into the freed window
+    EXPECT_EQ(kivLog.copyLines().size(), 2u);
 }
 
 } // namespace
