@@ -79,8 +79,8 @@ void MainWindow::closeRequest() {
     fileStateManager_.exitProgram();
 }
 
-void MainWindow::createWindow(WindowProcedure /*procedure*/, int32_t x, int32_t y, int32_t width,
-                              int32_t height) {
+void MainWindow::createWindow(const WindowProcedure& /*procedure*/, int32_t x, int32_t y,
+                              int32_t width, int32_t height) {
     createPlatformWindow(WS_OVERLAPPEDWINDOW | WS_HSCROLL, true, x, y, width, height);
     platform().setScrollRange(hwnd, SB_HORZ, 0, scrollMax, true);
 }

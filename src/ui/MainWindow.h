@@ -74,7 +74,7 @@ public:
     void create(InstanceHandle instance, const char* windowTitle, int showCommand);
 
     LResult proc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) override;
-    void createWindow(WindowProcedure procedure, int32_t x, int32_t y, int32_t width,
+    void createWindow(const WindowProcedure& procedure, int32_t x, int32_t y, int32_t width,
                       int32_t height) override;
 
     void invalidateAll();      // any thread

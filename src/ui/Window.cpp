@@ -53,8 +53,8 @@ LResult Window::proc(WindowHandle, uint32_t, WParam, LParam) {
     return 0;
 }
 
-uint16_t Window::registerClass(WindowProcedure procedure, int iconId, int menuId, int smallIconId,
-                               bool background) {
+uint16_t Window::registerClass(const WindowProcedure& procedure, int iconId, int menuId,
+                               int smallIconId, bool background) {
     WindowClass windowClass;
     windowClass.name = className;
     windowClass.style = CS_VREDRAW | CS_HREDRAW;
@@ -66,7 +66,8 @@ uint16_t Window::registerClass(WindowProcedure procedure, int iconId, int menuId
     return platform().registerClass(windowClass);
 }
 
-void Window::createWindow(WindowProcedure, int32_t x, int32_t y, int32_t width, int32_t height) {
+void Window::createWindow(const WindowProcedure&, int32_t x, int32_t y, int32_t width,
+                          int32_t height) {
     createPlatformWindow(WS_OVERLAPPEDWINDOW, false, x, y, width, height);
 }
 
@@ -85,7 +86,7 @@ void Window::createPlatformWindow(uint32_t style, bool openGl, int32_t x, int32_
 }
 
 void Window::create(InstanceHandle instance, const char* windowTitle, int classNameId, int iconId,
-                    int menuId, int smallIconId, WindowProcedure procedure, int showCommand,
+                    int menuId, int smallIconId, const WindowProcedure& procedure, int showCommand,
                     WindowRegistry& registry, const char* prefix, bool background) {
     hInstance = instance;
     std::snprintf(title, sizeof title, "%s", windowTitle ? windowTitle : "");

@@ -22,16 +22,16 @@ public:
     // The window's own message handling; the base updates the placement and returns 0.
     virtual LResult proc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
     // Returns the class atom (0 when the platform refused; nobody needs it).
-    virtual uint16_t registerClass(WindowProcedure procedure, int iconId, int menuId,
+    virtual uint16_t registerClass(const WindowProcedure& procedure, int iconId, int menuId,
                                    int smallIconId, bool background);
     // Creates the platform window and stores hwnd; the procedure is the class's.
-    virtual void createWindow(WindowProcedure procedure, int32_t x, int32_t y, int32_t width,
+    virtual void createWindow(const WindowProcedure& procedure, int32_t x, int32_t y, int32_t width,
                               int32_t height);
 
     // classNameId 0 names the class "DIAG". The four placement keys are prefix + ".top",
     // ".left", ".bottom", ".right"; without all four the platform places the window.
     void create(InstanceHandle instance, const char* windowTitle, int classNameId, int iconId,
-                int menuId, int smallIconId, WindowProcedure procedure, int showCommand,
+                int menuId, int smallIconId, const WindowProcedure& procedure, int showCommand,
                 WindowRegistry& registry, const char* prefix, bool background);
     // Takes in the restored rectangle and the client size; a new client size repaints
     // the whole client area once.
