@@ -101,6 +101,10 @@ Outcome device(const Subsystems& s, const MenuCommand& c) {
     return Outcome::Default;
 }
 
+Outcome leaveToPlatform(const Subsystems&, const MenuCommand&) {
+    return Outcome::Default;
+}
+
 struct Entry {
     uint32_t first;
     uint32_t last;
@@ -193,13 +197,11 @@ const Entry commands[] = {
          return checked(s);
      }},
     // Items of the editor that the player leaves to the platform.
-    {IDM_UNUSED_144, IDM_UNUSED_144,
-     [](const Subsystems&, const MenuCommand&) { return Outcome::Default; }},
-    {IDM_SELECT_ALL, IDM_SELECT_ALL,
-     [](const Subsystems&, const MenuCommand&) { return Outcome::Default; }},
-    {IDM_CUT, IDM_CUT, [](const Subsystems&, const MenuCommand&) { return Outcome::Default; }},
-    {IDM_COPY, IDM_COPY, [](const Subsystems&, const MenuCommand&) { return Outcome::Default; }},
-    {IDM_PASTE, IDM_PASTE, [](const Subsystems&, const MenuCommand&) { return Outcome::Default; }},
+    {IDM_UNUSED_144, IDM_UNUSED_144, leaveToPlatform},
+    {IDM_SELECT_ALL, IDM_SELECT_ALL, leaveToPlatform},
+    {IDM_CUT, IDM_CUT, leaveToPlatform},
+    {IDM_COPY, IDM_COPY, leaveToPlatform},
+    {IDM_PASTE, IDM_PASTE, leaveToPlatform},
     {IDM_FIRST_DEVICE, LAST_ID, device},
 };
 
