@@ -30,7 +30,7 @@ void BM_DisplayFrame(benchmark::State& state) {
     buildDenseSong(song, static_cast<int>(kSongLength / gap), gap, kNoteLength);
     viewManager.setDisplayType(ALL_DISPLAY_TYPES[static_cast<size_t>(state.range(0))]);
     noteHistory.configure(DECAY_BAND_COUNT, decayTable);
-    OffscreenRenderer renderer;
+    OffscreenRenderer renderer{graphics, mainWindow, colorManager};
     SimulatedClock clock(0.0);
     double t = 20.0;
     scopeManager.setMidTime(t);

@@ -24,7 +24,7 @@ void BM_PianoRollFrame(benchmark::State& state) {
     TestSong song;
     const int notes = static_cast<int>(state.range(0));
     buildDenseSong(song, notes, kNoteGap, kNoteLength);
-    OffscreenRenderer renderer;
+    OffscreenRenderer renderer{graphics, mainWindow, colorManager};
     const double songEnd = notes * kNoteGap;
     double t = songEnd * 0.5;
     scopeManager.setMidTime(t);

@@ -21,14 +21,25 @@ KivApp kivApp;
 #include "core/Configuration.h"
 Configuration configuration;
 
+#include "render/ViewManager.h"
 #include "ui/DiagnosticWindow.h"
-DiagnosticWindow diagnosticWindow;
+#include "ui/WindowRegistry.h"
+DiagnosticWindow diagnosticWindow{configuration, upcalls, viewManager, windowRegistry};
 
+#include "render/ColorManager.h"
+#include "render/NoteHistory.h"
+#include "render/ScopeManager.h"
+#include "ui/FileStateManager.h"
 #include "ui/PlayerSongEvents.h"
-PlayerSongEvents playerSongEvents;
+PlayerSongEvents playerSongEvents{upcalls, colorManager, fileStateManager, scopeManager,
+                                  noteHistory};
 
+#include "midi/MidiObject.h"
+#include "render/ColorManager.h"
+#include "render/ScopeManager.h"
+#include "render/ViewManager.h"
 #include "ui/PlayerSongSettings.h"
-PlayerSongSettings playerSongSettings;
+PlayerSongSettings playerSongSettings{colorManager, scopeManager, viewManager, midiObject};
 
 #include "song/KivData.h"
 #include "song/PartManager.h"
@@ -37,8 +48,11 @@ KivData kivData{partManager, playerSongEvents, playerSongSettings, upcalls};
 #include "song/PartManager.h"
 PartManager partManager;
 
+#include "midi/ModeManager.h"
+#include "render/ColorManager.h"
 #include "render/NoteHistory.h"
-NoteHistory noteHistory;
+#include "render/ScopeManager.h"
+NoteHistory noteHistory{kivData, scopeManager, colorManager, modeManager};
 
 #include "midi/MidiObject.h"
 MidiObject midiObject;
@@ -48,7 +62,11 @@ MidiObject midiObject;
 MidiManager midiManager{configuration, midiObject, modeManager};
 
 #include "render/PlayerPlaybackView.h"
-PlayerPlaybackView playerPlaybackView;
+#include "render/RealTimeRenderingThread.h"
+#include "render/ScopeManager.h"
+#include "render/ViewManager.h"
+PlayerPlaybackView playerPlaybackView{scopeManager, realTimeRenderingThread, noteHistory,
+                                      viewManager};
 
 #include "midi/MidiPlayback.h"
 MidiPlayback midiPlayback{midiObject, modeManager, kivData, playerPlaybackView};
@@ -60,34 +78,55 @@ MidiRun midiRun{midiPlayback, modeManager, kivData, playerPlaybackView};
 ModeManager modeManager{midiRun, kivData, upcalls};
 
 #include "render/ScopeManager.h"
-ScopeManager scopeManager;
+#include "render/ViewManager.h"
+ScopeManager scopeManager{kivData, modeManager, upcalls, viewManager};
 
 #include "render/RealTimeRenderingThread.h"
-RealTimeRenderingThread realTimeRenderingThread;
+RealTimeRenderingThread realTimeRenderingThread{upcalls};
 
 #include "render/GraphicsContext.h"
 GraphicsContext graphics;
 
 #include "render/ColorManager.h"
-ColorManager colorManager;
+#include "render/ViewManager.h"
+ColorManager colorManager{configuration, partManager, upcalls, viewManager};
 
 #include "render/ViewManager.h"
-ViewManager viewManager;
-
-#include "ui/MainWindow.h"
-MainWindow mainWindow;
-
-#include "ui/MenuManager.h"
-MenuManager menuManager;
+ViewManager viewManager{configuration, upcalls};
 
 #include "ui/CommandManager.h"
-CommandManager commandManager;
-
 #include "ui/FileStateManager.h"
-FileStateManager fileStateManager;
+#include "ui/MainWindow.h"
+#include "ui/MenuManager.h"
+#include "ui/WindowRegistry.h"
+MainWindow mainWindow{appState,         colorManager,
+                      commandManager,   configuration,
+                      fileStateManager, graphics,
+                      kivData,          menuManager,
+                      midiObject,       midiRun,
+                      modeManager,      noteHistory,
+                      partManager,      realTimeRenderingThread,
+                      scopeManager,     upcalls,
+                      viewManager,      windowRegistry};
 
 #include "ui/ColorAdjuster.h"
-ColorAdjuster colorAdjuster;
+#include "ui/FileStateManager.h"
+#include "ui/MenuManager.h"
+MenuManager menuManager{appState,    colorAdjuster, colorManager, fileStateManager,
+                        mainWindow,  midiManager,   midiObject,   modeManager,
+                        partManager, scopeManager,  viewManager};
+
+#include "ui/CommandManager.h"
+#include "ui/FileStateManager.h"
+CommandManager commandManager{appState,    fileStateManager, mainWindow, menuManager,
+                              modeManager, scopeManager,     viewManager};
+
+#include "ui/FileStateManager.h"
+FileStateManager fileStateManager{upcalls,     appState,   kivData,
+                                  modeManager, mainWindow, commandManager};
+
+#include "ui/ColorAdjuster.h"
+ColorAdjuster colorAdjuster{colorManager, configuration, fileStateManager, mainWindow, viewManager};
 
 #include "ui/WindowRegistry.h"
 WindowRegistry windowRegistry;

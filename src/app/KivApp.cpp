@@ -75,7 +75,7 @@ void KivApp::init(void* instance, int showCommand, const char* commandLine) {
             dprintf("ERROR: unable to load %s", commandLine);
         // From the message loop, once the window is up.
         if (result.kind != LoadResult::Kind::Loaded)
-            platform().runOnUiThread([result] { FileStateManager::reportLoad(result); });
+            platform().runOnUiThread([result] { fileStateManager.reportLoad(result); });
     }
 }
 

@@ -55,7 +55,7 @@ Log::~Log() {
 }
 
 void Log::notify() const {
-    if (void (*listener)() = listener_.load()) listener();
+    if (LogListener* listener = listener_.load()) listener->logChanged();
 }
 
 void Log::refill() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LogListener.h"
 #include "core/Mutex.h"
 
 #include <atomic>
@@ -67,7 +68,11 @@ public:
     size_t freeCount() const;                   // any thread
 
     // Called after every new line, on the thread that logged it; any thread.
-    void setListener(void (*listener)()) { listener_.store(listener); }
+    void setListener(LogListener* listener) { listener_.store(listener); }
+    // Unless another has been set since; for a listener about to go away.
+    void removeListener(LogListener* listener) {
+        listener_.compare_exchange_strong(listener, nullptr);
+    }
 
     // Back to the constructed state: no lines, a full pool.
     void reset();
@@ -79,7 +84,7 @@ private:
     void notify() const;
 
     AppState& appState_;
-    std::atomic<void (*)()> listener_{nullptr};
+    std::atomic<LogListener*> listener_{nullptr};
     mutable Mutex mutex_;
     std::vector<const LogLine*> lines_ GUARDED_BY(mutex_);
     std::vector<LogLine*> freeLines_ GUARDED_BY(mutex_);

@@ -5,6 +5,7 @@
 // the window code decodes, so they are fixed; the definitions are our own.
 
 #include <cstdint>
+#include <functional>
 
 using WParam = std::uintptr_t;
 using LParam = std::intptr_t;

@@ -529,7 +529,7 @@ bool Platform::trackPopupMenu(MenuHandle menu, uint32_t, int x, int y, WindowHan
     return true;
 }
 
-WindowRecord* Platform::newDialogRecord(int resourceId, DialogProcedure procedure) {
+WindowRecord* Platform::newDialogRecord(int resourceId, const DialogProcedure& procedure) {
     const DialogTemplate* t = Resources::dialog(resourceId);
     if (!t || !procedure) return nullptr;
     std::unique_ptr<WindowRecord> owned = newRecord();
@@ -545,8 +545,8 @@ WindowRecord* Platform::newDialogRecord(int resourceId, DialogProcedure procedur
     return r;
 }
 
-std::intptr_t Platform::dialogBox(int resourceId, WindowHandle owner, DialogProcedure procedure,
-                                  LParam param) {
+std::intptr_t Platform::dialogBox(int resourceId, WindowHandle owner,
+                                  const DialogProcedure& procedure, LParam param) {
     WindowRecord* dialog = newDialogRecord(resourceId, procedure);
     if (!dialog) return -1;
     std::intptr_t result = runDialog(*dialog, record(owner), param);

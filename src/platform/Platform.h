@@ -170,7 +170,7 @@ public:
     // WM_INITDIALOG with param, then the dialog's messages (WM_COMMAND from its buttons,
     // WM_PAINT, WM_HSCROLL from its own scroll bar, mouse messages), until endDialog;
     // returns the value given to endDialog, or -1 when the dialog could not be made.
-    std::intptr_t dialogBox(int resourceId, WindowHandle owner, DialogProcedure procedure,
+    std::intptr_t dialogBox(int resourceId, WindowHandle owner, const DialogProcedure& procedure,
                             LParam param);
     bool endDialog(WindowHandle dialog, std::intptr_t result);
     // The open or save dialog; true with the chosen path, false when cancelled.
@@ -231,7 +231,7 @@ protected:
     // once no other message is queued.
     bool takePaint(Message& message);
     // Creates the record of a dialog made from a template (title, style, size).
-    WindowRecord* newDialogRecord(int resourceId, DialogProcedure procedure);
+    WindowRecord* newDialogRecord(int resourceId, const DialogProcedure& procedure);
 
     mutable std::mutex mutex_; // guards the queues and the record list
     std::vector<std::unique_ptr<WindowRecord>> records_;

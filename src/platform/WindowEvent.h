@@ -7,6 +7,7 @@
 #include "platform/Messages.h"
 
 #include <cstdint>
+#include <functional>
 #include <variant>
 
 // Shift, Ctrl and Alt as they were when an event was made.
@@ -112,9 +113,10 @@ using WindowEvent =
                  CommandEvent, MenuOpenEvent, PaintEvent, CloseEvent, DestroyEvent, SizeEvent,
                  MoveEvent, ActivateEvent, TimerEvent, InitDialogEvent, OtherEvent>;
 
-using WindowProcedure = LResult (*)(WindowHandle window, const WindowEvent& event);
+// Procedures may carry their object (a bound lambda) or be plain functions.
+using WindowProcedure = std::function<LResult(WindowHandle window, const WindowEvent& event)>;
 // Returns nonzero when it handled the event.
-using DialogProcedure = std::intptr_t (*)(WindowHandle dialog, const WindowEvent& event);
+using DialogProcedure = std::function<std::intptr_t(WindowHandle dialog, const WindowEvent& event)>;
 
 // The event of a queued message, with the modifier keys held at its time.
 WindowEvent decodeEvent(uint32_t message, WParam wParam, LParam lParam, uint8_t keys);

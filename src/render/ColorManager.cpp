@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <utility>
 
-ColorManager::ColorManager() {
+ColorManager::ColorManager(Configuration& config, const PartManager& parts, Upcalls& calls,
+                           const ViewManager& view)
+    : configuration_(config), partManager_(parts), upcalls_(calls), viewManager_(view) {
     reset();
 }
 
@@ -55,7 +57,7 @@ void ColorManager::setHarmonic(int i, const Hsl& off, const Hsl& on) {
 
 std::uint32_t ColorManager::colorRef(const KivEvent* event, bool on) const {
     if (!event) return on ? onDefaultColor_ : offDefaultColor_;
-    switch (viewManager.coloringMode()) {
+    switch (viewManager_.coloringMode()) {
     case ViewManager::ColoringMode::BY_PART: {
         const int n = partColorCount();
         const int k = event->part;
@@ -75,7 +77,7 @@ std::uint32_t ColorManager::colorRef(const KivEvent* event, bool on) const {
 
 Hsl ColorManager::hsl(const KivEvent* event, bool on) const {
     using Mode = ViewManager::ColoringMode;
-    const Mode mode = viewManager.coloringMode();
+    const Mode mode = viewManager_.coloringMode();
     if (!event || (mode != Mode::BY_PART && mode != Mode::BY_PITCH_CLASS))
         return on ? onDefaultHsl_ : offDefaultHsl_;
     if (mode == Mode::BY_PART && partColorCount() > 0)
@@ -154,11 +156,11 @@ void ColorManager::setHarmonicHsl(int i, const Hsl& off, const Hsl& on) {
     const char* names[2] = {"Off", "On"};
     for (int c = 0; c < 2; ++c) {
         std::snprintf(key, sizeof key, "colorManager.%sHarmonicColor.%d.H", names[c], i);
-        configuration.setDouble(key, colors[c]->h);
+        configuration_.setDouble(key, colors[c]->h);
         std::snprintf(key, sizeof key, "colorManager.%sHarmonicColor.%d.S", names[c], i);
-        configuration.setDouble(key, colors[c]->s);
+        configuration_.setDouble(key, colors[c]->s);
         std::snprintf(key, sizeof key, "colorManager.%sHarmonicColor.%d.L", names[c], i);
-        configuration.setDouble(key, colors[c]->l);
+        configuration_.setDouble(key, colors[c]->l);
     }
 }
 
@@ -183,7 +185,7 @@ bool ColorManager::setTonic(int pitch) {
         return false;
     }
     tonic_ = static_cast<std::uint32_t>(pitch % 12);
-    upcall(upcalls.invalidateAll);
+    upcall(upcalls_.invalidateAll);
     return true;
 }
 
@@ -206,10 +208,10 @@ void ColorManager::invert() {
 
 void ColorManager::assignPartColors() {
     loadHarmonicColors();
-    const int n = partManager.countPartsWithNotes();
+    const int n = partManager_.countPartsWithNotes();
     int k = 0;
-    for (int i = 0; i < static_cast<int>(partManager.size()); ++i) {
-        if (partManager.getPart(i).noteOn > 0) {
+    for (int i = 0; i < static_cast<int>(partManager_.size()); ++i) {
+        if (partManager_.getPart(i).noteOn > 0) {
             const double h = (double(k) / n + double(k + 1) / n) * 0.5;
             setPartHsl(i, Hsl(h, 0.3, 0.5), Hsl(h, 0.5, 0.9));
             ++k;
@@ -240,8 +242,8 @@ void ColorManager::loadHarmonicColors() {
             char key[64];
             std::snprintf(key, sizeof key, keys[k], i);
             double value = 0;
-            if (!configuration.getDouble(key, value)) {
-                configuration.setDouble(key, *component);
+            if (!configuration_.getDouble(key, value)) {
+                configuration_.setDouble(key, *component);
             } else if (!std::isfinite(value)) {
                 // A hand-edited "nan" or "inf" keeps the colour the program had.
                 dprintf("ERROR: ColorManager::loadHarmonicColors() %s is not a number", key);

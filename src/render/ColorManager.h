@@ -6,7 +6,11 @@
 #include <unordered_set>
 #include <vector>
 
+class Configuration;
+class PartManager;
+class ViewManager;
 struct KivEvent;
+struct Upcalls;
 
 // Every colour the displays give to notes: an off and an on colour per part and per
 // harmonic index (fifths from the tonic), the background and foreground, and the tonic.
@@ -16,7 +20,8 @@ class ColorManager {
 public:
     static constexpr int harmonicCount = 12;
 
-    ColorManager();
+    ColorManager(Configuration& config, const PartManager& parts, Upcalls& calls,
+                 const ViewManager& view);
     // Back to the constructed state (for tests).
     void reset();
 
@@ -69,6 +74,10 @@ private:
     void initHarmonicColors();
     void setHarmonic(int i, const Hsl& off, const Hsl& on);
 
+    Configuration& configuration_;
+    const PartManager& partManager_;
+    Upcalls& upcalls_;
+    const ViewManager& viewManager_;
     std::vector<Hsl> offPartHsl_;
     std::vector<Hsl> onPartHsl_;
     std::vector<Hsl> offHarmonicHsl_;

@@ -49,14 +49,14 @@ void NoteHistory::reset() {
 }
 
 void NoteHistory::reset(double t) {
-    reset(t, scopeManager, clockSeconds());
+    reset(t, scopeManager_, clockSeconds());
 }
 
 void NoteHistory::reset(double t, const ScopeManager& scope, double wallNow) {
     zero();
     for (KivEvent* e = scope.firstInScope(); e; e = scope.nextInScope(e))
         if (e->isNoteOn() && e->time < t && e->other && e->other->time > t) event(e);
-    cursor = kivData.firstEventAtOrAfter(t);
+    cursor = kivData_.firstEventAtOrAfter(t);
     wallAtReset = wallNow;
     lastUpdate = wallAtReset;
     songAtReset = t;
@@ -64,7 +64,7 @@ void NoteHistory::reset(double t, const ScopeManager& scope, double wallNow) {
 
 void NoteHistory::event(const KivEvent* e) {
     if (!e) return;
-    int i = colorManager.harmonicIndex(e->pitch);
+    int i = colorManager_.harmonicIndex(e->pitch);
     if (!validIndex(i)) return;
     if (e->isNoteOn()) {
         ++sounding[i];
@@ -77,7 +77,7 @@ void NoteHistory::event(const KivEvent* e) {
 }
 
 void NoteHistory::advance() {
-    ModeManager::Mode mode = modeManager.get();
+    ModeManager::Mode mode = modeManager_.get();
     if (mode == ModeManager::COMMAND || mode == ModeManager::LIVEPLAYPAUSE) return;
     advanceTo(clockSeconds());
 }
@@ -86,7 +86,7 @@ void NoteHistory::advanceTo(double now) {
     double songNow = now - wallAtReset + songAtReset;
     while (cursor && cursor->time < songNow) {
         event(cursor);
-        cursor = kivData.next(cursor);
+        cursor = kivData_.next(cursor);
     }
     decay(now);
 }

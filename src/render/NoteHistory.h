@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <vector>
 
+class ColorManager;
+class KivData;
+class ModeManager;
 class ScopeManager;
 struct KivEvent;
 
@@ -18,6 +21,10 @@ inline constexpr double decayTable[2 * DECAY_BAND_COUNT] = {0.01, 0.01, 0.0, 1.0
 class NoteHistory {
 public:
     static constexpr int INDEXES = 12;
+
+    NoteHistory(KivData& song, const ScopeManager& scope, const ColorManager& colors,
+                const ModeManager& modes)
+        : kivData_(song), scopeManager_(scope), colorManager_(colors), modeManager_(modes) {}
 
     void configure(int bandCount, const double* table);
     void reset(double t);
@@ -46,6 +53,10 @@ private:
     static bool validIndex(int i) { return i >= 0 && i < INDEXES; }
     void zero();
 
+    KivData& kivData_;
+    const ScopeManager& scopeManager_;
+    const ColorManager& colorManager_;
+    const ModeManager& modeManager_;
     uint32_t sounding[INDEXES] = {};
     std::vector<Band> bands;
     const KivEvent* cursor = nullptr;

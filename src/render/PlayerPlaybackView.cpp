@@ -6,61 +6,61 @@
 #include "render/ViewManager.h"
 
 double PlayerPlaybackView::scopeStartTime() const {
-    return scopeManager.scopeStartTime();
+    return scopeManager_.scopeStartTime();
 }
 
 double PlayerPlaybackView::scopeMidTime() const {
-    return scopeManager.scopeMidTime();
+    return scopeManager_.scopeMidTime();
 }
 
 double PlayerPlaybackView::scopeEndTime() const {
-    return scopeManager.scopeEndTime();
+    return scopeManager_.scopeEndTime();
 }
 
 double PlayerPlaybackView::songStartTime() const {
-    return scopeManager.songStartTime();
+    return scopeManager_.songStartTime();
 }
 
 double PlayerPlaybackView::songEndTime() const {
-    return scopeManager.songEndTime();
+    return scopeManager_.songEndTime();
 }
 
 void PlayerPlaybackView::gotoStart() {
-    scopeManager.gotoStart();
+    scopeManager_.gotoStart();
 }
 
 void PlayerPlaybackView::setMidTime(double songTime) {
-    scopeManager.setMidTime(songTime);
+    scopeManager_.setMidTime(songTime);
 }
 
 void PlayerPlaybackView::setDynamicScope(double songTime) {
-    scopeManager.setDynamicScope(songTime);
+    scopeManager_.setDynamicScope(songTime);
 }
 
 KivEvent* PlayerPlaybackView::firstInScope() const {
-    return scopeManager.firstInScope();
+    return scopeManager_.firstInScope();
 }
 
 KivEvent* PlayerPlaybackView::nextInScope(const KivEvent* event) const {
-    return scopeManager.nextInScope(event);
+    return scopeManager_.nextInScope(event);
 }
 
 void PlayerPlaybackView::startRendering() {
-    realTimeRenderingThread.startRendering();
+    realTimeRenderingThread_.startRendering();
 }
 
 void PlayerPlaybackView::stopRendering() {
-    realTimeRenderingThread.stopRendering();
+    realTimeRenderingThread_.stopRendering();
 }
 
 void PlayerPlaybackView::resetNoteHistory(double songTime) {
-    noteHistory.reset(songTime);
+    noteHistory_.reset(songTime);
 }
 
 void PlayerPlaybackView::configureLiveDecay() {
-    noteHistory.configure(DECAY_BAND_COUNT, decayTable);
+    noteHistory_.configure(DECAY_BAND_COUNT, decayTable);
 }
 
 void PlayerPlaybackView::colorByPitchClass() {
-    viewManager.setColoringMode(ViewManager::ColoringMode::BY_PITCH_CLASS);
+    viewManager_.setColoringMode(ViewManager::ColoringMode::BY_PITCH_CLASS);
 }

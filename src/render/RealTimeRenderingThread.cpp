@@ -49,7 +49,7 @@ void RealTimeRenderingThread::Run() {
         } else if (pacing) {
             // The flag goes up before the request, so a paint that runs at once sees it.
             frameRequested = true;
-            upcall(upcalls.invalidateAll);
+            upcall(upcalls_.invalidateAll);
         }
     }
 }

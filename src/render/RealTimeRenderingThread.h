@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+struct Upcalls;
+
 // The pacing thread: while music plays it asks the main window for a frame every 10 ms;
 // all drawing happens on the window thread. Idle, it only wakes once a second.
 class RealTimeRenderingThread : public SemaphoreQueueThread {
@@ -13,6 +15,7 @@ public:
     static constexpr int pacingTimeoutMs = 10;
     static constexpr int idleTimeoutMs = 1000;
 
+    explicit RealTimeRenderingThread(Upcalls& calls) : upcalls_(calls) {}
     ~RealTimeRenderingThread() override;
 
     // Pace frames / go idle. Any thread (the mode changes run on the window thread and on
@@ -31,6 +34,9 @@ public:
 
 protected:
     void Run() override;
+
+private:
+    Upcalls& upcalls_;
 };
 
 extern RealTimeRenderingThread realTimeRenderingThread;

@@ -12,8 +12,8 @@
 
 namespace {
 
-bool isLivePlay() {
-    const ModeManager::Mode mode = modeManager.get();
+bool isLivePlay(const ModeManager& modes) {
+    const ModeManager::Mode mode = modes.get();
     return mode == ModeManager::LIVEPLAY || mode == ModeManager::LIVEPLAYPAUSE;
 }
 
@@ -119,13 +119,14 @@ void ScopeManager::forgetEdges() {
 // before some point of the store and true from there on. A known position is only
 // stepped over the events by which it is off; walks then go by position, without a
 // search per event, so their cost does not grow with the song.
-template <typename Inside> static size_t seekPosition(size_t hint, bool known, Inside inside) {
-    const size_t n = kivData.size();
+template <typename Inside>
+static size_t seekPosition(KivData& song, size_t hint, bool known, Inside inside) {
+    const size_t n = song.size();
     if (!known || hint > n) {
         size_t lo = 0, hi = n;
         while (lo < hi) {
             const size_t mid = lo + (hi - lo) / 2;
-            if (inside(kivData.at(mid)))
+            if (inside(song.at(mid)))
                 hi = mid;
             else
                 lo = mid + 1;
@@ -133,24 +134,25 @@ template <typename Inside> static size_t seekPosition(size_t hint, bool known, I
         return lo;
     }
     size_t i = hint;
-    while (i > 0 && inside(kivData.at(i - 1)))
+    while (i > 0 && inside(song.at(i - 1)))
         --i;
-    while (i < n && !inside(kivData.at(i)))
+    while (i < n && !inside(song.at(i)))
         ++i;
     return i;
 }
 
 size_t ScopeManager::startPosition() {
     const double t = scopeStartTime_;
-    startIndex_ =
-        seekPosition(startIndex_, startKnown_, [t](const KivEvent* e) { return e->time >= t; });
+    startIndex_ = seekPosition(kivData_, startIndex_, startKnown_,
+                               [t](const KivEvent* e) { return e->time >= t; });
     startKnown_ = true;
     return startIndex_;
 }
 
 size_t ScopeManager::endPosition() {
     const double t = scopeEndTime_;
-    endIndex_ = seekPosition(endIndex_, endKnown_, [t](const KivEvent* e) { return e->time > t; });
+    endIndex_ = seekPosition(kivData_, endIndex_, endKnown_,
+                             [t](const KivEvent* e) { return e->time > t; });
     endKnown_ = true;
     return endIndex_;
 }
@@ -158,10 +160,10 @@ size_t ScopeManager::endPosition() {
 // ---- the four edge walks ----
 
 void ScopeManager::extendStart(double newStart) {
-    if (kivData.size() == 0) return;
+    if (kivData_.size() == 0) return;
     size_t i = startPosition();
-    while (i > 0 && kivData.at(i - 1)->time >= newStart) {
-        KivEvent* e = kivData.at(--i);
+    while (i > 0 && kivData_.at(i - 1)->time >= newStart) {
+        KivEvent* e = kivData_.at(--i);
         if (e->isNoteOff()) queue(e->other);
     }
     flushQueued();
@@ -170,10 +172,10 @@ void ScopeManager::extendStart(double newStart) {
 }
 
 void ScopeManager::trimStart(double newStart) {
-    const size_t n = kivData.size();
+    const size_t n = kivData_.size();
     size_t i = startPosition();
-    for (; i < n && kivData.at(i)->time < newStart; ++i) {
-        KivEvent* e = kivData.at(i);
+    for (; i < n && kivData_.at(i)->time < newStart; ++i) {
+        KivEvent* e = kivData_.at(i);
         if (e->isNoteOff()) extract(e->other);
     }
     scopeStartTime_ = newStart;
@@ -182,8 +184,8 @@ void ScopeManager::trimStart(double newStart) {
 
 void ScopeManager::trimEnd(double newEnd) {
     size_t i = endPosition();
-    while (i > 0 && kivData.at(i - 1)->time > newEnd) {
-        KivEvent* e = kivData.at(--i);
+    while (i > 0 && kivData_.at(i - 1)->time > newEnd) {
+        KivEvent* e = kivData_.at(--i);
         if (e->isNoteOn()) extract(e);
     }
     scopeEndTime_ = newEnd;
@@ -191,10 +193,10 @@ void ScopeManager::trimEnd(double newEnd) {
 }
 
 void ScopeManager::extendEnd(double newEnd) {
-    const size_t n = kivData.size();
+    const size_t n = kivData_.size();
     size_t i = endPosition();
-    for (; i < n && kivData.at(i)->time <= newEnd; ++i) {
-        KivEvent* e = kivData.at(i);
+    for (; i < n && kivData_.at(i)->time <= newEnd; ++i) {
+        KivEvent* e = kivData_.at(i);
         if (e->isNoteOn()) insert(e);
     }
     scopeEndTime_ = newEnd;
@@ -207,13 +209,13 @@ void ScopeManager::reportPosition(double t) {
     if (!tellsWindow_) return;
     const double songSpan = songEndTime_ - songStartTime_;
     const double fraction = songSpan == 0.0 ? 0.0 : (t - songStartTime_) / songSpan;
-    upcall(upcalls.setScrollPosition, fraction);
+    upcall(upcalls_.setScrollPosition, fraction);
 }
 
 void ScopeManager::setStaticScope() {
-    if (kivData.size() == 0) return;
-    const double t0 = kivData.firstNoteOnTime();
-    const double span = kivData.getSongEnd() - t0;
+    if (kivData_.size() == 0) return;
+    const double t0 = kivData_.firstNoteOnTime();
+    const double span = kivData_.getSongEnd() - t0;
     // A song of span 0 still gets the smallest scope, so nothing downstream divides by a
     // zero span.
     scopeMidTime_ = t0;
@@ -226,11 +228,11 @@ void ScopeManager::setStaticScope() {
     list_.clear();
     index_.clear();
     lastAppended_ = nullptr;
-    const size_t n = kivData.size();
+    const size_t n = kivData_.size();
     startKnown_ = false;
     size_t i = 0;
-    for (; i < n && kivData.at(i)->time <= scopeEndTime_; ++i) {
-        KivEvent* e = kivData.at(i);
+    for (; i < n && kivData_.at(i)->time <= scopeEndTime_; ++i) {
+        KivEvent* e = kivData_.at(i);
         if (!startKnown_ && e->time >= scopeStartTime_) {
             startIndex_ = i;
             startKnown_ = true;
@@ -244,22 +246,22 @@ void ScopeManager::setStaticScope() {
     endIndex_ = i;
     endKnown_ = true;
 
-    maxPitch_ = kivData.getHighestPitch();
-    minPitch_ = kivData.getLowestPitch();
+    maxPitch_ = kivData_.getHighestPitch();
+    minPitch_ = kivData_.getLowestPitch();
     if (maxPitch_ == minPitch_) {
         // One pitch: open the range a step each way so it never collapses to zero.
         if (maxPitch_ < 127) ++maxPitch_;
         if (minPitch_ > 0) --minPitch_;
     }
-    songStartTime_ = kivData.first()->time;
-    songEndTime_ = kivData.last()->time;
+    songStartTime_ = kivData_.first()->time;
+    songEndTime_ = kivData_.last()->time;
     reportPosition(scopeMidTime_);
 }
 
 void ScopeManager::setMidTime(double t) {
     if (std::isnan(t)) return; // would leave every edge comparison false for good
-    if (t >= kivData.getSongEnd()) t = kivData.getSongEnd();
-    if (kivData.getSongStart() >= t) t = kivData.getSongStart();
+    if (t >= kivData_.getSongEnd()) t = kivData_.getSongEnd();
+    if (kivData_.getSongStart() >= t) t = kivData_.getSongStart();
 
     const double half = 0.5 * scopeSpan();
     const double newStart = t - half;
@@ -273,7 +275,7 @@ void ScopeManager::setMidTime(double t) {
     if (newEnd < scopeEndTime_) trimEnd(newEnd);
 
     reportPosition(t);
-    if (tellsWindow_) upcall(upcalls.invalidateAll);
+    if (tellsWindow_) upcall(upcalls_.invalidateAll);
 }
 
 void ScopeManager::setDynamicScope(double t) {
@@ -286,7 +288,7 @@ void ScopeManager::setDynamicScope(double t) {
     scopeStartTime_ = t - scopeDuration_;
     scopeEndTime_ = t + scopeDuration_;
 
-    if (kivData.size() == 0) {
+    if (kivData_.size() == 0) {
         maxPitch_ = 72;
         minPitch_ = 48;
         lastAppended_ = nullptr;
@@ -303,16 +305,16 @@ void ScopeManager::setDynamicScope(double t) {
     }
 
     if (!lastAppended_) {
-        KivEvent* first = kivData.firstNoteOn();
+        KivEvent* first = kivData_.firstNoteOn();
         if (!first) {
             dprintf("ERROR: ScopeManager::setDynamicScope() kivData size=%d, but no Note Ons",
-                    static_cast<int>(kivData.size()));
+                    static_cast<int>(kivData_.size()));
             return;
         }
         insert(first);
         lastAppended_ = first;
     }
-    for (KivEvent* n = kivData.nextNoteOn(lastAppended_); n; n = kivData.nextNoteOn(n)) {
+    for (KivEvent* n = kivData_.nextNoteOn(lastAppended_); n; n = kivData_.nextNoteOn(n)) {
         insert(n);
         lastAppended_ = n;
     }
@@ -334,11 +336,11 @@ KivEvent* ScopeManager::firstEventAtOrAfterTime(double t) {
     }
     // Walks the store itself from the scope's edge: starting from the first note in
     // scope would pass over the program changes and controllers before a later note.
-    const size_t n = kivData.size();
+    const size_t n = kivData_.size();
     size_t i = t <= scopeEndTime_ ? startPosition() : endPosition();
-    while (i < n && kivData.at(i)->time < t)
+    while (i < n && kivData_.at(i)->time < t)
         ++i;
-    return i < n ? kivData.at(i) : nullptr;
+    return i < n ? kivData_.at(i) : nullptr;
 }
 
 NoteHit ScopeManager::nearestNote(double x, double y, double pitchTop, double yTop,
@@ -349,7 +351,7 @@ NoteHit ScopeManager::nearestNote(double x, double y, double pitchTop, double yT
     const double tq = x * span + scopeStartTime_;
     const double pitchStep = (yBottom - yTop) / (pitchTop - pitchBottom);
     const double half = 0.5 * pitchStep;
-    const double extra = (viewManager.noteHeight() - 1.0) * half;
+    const double extra = (viewManager_.noteHeight() - 1.0) * half;
 
     for (KivEvent* note : list_) {
         if (!note->other) continue;
@@ -400,28 +402,28 @@ void ScopeManager::gotoScopeFraction(int32_t num, int32_t den) {
 }
 
 void ScopeManager::gotoNextNote() {
-    KivEvent* n = kivData.nearestNoteOn(scopeMidTime_);
+    KivEvent* n = kivData_.nearestNoteOn(scopeMidTime_);
     while (n && n->time < scopeMidTime_)
-        n = kivData.nextNoteOn(n);
+        n = kivData_.nextNoteOn(n);
     while (n && n->time == scopeMidTime_)
-        n = kivData.nextNoteOn(n);
+        n = kivData_.nextNoteOn(n);
     // The store's nearest-note cursor may rest on an event of another kind.
-    if (n && !n->isNoteOn()) n = kivData.nextNoteOn(n);
+    if (n && !n->isNoteOn()) n = kivData_.nextNoteOn(n);
     if (n) setMidTime(n->time);
 }
 
 void ScopeManager::gotoPreviousNote() {
-    KivEvent* n = kivData.nearestNoteOn(scopeMidTime_);
+    KivEvent* n = kivData_.nearestNoteOn(scopeMidTime_);
     while (n && n->time > scopeMidTime_)
-        n = kivData.prevNoteOn(n);
+        n = kivData_.prevNoteOn(n);
     while (n && n->time == scopeMidTime_)
-        n = kivData.prevNoteOn(n);
-    if (n && !n->isNoteOn()) n = kivData.prevNoteOn(n);
+        n = kivData_.prevNoteOn(n);
+    if (n && !n->isNoteOn()) n = kivData_.prevNoteOn(n);
     if (n) setMidTime(n->time);
 }
 
 void ScopeManager::zoomIn() {
-    if (isLivePlay()) {
+    if (isLivePlay(modeManager_)) {
         // The next setDynamicScope applies it. Never narrower than the smallest static
         // scope, so the span stays above zero.
         const double newDuration = std::max(scopeDuration_ / ZOOM_FACTOR, MIN_HALF_WIDTH);
@@ -438,7 +440,7 @@ void ScopeManager::zoomIn() {
 }
 
 void ScopeManager::zoomOut() {
-    if (isLivePlay()) {
+    if (isLivePlay(modeManager_)) {
         scopeDuration_ *= ZOOM_FACTOR;
         return;
     }

@@ -6,7 +6,11 @@
 #include <unordered_map>
 #include <vector>
 
+class KivData;
+class ModeManager;
+class ViewManager;
 struct KivEvent;
+struct Upcalls;
 
 // What ScopeManager::nearestNote found under a point of the piano roll.
 struct NoteHit {
@@ -40,7 +44,8 @@ public:
     static constexpr double ZOOM_FACTOR = 1.2;
     static constexpr int ZOOM_IN_MIN_NOTES = 10;
 
-    ScopeManager() = default;
+    ScopeManager(KivData& song, const ModeManager& modes, Upcalls& calls, const ViewManager& view)
+        : kivData_(song), modeManager_(modes), upcalls_(calls), viewManager_(view) {}
     ScopeManager(const ScopeManager&) = delete;
     ScopeManager& operator=(const ScopeManager&) = delete;
 
@@ -107,6 +112,10 @@ private:
     void forgetEdges();
     void reportPosition(double t);
 
+    KivData& kivData_;
+    const ModeManager& modeManager_;
+    Upcalls& upcalls_;
+    const ViewManager& viewManager_;
     uint8_t maxPitch_ = 127;
     uint8_t minPitch_ = 0;
     double scopeDuration_ = 0.0;

@@ -1,5 +1,6 @@
 #include "render/VideoExport.h"
 
+#include "core/Upcalls.h"
 #include "midi/MidiObject.h"
 #include "midi/ModeManager.h"
 #include "platform/gl/OffscreenSurface.h"
@@ -29,11 +30,11 @@ constexpr int kMaxFramesPerSecond = 240;
 // are struck, so the first second sounds as it does within the song.
 class StretchSound {
 public:
-    StretchSound(SynthOutputSink& synth, double from, bool forceChannelOne)
-        : synth_(synth), from_(from), forceChannelOne_(forceChannelOne) {
-        const size_t n = kivData.size();
-        for (; next_ < n && kivData.at(next_)->time < from; ++next_) {
-            const KivEvent* e = kivData.at(next_);
+    StretchSound(KivData& song, SynthOutputSink& synth, double from, bool forceChannelOne)
+        : song_(song), synth_(synth), from_(from), forceChannelOne_(forceChannelOne) {
+        const size_t n = song_.size();
+        for (; next_ < n && song_.at(next_)->time < from; ++next_) {
+            const KivEvent* e = song_.at(next_);
             if (e->kivType == KT_CHANNEL || (e->isNoteOn() && e->other && e->other->time > from))
                 send(e);
         }
@@ -45,9 +46,9 @@ public:
         left.resize(frames);
         right.resize(frames);
         size_t done = 0;
-        const size_t n = kivData.size();
+        const size_t n = song_.size();
         for (; next_ < n; ++next_) {
-            const KivEvent* e = kivData.at(next_);
+            const KivEvent* e = song_.at(next_);
             const int64_t at = std::llround((e->time - from_) * SynthOutputSink::kSampleRate);
             if (at >= end) break;
             if (at > rendered_) {
@@ -68,6 +69,7 @@ private:
         synth_.sendShort(static_cast<uint8_t>(e->noteType | channel), e->pitch, e->velocity, 0, 0);
     }
 
+    KivData& song_;
     SynthOutputSink& synth_;
     double from_;
     bool forceChannelOne_;
@@ -78,13 +80,17 @@ private:
 } // namespace
 
 VideoExport::VideoExport(const VideoExportSettings& settings, const Font& font,
-                         std::unique_ptr<VideoEncoder> encoder)
-    : settings_(settings), encoder_(std::move(encoder)), colors_(colorManager), view_(viewManager),
-      history_(noteHistory), font_(font), scopeDuration_(scopeManager.scopeDuration()),
-      forceChannelOne_(midiObject.getForceChannelOne()) {
+                         std::unique_ptr<VideoEncoder> encoder, KivData& song,
+                         const PartManager& parts, const ModeManager& modes,
+                         const ScopeManager& scope, const ColorManager& colors,
+                         const ViewManager& view, const NoteHistory& history,
+                         const MidiObject& midi)
+    : settings_(settings), encoder_(std::move(encoder)), kivData_(song), partManager_(parts),
+      modeManager_(modes), colors_(colors), view_(view), history_(history), font_(font),
+      scopeDuration_(scope.scopeDuration()), forceChannelOne_(midi.getForceChannelOne()) {
     // Glyphs come from Qt's fonts, which need a GUI application made on this thread.
     OffscreenSurface::ensureGuiApplication();
-    const double end = kivData.getSongEnd();
+    const double end = kivData_.getSongEnd();
     from_ = std::clamp(settings.from, 0.0, std::max(0.0, end));
     to_ = std::min(settings.to, end);
     if (settings.framesPerSecond > 0 && to_ > from_)
@@ -93,9 +99,9 @@ VideoExport::VideoExport(const VideoExportSettings& settings, const Font& font,
 
 VideoExport::~VideoExport() = default;
 
-bool VideoExport::check(const VideoExportSettings& s, std::string& problem) {
-    const double end = kivData.getSongEnd();
-    if (kivData.size() == 0)
+bool VideoExport::check(const VideoExportSettings& s, const KivData& song, std::string& problem) {
+    const double end = song.getSongEnd();
+    if (song.size() == 0)
         problem = "no song is loaded";
     else if (!s.displayType)
         problem = "the display type must be a number from 0 to 11";
@@ -122,7 +128,7 @@ VideoExport::Result VideoExport::run(const ProgressCallback& progress) {
         return Result{Outcome::Failed, std::move(message)};
     };
     std::string problem;
-    if (!check(settings_, problem)) return failed(problem);
+    if (!check(settings_, kivData_, problem)) return failed(problem);
 
     SynthOutputSink synth(SynthOutputSink::Mode::Pull);
     if (!synth.open()) return failed("the built-in synthesizer could not be started");
@@ -135,7 +141,9 @@ VideoExport::Result VideoExport::run(const ProgressCallback& progress) {
     if (!surface.create(settings_.width, settings_.height))
         return failed("no offscreen OpenGL context could be made");
 
-    ScopeManager scope;
+    // No window hooks: the export's scope moves without telling the window.
+    Upcalls quiet;
+    ScopeManager scope(kivData_, modeManager_, quiet, view_);
     scope.setTellsWindow(false);
     scope.setScopeDuration(scopeDuration_);
     scope.setStaticScope();
@@ -145,7 +153,7 @@ VideoExport::Result VideoExport::run(const ProgressCallback& progress) {
     const Palette palette;
     const NoteHit hover;
     DisplayExtents extents;
-    StretchSound sound(synth, from_, forceChannelOne_);
+    StretchSound sound(kivData_, synth, from_, forceChannelOne_);
     std::vector<uint8_t> pixels;
     std::vector<float> left, right;
 
@@ -170,8 +178,8 @@ VideoExport::Result VideoExport::run(const ProgressCallback& progress) {
                            scope.scopeMidTime(),
                            i == 0 ? 0.0 : 1.0 / fps,
                            scope,
-                           kivData,
-                           partManager,
+                           kivData_,
+                           partManager_,
                            colors_,
                            view_,
                            history_,

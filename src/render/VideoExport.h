@@ -13,6 +13,11 @@
 #include <optional>
 #include <string>
 
+class KivData;
+class MidiObject;
+class ModeManager;
+class PartManager;
+class ScopeManager;
 class VideoEncoder;
 
 // What to export: a display at a size and frame rate over a stretch of the song.
@@ -53,15 +58,18 @@ public:
     using ProgressCallback = std::function<void(const VideoExportProgress&)>; // export thread
 
     // Takes the colours, view settings and zoom the window has now, and the window's font
-    // for the labels. UI thread.
+    // for the labels; reads the song and its parts. UI thread.
     VideoExport(const VideoExportSettings& settings, const Font& font,
-                std::unique_ptr<VideoEncoder> encoder);
+                std::unique_ptr<VideoEncoder> encoder, KivData& song, const PartManager& parts,
+                const ModeManager& modes, const ScopeManager& scope, const ColorManager& colors,
+                const ViewManager& view, const NoteHistory& history, const MidiObject& midi);
     ~VideoExport();
     VideoExport(const VideoExport&) = delete;
     VideoExport& operator=(const VideoExport&) = delete;
 
     // Checks the settings against the loaded song; the sentence says what is wrong.
-    static bool check(const VideoExportSettings& settings, std::string& problem);
+    static bool check(const VideoExportSettings& settings, const KivData& song,
+                      std::string& problem);
 
     // Writes the file; on any failure or cancel nothing is left at the path. Any one thread.
     Result run(const ProgressCallback& progress);
@@ -75,6 +83,9 @@ public:
 private:
     VideoExportSettings settings_;
     std::unique_ptr<VideoEncoder> encoder_;
+    KivData& kivData_;
+    const PartManager& partManager_;
+    const ModeManager& modeManager_;
     ColorManager colors_;
     ViewManager view_;
     NoteHistory history_;

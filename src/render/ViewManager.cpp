@@ -18,63 +18,76 @@ constexpr const char* COLORING_MODE = "viewManager.coloringMode";
 constexpr const char* DISPLAY_TYPE = "viewManager.displayType";
 constexpr const char* START_LINES = "viewManager.startLines";
 
-void loadBool(const char* key, bool& value) {
-    if (!configuration.getBool(key, value)) configuration.setBool(key, value);
+void loadBool(Configuration& config, const char* key, bool& value) {
+    if (!config.getBool(key, value)) config.setBool(key, value);
 }
 
-void loadInt(const char* key, int& value) {
-    if (!configuration.getInt(key, value)) configuration.setInt(key, value);
+void loadInt(Configuration& config, const char* key, int& value) {
+    if (!config.getInt(key, value)) config.setInt(key, value);
 }
 
-void loadDouble(const char* key, double& value) {
-    if (!configuration.getDouble(key, value)) configuration.setDouble(key, value);
+void loadDouble(Configuration& config, const char* key, double& value) {
+    if (!config.getDouble(key, value)) config.setDouble(key, value);
 }
 
-void repaint() {
-    upcall(upcalls.invalidateAll);
+void repaint(Upcalls& calls) {
+    upcall(calls.invalidateAll);
 }
 
 } // namespace
 
 void ViewManager::load() {
-    loadBool(SHOW_NOW_LINE, showNowLine_);
-    loadDouble(NOTE_HEIGHT, noteHeight_);
-    loadBool(SHOW_DIAGNOSTIC_WINDOW, showDiagnosticWindow_);
-    loadBool(SHOW_SONG_TIME, showSongTime_);
-    loadBool(SHOW_MIDI_KEYBOARD_MENU, showMidiKeyboardMenu_);
+    loadBool(configuration_, SHOW_NOW_LINE, showNowLine_);
+    loadDouble(configuration_, NOTE_HEIGHT, noteHeight_);
+    loadBool(configuration_, SHOW_DIAGNOSTIC_WINDOW, showDiagnosticWindow_);
+    loadBool(configuration_, SHOW_SONG_TIME, showSongTime_);
+    loadBool(configuration_, SHOW_MIDI_KEYBOARD_MENU, showMidiKeyboardMenu_);
     int coloring = static_cast<int>(coloringMode_);
-    loadInt(COLORING_MODE, coloring);
+    loadInt(configuration_, COLORING_MODE, coloring);
     coloringMode_ = static_cast<ColoringMode>(coloring);
-    loadInt(DISPLAY_TYPE, displayTypeNumber_);
+    loadInt(configuration_, DISPLAY_TYPE, displayTypeNumber_);
     displayType_ = displayTypeFromNumber(displayTypeNumber_);
     int lines = static_cast<int>(startLines_);
-    loadInt(START_LINES, lines);
+    loadInt(configuration_, START_LINES, lines);
     startLines_ = static_cast<StartLines>(lines);
+}
+
+void ViewManager::reset() {
+    const ViewManager fresh(configuration_, upcalls_);
+    showNowLine_ = fresh.showNowLine_;
+    showMidiKeyboardMenu_ = fresh.showMidiKeyboardMenu_;
+    showDiagnosticWindow_ = fresh.showDiagnosticWindow_;
+    showSongTime_ = fresh.showSongTime_;
+    noteHeight_ = fresh.noteHeight_;
+    coloringMode_ = fresh.coloringMode_;
+    displayType_ = fresh.displayType_;
+    displayTypeNumber_ = fresh.displayTypeNumber_;
+    startLines_ = fresh.startLines_;
 }
 
 void ViewManager::setShowNowLine(bool value) {
     showNowLine_ = value;
-    configuration.setBool(SHOW_NOW_LINE, value);
-    repaint();
+    configuration_.setBool(SHOW_NOW_LINE, value);
+    repaint(upcalls_);
 }
 
 void ViewManager::setShowSongTime(bool value) {
     showSongTime_ = value;
-    configuration.setBool(SHOW_SONG_TIME, value);
-    repaint();
+    configuration_.setBool(SHOW_SONG_TIME, value);
+    repaint(upcalls_);
 }
 
 void ViewManager::setShowMidiKeyboardMenu(bool value) {
     showMidiKeyboardMenu_ = value;
-    configuration.setBool(SHOW_MIDI_KEYBOARD_MENU, value);
-    repaint();
+    configuration_.setBool(SHOW_MIDI_KEYBOARD_MENU, value);
+    repaint(upcalls_);
 }
 
 void ViewManager::setShowDiagnosticWindow(bool value) {
     showDiagnosticWindow_ = value;
-    configuration.setBool(SHOW_DIAGNOSTIC_WINDOW, value);
-    upcall(upcalls.showLog, value);
-    upcall(upcalls.invalidateLog);
+    configuration_.setBool(SHOW_DIAGNOSTIC_WINDOW, value);
+    upcall(upcalls_.showLog, value);
+    upcall(upcalls_.invalidateLog);
 }
 
 void ViewManager::setDisplayType(DisplayType value) {
@@ -84,8 +97,8 @@ void ViewManager::setDisplayType(DisplayType value) {
     }
     displayType_ = value;
     displayTypeNumber_ = displayTypeToNumber(value);
-    configuration.setInt(DISPLAY_TYPE, displayTypeNumber_);
-    repaint();
+    configuration_.setInt(DISPLAY_TYPE, displayTypeNumber_);
+    repaint(upcalls_);
 }
 
 void ViewManager::setColoringMode(ColoringMode value) {
@@ -94,8 +107,8 @@ void ViewManager::setColoringMode(ColoringMode value) {
         return;
     }
     coloringMode_ = value;
-    configuration.setInt(COLORING_MODE, static_cast<int>(value));
-    repaint();
+    configuration_.setInt(COLORING_MODE, static_cast<int>(value));
+    repaint(upcalls_);
 }
 
 void ViewManager::setStartLines(StartLines value) {
@@ -104,18 +117,18 @@ void ViewManager::setStartLines(StartLines value) {
         return;
     }
     startLines_ = value;
-    configuration.setInt(START_LINES, static_cast<int>(value));
-    repaint();
+    configuration_.setInt(START_LINES, static_cast<int>(value));
+    repaint(upcalls_);
 }
 
 void ViewManager::scaleNoteHeight(double factor) {
     double height = factor * noteHeight_;
     if (!std::isfinite(height)) return;
     noteHeight_ = std::clamp(height, 1.0, 4.0);
-    repaint();
+    repaint(upcalls_);
 }
 
 void ViewManager::setNoteHeight(double value) {
     noteHeight_ = value;
-    repaint();
+    repaint(upcalls_);
 }

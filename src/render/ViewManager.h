@@ -4,11 +4,16 @@
 
 #include <optional>
 
+class Configuration;
+struct Upcalls;
+
 // The user's view settings: display type, colouring, overlays, note height and start
 // lines. Each is persisted under "viewManager.<name>" and a change repaints the main
 // window. Window thread only.
 class ViewManager {
 public:
+    ViewManager(Configuration& config, Upcalls& calls) : configuration_(config), upcalls_(calls) {}
+
     // The stored numbers are those of kivcfg.txt and the .kivx COLORMODE record; a
     // hand-edited setting may hold another, which draws in the default colours.
     enum class ColoringMode : int { BY_PART = 0, BY_PITCH_CLASS = 1 };
@@ -46,9 +51,12 @@ public:
     // Without limits, and the key is not written (a song file's setting).
     void setNoteHeight(double value);
 
-    void reset() { *this = ViewManager(); }
+    // Back to the constructed settings.
+    void reset();
 
 private:
+    Configuration& configuration_;
+    Upcalls& upcalls_;
     bool showNowLine_ = true;
     bool showMidiKeyboardMenu_ = false;
     bool showDiagnosticWindow_ = false;

@@ -1,10 +1,16 @@
 // orvanel-tool export FILE --out FILE.mp4: the song as a video of one display, with the
 // built-in synthesizer's sound, made offline (faster than playing it, on this machine).
+#include "midi/MidiObject.h"
+#include "midi/ModeManager.h"
 #include "platform/video/VideoEncoder.h"
+#include "render/ColorManager.h"
+#include "render/NoteHistory.h"
+#include "render/ScopeManager.h"
 #include "render/VideoExport.h"
 #include "render/ViewManager.h"
 #include "render/displays/DisplayType.h"
 #include "song/KivData.h"
+#include "song/PartManager.h"
 #include "tools/ToolCommand.h"
 #include "tools/ToolSession.h"
 #include "ui/MainWindow.h"
@@ -101,7 +107,7 @@ int runExport(QCommandLineParser& parser, const QStringList& arguments) {
     ToolSession::afterOperation();
     if (!display) settings.displayType = viewManager.displayType();
     std::string problem;
-    if (!VideoExport::check(settings, problem)) {
+    if (!VideoExport::check(settings, kivData, problem)) {
         if (kivData.size() == 0) {
             std::fprintf(stderr, "orvanel-tool export: %s holds no events\n",
                          qPrintable(arguments[0]));
@@ -110,7 +116,9 @@ int runExport(QCommandLineParser& parser, const QStringList& arguments) {
         return usage(problem.c_str());
     }
 
-    VideoExport exporter(settings, mainWindow.font, makeVideoEncoder());
+    VideoExport exporter(settings, mainWindow.font, makeVideoEncoder(), kivData, partManager,
+                         modeManager, scopeManager, colorManager, viewManager, noteHistory,
+                         midiObject);
     ProgressReport report;
     const VideoExport::Result result =
         exporter.run([&report](const VideoExportProgress& p) { report(p); });

@@ -5,6 +5,8 @@
 #include "core/Clock.h"
 #include "midi/MidiRun.h"
 #include "midi/ModeManager.h"
+#include "render/ColorManager.h"
+#include "render/GraphicsContext.h"
 #include "render/ScopeManager.h"
 #include "render/ViewManager.h"
 #include "render/displays/DisplayTable.h"
@@ -155,7 +157,7 @@ int runRender(QCommandLineParser& parser, const QStringList& arguments) {
             return 1;
         }
     }
-    OffscreenRenderer renderer;
+    OffscreenRenderer renderer{graphics, mainWindow, colorManager};
     for (DisplayType type : ALL_DISPLAY_TYPES) {
         if (!all && type != *display) continue;
         if (!drawAt(renderer, type, frame)) {

@@ -20,10 +20,6 @@ namespace {
 const char* const placementKeys[4] = {"colorAdjuster.top", "colorAdjuster.left",
                                       "colorAdjuster.bottom", "colorAdjuster.right"};
 
-std::intptr_t colorAdjusterProc(WindowHandle dialog, const WindowEvent& event) {
-    return colorAdjuster.dialogProc(dialog, event);
-}
-
 // 8-bit channels of a COLORREF widened to the 16-bit channels of a gradient vertex.
 GradientVertex vertex(int32_t x, int32_t y, const Hsl& hsl) {
     uint32_t c = hsl.toColorRef();
@@ -44,14 +40,29 @@ std::string caption(const char* format, int number) {
 
 } // namespace
 
+ColorAdjuster::ColorAdjuster(ColorManager& colors, Configuration& config,
+                             FileStateManager& fileState, MainWindow& window,
+                             const ViewManager& view)
+    : colorManager_(colors), configuration_(config), fileStateManager_(fileState),
+      mainWindow_(window), viewManager_(view) {}
+
 void ColorAdjuster::reset() {
-    *this = ColorAdjuster();
+    initial = Hsl();
+    current = Hsl();
+    plane = Rect();
+    title.clear();
+    kind = kindBackground;
+    index = 0;
+    hue = 0.0;
+    titlePending = false;
+    dragging = false;
+    hDlg = nullptr;
 }
 
 void ColorAdjuster::open(const NoteHit& hit) {
     Hsl start;
     using Mode = ViewManager::ColoringMode;
-    const Mode mode = viewManager.coloringMode();
+    const Mode mode = viewManager_.coloringMode();
     // A colouring mode from a hand-edited setting other than by part or by pitch class
     // draws notes in the default colours, which the dialog cannot edit: the background.
     if (!hit.note || hit.distance != 0.0 ||
@@ -59,66 +70,68 @@ void ColorAdjuster::open(const NoteHit& hit) {
         kind = kindBackground;
         index = 0;
         title = "Adjust background color";
-        start = colorManager.backgroundHsl();
+        start = colorManager_.backgroundHsl();
     } else if (mode == Mode::BY_PART) {
         index = hit.note->part;
         if (hit.sounding) {
             kind = kindPartOn;
             title = caption("Adjust ON color for part %d", index);
-            start = colorManager.onPartHsl(index);
+            start = colorManager_.onPartHsl(index);
         } else {
             kind = kindPartOff;
             title = caption("Adjust OFF color for part %d", index);
-            start = colorManager.offPartHsl(index);
+            start = colorManager_.offPartHsl(index);
         }
     } else {
-        index = colorManager.harmonicIndex(hit.note->pitch);
+        index = colorManager_.harmonicIndex(hit.note->pitch);
         if (hit.sounding) {
             kind = kindPitchClassOn;
             title = caption("Adjust ON color for pitch class %d", index);
-            start = colorManager.onHarmonicHsl(index);
+            start = colorManager_.onHarmonicHsl(index);
         } else {
             kind = kindPitchClassOff;
             title = caption("Adjust OFF color for pitch class %d", index);
-            start = colorManager.offHarmonicHsl(index);
+            start = colorManager_.offHarmonicHsl(index);
         }
     }
     initial = current = start;
     titlePending = true;
     dragging = false;
 
-    std::intptr_t result =
-        platform().dialogBox(IDD_COLOR_ADJUSTER, mainWindow.hwnd, colorAdjusterProc, 0);
+    std::intptr_t result = platform().dialogBox(
+        IDD_COLOR_ADJUSTER, mainWindow_.hwnd,
+        [this](WindowHandle dialog, const WindowEvent& event) { return dialogProc(dialog, event); },
+        0);
     hDlg = nullptr;
     dragging = false;
     // Anything but OK (Cancel, or a dialog that could not be made) keeps the old colour.
     if (result != IDOK) current = initial;
     // Without a song there is nothing to mark: an edited state would claim a song.
-    if (!(current == initial) && fileStateManager.hasSong()) fileStateManager.setEdited();
+    if (!(current == initial) && fileStateManager_.hasSong()) fileStateManager_.setEdited();
     apply();
 }
 
 void ColorAdjuster::apply() {
     switch (kind) {
     case kindBackground:
-        colorManager.setBackgroundHsl(current);
+        colorManager_.setBackgroundHsl(current);
         break;
     case kindPartOff:
-        colorManager.setPartHsl(index, current, colorManager.onPartHsl(index));
+        colorManager_.setPartHsl(index, current, colorManager_.onPartHsl(index));
         break;
     case kindPartOn:
-        colorManager.setPartHsl(index, colorManager.offPartHsl(index), current);
+        colorManager_.setPartHsl(index, colorManager_.offPartHsl(index), current);
         break;
     case kindPitchClassOff:
-        colorManager.setHarmonicHsl(index, current, colorManager.onHarmonicHsl(index));
+        colorManager_.setHarmonicHsl(index, current, colorManager_.onHarmonicHsl(index));
         break;
     case kindPitchClassOn:
-        colorManager.setHarmonicHsl(index, colorManager.offHarmonicHsl(index), current);
+        colorManager_.setHarmonicHsl(index, colorManager_.offHarmonicHsl(index), current);
         break;
     default:
         break;
     }
-    mainWindow.invalidateAll();
+    mainWindow_.invalidateAll();
 }
 
 void ColorAdjuster::setScrollPosition(double value) {
@@ -166,7 +179,7 @@ void ColorAdjuster::onScroll(const ScrollEvent& event) {
 void ColorAdjuster::restorePlacement() {
     int side[4];
     for (int i = 0; i < 4; ++i)
-        if (!configuration.getInt(placementKeys[i], side[i])) return;
+        if (!configuration_.getInt(placementKeys[i], side[i])) return;
     const int top = side[0], left = side[1], bottom = side[2], right = side[3];
     platform().moveWindow(hDlg, left, top, right - left, bottom - top, true);
 }
@@ -175,10 +188,10 @@ void ColorAdjuster::savePlacement() {
     WindowPlacement placement;
     if (!platform().getWindowPlacement(hDlg, placement)) return;
     const Rect& r = placement.normal;
-    configuration.setInt(placementKeys[0], r.top);
-    configuration.setInt(placementKeys[1], r.left);
-    configuration.setInt(placementKeys[2], r.bottom);
-    configuration.setInt(placementKeys[3], r.right);
+    configuration_.setInt(placementKeys[0], r.top);
+    configuration_.setInt(placementKeys[1], r.left);
+    configuration_.setInt(placementKeys[2], r.bottom);
+    configuration_.setInt(placementKeys[3], r.right);
 }
 
 std::intptr_t ColorAdjuster::dialogProc(WindowHandle dialog, const WindowEvent& event) {

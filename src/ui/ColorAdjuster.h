@@ -8,6 +8,12 @@
 #include <cstdint>
 #include <string>
 
+class ColorManager;
+class Configuration;
+class FileStateManager;
+class MainWindow;
+class ViewManager;
+
 // The colour dialog (resource 162): edits one colour, the background or the off or on
 // colour of a part or of a pitch class, with a hue scroll bar and a saturation-brightness
 // square. Every change is applied at once so the main window shows it live; Cancel puts
@@ -25,6 +31,9 @@ public:
     // The square, in dialog client pixels.
     static constexpr Rect planeRect{30, 30, 286, 286};
     static constexpr uint32_t markerColor = 0x7F7F7F;
+
+    ColorAdjuster(ColorManager& colors, Configuration& config, FileStateManager& fileState,
+                  MainWindow& window, const ViewManager& view);
 
     // Runs the dialog to its end for the note under the pointer, or for the background
     // when the pointer is not on a note.
@@ -50,6 +59,12 @@ public:
     WindowHandle hDlg = nullptr;
 
 private:
+    ColorManager& colorManager_;
+    Configuration& configuration_;
+    FileStateManager& fileStateManager_;
+    MainWindow& mainWindow_;
+    const ViewManager& viewManager_;
+
     void setScrollPosition(double value);
     bool pick(int32_t x, int32_t y);
     void onScroll(const ScrollEvent& event);

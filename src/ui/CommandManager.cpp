@@ -26,6 +26,13 @@ bool isBlackKey(int pitchClass) {
 
 } // namespace
 
+CommandManager::CommandManager(const AppState& app, FileStateManager& fileState, MainWindow& window,
+                               MenuManager& menus, ModeManager& modes, ScopeManager& scope,
+                               ViewManager& view)
+    : fileStateManager_(fileState), mainWindow_(window), menuManager_(menus), modeManager_(modes),
+      scopeManager_(scope), viewManager_(view), viewPage(app), editPage(app), runPage(app),
+      filePage(fileState) {}
+
 KeyboardMenuPage* CommandManager::page(int cmdClass) {
     switch (cmdClass) {
     case cmdClassGoto:
@@ -45,16 +52,12 @@ KeyboardMenuPage* CommandManager::page(int cmdClass) {
     }
 }
 
-KeyboardMenuPage* pageForClass(int cmdClass) {
-    return commandManager.page(cmdClass);
-}
-
 void CommandManager::command(int type, int value) {
     switch (type) {
     case commandTypeMidiKeyboard:
         if (isBlackKey(value)) {
             currentClass = value;
-            mainWindow.invalidateKeyboard();
+            mainWindow_.invalidateKeyboard();
         } else {
             midiKeyboardCommand(currentClass, value);
         }
@@ -77,35 +80,35 @@ void CommandManager::midiKeyboardCommand(int cmdClass, int key) {
     case cmdClassGoto:
         switch (key) {
         case keyC:
-            scopeManager.gotoPreviousNote();
+            scopeManager_.gotoPreviousNote();
             break;
         case keyD:
-            scopeManager.gotoNextNote();
+            scopeManager_.gotoNextNote();
             break;
         case keyE:
-            scopeManager.pageForward();
+            scopeManager_.pageForward();
             break;
         case keyF:
-            scopeManager.gotoStart();
+            scopeManager_.gotoStart();
             break;
         case keyG:
         case keyA:
-            scopeManager.gotoEnd();
+            scopeManager_.gotoEnd();
             break;
         case keyB:
-            scopeManager.pageBack();
+            scopeManager_.pageBack();
             break;
         default:
             dprintf("CommandManager::midiKeyboardCommand(cmdClassGoto, %d)", key);
             return;
         }
-        mainWindow.invalidateAll();
+        mainWindow_.invalidateAll();
         break;
     case cmdClassView:
         switch (key) {
         case keyB:
-            viewManager.setShowMidiKeyboardMenu(!viewManager.showMidiKeyboardMenu());
-            menuManager.updateChecks();
+            viewManager_.setShowMidiKeyboardMenu(!viewManager_.showMidiKeyboardMenu());
+            menuManager_.updateChecks();
             break;
         case keyC:
         case keyD:
@@ -124,20 +127,20 @@ void CommandManager::midiKeyboardCommand(int cmdClass, int key) {
         break;
     case cmdClassRun:
         if (key == keyG)
-            modeManager.set(ModeManager::PLAY);
+            modeManager_.set(ModeManager::PLAY);
         else
             dprintf("CommandManager::midiKeyboardCommand(cmdClassRun, %d)", key);
         break;
     case cmdClassFile:
         switch (key) {
         case keyD:
-            fileStateManager.closeFile();
+            fileStateManager_.closeFile();
             break;
         case keyF:
-            fileStateManager.exitProgram();
+            fileStateManager_.exitProgram();
             break;
         case keyA:
-            fileStateManager.openFile();
+            fileStateManager_.openFile();
             break;
         case keyB:
             saveIfNeeded();
@@ -154,22 +157,22 @@ void CommandManager::midiKeyboardCommand(int cmdClass, int key) {
 }
 
 bool CommandManager::saveIfNeeded() {
-    if (!fileStateManager.needsSave()) return false;
-    if (fileStateManager.canSave()) return fileStateManager.saveFile();
-    if (fileStateManager.hasSong()) return fileStateManager.saveFileAs();
+    if (!fileStateManager_.needsSave()) return false;
+    if (fileStateManager_.canSave()) return fileStateManager_.saveFile();
+    if (fileStateManager_.hasSong()) return fileStateManager_.saveFileAs();
     return false;
 }
 
 void CommandManager::asciiKeyboardCommand(int code) {
     switch (code) {
     case 15: // Ctrl+O
-        fileStateManager.openFile();
+        fileStateManager_.openFile();
         break;
     case 19: // Ctrl+S
         saveIfNeeded();
         break;
     case 23: // Ctrl+W
-        fileStateManager.closeFile();
+        fileStateManager_.closeFile();
         break;
     case 25: // Ctrl+Y
         dprintf("CommandManager::asciiKeyboardCommand(Redo)");
@@ -178,26 +181,26 @@ void CommandManager::asciiKeyboardCommand(int code) {
         dprintf("CommandManager::asciiKeyboardCommand(Undo)");
         break;
     case ' ':
-        switch (modeManager.get()) {
+        switch (modeManager_.get()) {
         case ModeManager::LIVEPLAY:
-            modeManager.set(ModeManager::LIVEPLAYPAUSE);
+            modeManager_.set(ModeManager::LIVEPLAYPAUSE);
             break;
         case ModeManager::LIVEPLAYPAUSE:
-            modeManager.set(ModeManager::LIVEPLAY);
+            modeManager_.set(ModeManager::LIVEPLAY);
             break;
         default:
-            modeManager.set(ModeManager::PLAY);
+            modeManager_.set(ModeManager::PLAY);
             break;
         }
         break;
     case 'P':
     case 'p':
-        modeManager.set(ModeManager::PLAYVIEW);
+        modeManager_.set(ModeManager::PLAYVIEW);
         break;
     case 'T':
     case 't':
-        viewManager.setShowSongTime(!viewManager.showSongTime());
-        menuManager.updateChecks();
+        viewManager_.setShowSongTime(!viewManager_.showSongTime());
+        menuManager_.updateChecks();
         break;
     default:
         dprintf("CommandManager::asciiKeyboardCommand(%08x)", static_cast<unsigned>(code));

@@ -6,6 +6,14 @@
 #include "ui/RunMenuPage.h"
 #include "ui/ViewMenuPage.h"
 
+class AppState;
+class FileStateManager;
+class MainWindow;
+class MenuManager;
+class ModeManager;
+class ScopeManager;
+class ViewManager;
+
 // Turns key presses into program commands: characters typed on the computer keyboard,
 // and the keys of a MIDI keyboard used as a menu of five pages (the black keys choose the
 // page, the white keys run its commands; only the pitch class matters). The keyboard
@@ -27,6 +35,9 @@ public:
         cmdClassFile = 10,
     };
 
+    CommandManager(const AppState& app, FileStateManager& fileState, MainWindow& window,
+                   MenuManager& menus, ModeManager& modes, ScopeManager& scope, ViewManager& view);
+
     void command(int type, int value);
     // key is a white key's pitch class.
     void midiKeyboardCommand(int cmdClass, int key);
@@ -42,6 +53,12 @@ public:
     void reset() { currentClass = cmdClassFile; }
 
 private:
+    FileStateManager& fileStateManager_;
+    MainWindow& mainWindow_;
+    MenuManager& menuManager_;
+    ModeManager& modeManager_;
+    ScopeManager& scopeManager_;
+    ViewManager& viewManager_;
     int currentClass = cmdClassFile;
     GotoMenuPage gotoPage;
     ViewMenuPage viewPage;
@@ -51,6 +68,3 @@ private:
 };
 
 extern CommandManager commandManager;
-
-// The keyboard-menu page of a class (commandManager's), or null for an unknown class.
-KeyboardMenuPage* pageForClass(int cmdClass);

@@ -8,24 +8,37 @@
 
 #include <cstring>
 
+void DiagnosticWindow::logChanged() {
+    invalidate();
+}
+
 void DiagnosticWindow::invalidate() {
     WindowHandle window = hwnd;
     if (window) platform().invalidateRect(window, nullptr, false);
 }
 
+DiagnosticWindow::DiagnosticWindow(Configuration& config, Upcalls& calls, ViewManager& view,
+                                   WindowRegistry& registry)
+    : Window(config), upcalls_(calls), viewManager_(view), windowRegistry_(registry) {}
+
+// Lines logged later in the shut-down must not reach a window that is gone.
+DiagnosticWindow::~DiagnosticWindow() {
+    kivLog.removeListener(this);
+}
+
 void DiagnosticWindow::create(InstanceHandle instance, int showCommand) {
     font = platform().createFont(fontHeight, 0, "Courier");
-    upcalls.showLog = [](bool) { diagnosticWindow.showOrHide(); };
-    upcalls.invalidateLog = [] { diagnosticWindow.invalidate(); };
-    kivLog.setListener([] { diagnosticWindow.invalidate(); });
-    Window::create(instance, "Diagnostics", 0, 0, 0, 0, windowProc, showCommand, windowRegistry,
-                   "diagnosticWindow", true);
+    upcalls_.showLog = [this](bool) { showOrHide(); };
+    upcalls_.invalidateLog = [this] { invalidate(); };
+    kivLog.setListener(this);
+    Window::create(instance, "Diagnostics", 0, 0, 0, 0, windowRegistry_.procedure(), showCommand,
+                   windowRegistry_, "diagnosticWindow", true);
 }
 
 void DiagnosticWindow::showOrHide() {
     WindowHandle window = hwnd;
     if (window)
-        platform().showWindow(window, viewManager.showDiagnosticWindow() ? SW_SHOW : SW_HIDE);
+        platform().showWindow(window, viewManager_.showDiagnosticWindow() ? SW_SHOW : SW_HIDE);
 }
 
 LResult DiagnosticWindow::handle(WindowHandle window, const WindowEvent& event) {
@@ -40,8 +53,8 @@ LResult DiagnosticWindow::onPaint(WindowHandle window, const PaintEvent& event) 
 }
 
 LResult DiagnosticWindow::onClose(WindowHandle, const CloseEvent&) {
-    viewManager.setShowDiagnosticWindow(false);
-    upcall(upcalls.updateChecks);
+    viewManager_.setShowDiagnosticWindow(false);
+    upcall(upcalls_.updateChecks);
     return 0;
 }
 

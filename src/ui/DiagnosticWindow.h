@@ -1,12 +1,20 @@
 #pragma once
 
+#include "core/LogListener.h"
 #include "platform/Messages.h"
 #include "ui/Window.h"
 
+class ViewManager;
+struct Upcalls;
+
 // The small top-level window that shows the newest lines of the log in a fixed-pitch
 // font, shown or hidden by the view setting "viewManager.showDiagnosticWindow".
-class DiagnosticWindow : public Window {
+class DiagnosticWindow : public Window, public LogListener {
 public:
+    DiagnosticWindow(Configuration& config, Upcalls& calls, ViewManager& view,
+                     WindowRegistry& registry);
+    ~DiagnosticWindow() override;
+
     // Created hidden or shown by KivApp::init, with the title "Diagnostics", the class
     // "DIAG" and the placement keys "diagnosticWindow.*".
     void create(InstanceHandle instance, int showCommand);
@@ -19,6 +27,7 @@ public:
     void paint(); // the newest lines that fit, from the top
     // Asks the window to repaint; any thread.
     void invalidate();
+    void logChanged() override; // repaints
     // Saves the placement; the log itself is written by Log::close.
     void close();
 
@@ -28,6 +37,11 @@ public:
 
     // Back to the constructed state.
     void reset();
+
+private:
+    Upcalls& upcalls_;
+    ViewManager& viewManager_;
+    WindowRegistry& windowRegistry_;
 };
 
 extern DiagnosticWindow diagnosticWindow;

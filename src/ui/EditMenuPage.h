@@ -2,9 +2,14 @@
 
 #include "ui/KeyboardMenuPage.h"
 
+class AppState;
+
 // The "Edit" page (F#): editing commands, hidden in the Player and greyed in the Editor.
 class EditMenuPage : public KeyboardMenuPage {
 public:
-    EditMenuPage();
+    explicit EditMenuPage(const AppState& app);
     void update() override;
+
+private:
+    const AppState& appState_;
 };

@@ -6,9 +6,10 @@ namespace {
 const char* const labels[7] = {"", "Close", "", "Exit", "", "Load", "Save"};
 } // namespace
 
-FileMenuPage::FileMenuPage() : KeyboardMenuPage(10, labels) {}
+FileMenuPage::FileMenuPage(const FileStateManager& fileState)
+    : KeyboardMenuPage(10, labels), fileStateManager_(fileState) {}
 
 void FileMenuPage::update() {
-    items[5 + 1].color = fileStateManager.hasSong() ? black : grey;
-    items[5 + 6].color = fileStateManager.canSave() ? black : grey;
+    items[5 + 1].color = fileStateManager_.hasSong() ? black : grey;
+    items[5 + 6].color = fileStateManager_.canSave() ? black : grey;
 }

@@ -32,8 +32,8 @@ bool FileStateManager::isEdited() const {
 
 void FileStateManager::change(int newState) {
     state = newState;
-    upcall(upcalls.updateEnables);
-    upcall(upcalls.updateTitle);
+    upcall(upcalls_.updateEnables);
+    upcall(upcalls_.updateTitle);
 }
 
 void FileStateManager::setEmpty() {

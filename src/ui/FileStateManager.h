@@ -5,6 +5,13 @@
 #include <cstddef>
 #include <string>
 
+class AppState;
+class CommandManager;
+class KivData;
+class MainWindow;
+class ModeManager;
+struct Upcalls;
+
 // What kind of song file is loaded and whether it has unsaved changes. Every change
 // asks the menus to re-evaluate their items and the window to rebuild its title.
 // Window thread only.
@@ -18,6 +25,11 @@ public:
         fileStateImportedEdited = 4, // an imported song with unsaved changes
         fileStateReadOnly = 5,       // a song from a file the program may not write
     };
+
+    FileStateManager(Upcalls& calls, AppState& app, KivData& song, ModeManager& modes,
+                     MainWindow& window, CommandManager& commands)
+        : upcalls_(calls), appState_(app), kivData_(song), modeManager_(modes), mainWindow_(window),
+          commandManager_(commands) {}
 
     int getState() const { return state; }
 
@@ -52,16 +64,23 @@ public:
     bool loadSong(const std::string& name);
     // Before a save writes over target: true unless target is the file a song read
     // incompletely came from and the user does not want it replaced.
-    static bool confirmReplacing(const std::string& target);
+    bool confirmReplacing(const std::string& target);
     // The message box over the main window for a load that failed (or kept only part of
     // its file): the result's sentence, with its technical line as the detail.
-    static void reportLoad(const LoadResult& result);
+    void reportLoad(const LoadResult& result);
 
     void reset() { state = fileStateEmpty; }
 
 private:
     bool validState() const;
     void change(int newState);
+
+    Upcalls& upcalls_;
+    AppState& appState_;
+    KivData& kivData_;
+    ModeManager& modeManager_;
+    MainWindow& mainWindow_;
+    CommandManager& commandManager_;
 
     int state = fileStateEmpty;
 };

@@ -36,8 +36,8 @@ const char* const saveAsTitle = "Save KIV file (*.kivx)";
 
 // A command that replaces or frees the song first stops whatever reads it on another
 // thread: playback, play-view or live play.
-void stopUsingTheSong() {
-    modeManager.set(ModeManager::COMMAND);
+void stopUsingTheSong(ModeManager& modes) {
+    modes.set(ModeManager::COMMAND);
 }
 
 bool sameIgnoringCase(const std::string& a, const char* b) {
@@ -53,19 +53,19 @@ bool fileExists(const std::string& name) {
 }
 
 // Until it is saved, a song read incompletely still has the name of the file it came from.
-bool isFileSongCameFrom(const std::string& target) {
-    if (target == kivData.fileName) return true;
+bool isFileSongCameFrom(const KivData& song, const std::string& target) {
+    if (target == song.fileName) return true;
     std::error_code error;
-    return std::filesystem::equivalent(target, kivData.fileName, error);
+    return std::filesystem::equivalent(target, song.fileName, error);
 }
 
 } // namespace
 
 bool FileStateManager::confirmReplacing(const std::string& target) {
-    if (!kivData.isIncomplete() || !isFileSongCameFrom(target)) return true;
-    const std::string question = "This song was read incompletely from " + kivData.fileName +
+    if (!kivData_.isIncomplete() || !isFileSongCameFrom(kivData_, target)) return true;
+    const std::string question = "This song was read incompletely from " + kivData_.fileName +
                                  "; saving will replace the file with what was read.";
-    return platform().messageBox(mainWindow.hwnd, question.c_str(), appState.title(),
+    return platform().messageBox(mainWindow_.hwnd, question.c_str(), appState_.title(),
                                  MB_OKCANCEL | MB_ICONWARNING) == IDOK;
 }
 
@@ -81,63 +81,63 @@ std::string FileStateManager::initialSaveName(const std::string& fileName) {
 
 void FileStateManager::reportLoad(const LoadResult& result) {
     if (result.kind == LoadResult::Kind::Loaded) return;
-    platform().messageBox(mainWindow.hwnd, result.sentence.c_str(), appState.title(),
+    platform().messageBox(mainWindow_.hwnd, result.sentence.c_str(), appState_.title(),
                           MB_OK | (result.ok() ? MB_ICONWARNING : MB_ICONERROR), result.detail());
 }
 
 bool FileStateManager::loadSong(const std::string& name) {
     // The song on screen stays when the new one cannot be read: it is read again from
     // its file (an edited song was saved or dropped before the open got here).
-    const std::string previous = state == fileStateEmpty ? "" : kivData.fileName;
-    const LoadResult result = kivData.load(name);
+    const std::string previous = state == fileStateEmpty ? "" : kivData_.fileName;
+    const LoadResult result = kivData_.load(name);
     reportLoad(result);
     if (!result.ok() && !previous.empty()) {
         dprintf("Reopening %s", previous.c_str());
-        kivData.load(previous);
+        kivData_.load(previous);
     }
     return result.ok();
 }
 
 bool FileStateManager::openFile() {
-    stopUsingTheSong();
-    if (isEdited() && !mainWindow.checkBeforeClose()) return false;
-    if (appState.getMode() != 1 && appState.getMode() != 2) {
-        fatal("unknown application mode %d", appState.getMode());
+    stopUsingTheSong(modeManager_);
+    if (isEdited() && !mainWindow_.checkBeforeClose()) return false;
+    if (appState_.getMode() != 1 && appState_.getMode() != 2) {
+        fatal("unknown application mode %d", appState_.getMode());
         return false;
     }
     std::optional<std::string> name =
-        mainWindow.getFileName(true, songsFilter, openTitle, "", filtersByKind);
+        mainWindow_.getFileName(true, songsFilter, openTitle, "", filtersByKind);
     if (!name) return false;
     loadSong(*name);
-    mainWindow.invalidateAll();
+    mainWindow_.invalidateAll();
     // A song just opened is there to be played: show the Play page.
-    commandManager.command(CommandManager::commandTypeMidiKeyboard, CommandManager::cmdClassRun);
+    commandManager_.command(CommandManager::commandTypeMidiKeyboard, CommandManager::cmdClassRun);
     return true;
 }
 
 bool FileStateManager::closeFile() {
-    stopUsingTheSong();
-    if (isEdited() && !mainWindow.checkBeforeClose()) return false;
-    kivData.clear();
-    mainWindow.invalidateAll();
-    mainWindow.setTitleSuffix("");
+    stopUsingTheSong(modeManager_);
+    if (isEdited() && !mainWindow_.checkBeforeClose()) return false;
+    kivData_.clear();
+    mainWindow_.invalidateAll();
+    mainWindow_.setTitleSuffix("");
     return true;
 }
 
 bool FileStateManager::saveFile() {
     // A live recording has no name yet.
-    if (kivData.fileName.empty()) return saveFileAs();
-    if (!confirmReplacing(KivxWriter::normalisedName(kivData.fileName))) return false;
-    if (kivData.saveKivx()) return true;
-    dprintf("ERROR: FileStateManager::saveFile() %s not saved", kivData.fileName.c_str());
+    if (kivData_.fileName.empty()) return saveFileAs();
+    if (!confirmReplacing(KivxWriter::normalisedName(kivData_.fileName))) return false;
+    if (kivData_.saveKivx()) return true;
+    dprintf("ERROR: FileStateManager::saveFile() %s not saved", kivData_.fileName.c_str());
     return false;
 }
 
 bool FileStateManager::saveFileAs() {
-    std::string initial = initialSaveName(kivData.fileName);
+    std::string initial = initialSaveName(kivData_.fileName);
     for (;;) {
         std::optional<std::string> name =
-            mainWindow.getFileName(false, saveAsFilter, saveAsTitle, initial);
+            mainWindow_.getFileName(false, saveAsFilter, saveAsTitle, initial);
         if (!name) return false;
         // The writer adds ".kivx" to a name without it; the dialog only asked about the
         // name as typed, so a file under the completed name is offered back for the
@@ -149,16 +149,16 @@ bool FileStateManager::saveFileAs() {
         }
         if (!confirmReplacing(target)) return false;
         if (fileExists(target)) dprintf("overwrite");
-        if (kivData.saveKivxAs(*name)) return true;
+        if (kivData_.saveKivxAs(*name)) return true;
         dprintf("ERROR: FileStateManager::saveFileAs() %s not saved", target.c_str());
         return false;
     }
 }
 
 bool FileStateManager::exitProgram() {
-    stopUsingTheSong();
-    if (isEdited() && !mainWindow.checkBeforeClose()) return false;
-    WindowHandle window = mainWindow.hwnd;
+    stopUsingTheSong(modeManager_);
+    if (isEdited() && !mainWindow_.checkBeforeClose()) return false;
+    WindowHandle window = mainWindow_.hwnd;
     if (window) platform().destroyWindow(window);
     return true;
 }

@@ -12,45 +12,17 @@
 
 #include <cmath>
 
-namespace {
-
-// The model reaches the window through these (see core/Upcalls.h).
-void upInvalidateAll() {
-    mainWindow.invalidateAll();
-}
-void upSetScrollPosition(double fraction) {
-    mainWindow.setScrollPosition(fraction);
-}
-void upUpdateTitle() {
-    mainWindow.updateTitle();
-}
-void upUpdateChecks() {
-    menuManager.updateChecks();
-}
-void upUpdateEnables() {
-    menuManager.updateEnables();
-}
-void upInvalidateKeyboard() {
-    mainWindow.invalidateKeyboard();
-}
-void upForgetHover() {
-    mainWindow.hover.note = nullptr;
-}
-void upMidiKeyboardCommand(int pitchClass) {
-    commandManager.command(CommandManager::commandTypeMidiKeyboard, pitchClass);
-}
-// Asks only when there are unsaved changes to lose.
-bool upCheckBeforeClose() {
-    return !fileStateManager.isEdited() || mainWindow.checkBeforeClose();
-}
-// A live recording with notes is a song that has not been saved.
-void upSongEdited() {
-    fileStateManager.setEdited();
-}
-
-} // namespace
-
-MainWindow::MainWindow() = default;
+MainWindow::MainWindow(AppState& app, ColorManager& colors, CommandManager& commands,
+                       Configuration& config, FileStateManager& fileState, GraphicsContext& canvas,
+                       KivData& song, MenuManager& menus, MidiObject& midi, MidiRun& run,
+                       ModeManager& modes, NoteHistory& history, PartManager& parts,
+                       RealTimeRenderingThread& pacing, ScopeManager& scope, Upcalls& calls,
+                       ViewManager& view, WindowRegistry& registry)
+    : Window(config), appState_(app), colorManager_(colors), commandManager_(commands),
+      fileStateManager_(fileState), graphics_(canvas), kivData_(song), menuManager_(menus),
+      midiObject_(midi), midiRun_(run), modeManager_(modes), noteHistory_(history),
+      partManager_(parts), realTimeRenderingThread_(pacing), scopeManager_(scope), upcalls_(calls),
+      viewManager_(view), windowRegistry_(registry) {}
 
 void MainWindow::reset() {
     resetWindow();
@@ -67,40 +39,48 @@ void MainWindow::reset() {
     keyboardRect = Rect();
     clearKeyRects();
     paintDepth = 0;
-    upcalls.invalidateAll = nullptr;
-    upcalls.setScrollPosition = nullptr;
-    upcalls.updateTitle = nullptr;
-    upcalls.updateChecks = nullptr;
-    upcalls.updateEnables = nullptr;
-    upcalls.invalidateKeyboard = nullptr;
-    upcalls.forgetHover = nullptr;
-    upcalls.midiKeyboardCommand = nullptr;
-    upcalls.checkBeforeClose = nullptr;
-    upcalls.songEdited = nullptr;
+    upcalls_.invalidateAll = nullptr;
+    upcalls_.setScrollPosition = nullptr;
+    upcalls_.updateTitle = nullptr;
+    upcalls_.updateChecks = nullptr;
+    upcalls_.updateEnables = nullptr;
+    upcalls_.invalidateKeyboard = nullptr;
+    upcalls_.forgetHover = nullptr;
+    upcalls_.midiKeyboardCommand = nullptr;
+    upcalls_.checkBeforeClose = nullptr;
+    upcalls_.songEdited = nullptr;
 }
 
 void MainWindow::create(InstanceHandle instance, const char* windowTitle, int showCommand) {
     Window::create(instance, windowTitle, IDC_MAIN_CLASS, IDI_MAIN_ICON, IDR_MAIN_MENU,
-                   IDI_SMALL_ICON, windowProc, showCommand, windowRegistry, "mainWindow", false);
-    upcalls.invalidateAll = upInvalidateAll;
-    upcalls.setScrollPosition = upSetScrollPosition;
-    upcalls.updateTitle = upUpdateTitle;
-    upcalls.updateChecks = upUpdateChecks;
-    upcalls.updateEnables = upUpdateEnables;
-    upcalls.invalidateKeyboard = upInvalidateKeyboard;
-    upcalls.forgetHover = upForgetHover;
-    upcalls.midiKeyboardCommand = upMidiKeyboardCommand;
-    upcalls.checkBeforeClose = upCheckBeforeClose;
-    upcalls.songEdited = upSongEdited;
-    menuManager.attach(hwnd);
+                   IDI_SMALL_ICON, windowRegistry_.procedure(), showCommand, windowRegistry_,
+                   "mainWindow", false);
+    // The model reaches the window through these (see core/Upcalls.h).
+    upcalls_.invalidateAll = [this] { invalidateAll(); };
+    upcalls_.setScrollPosition = [this](double fraction) { setScrollPosition(fraction); };
+    upcalls_.updateTitle = [this] { updateTitle(); };
+    upcalls_.updateChecks = [this] { menuManager_.updateChecks(); };
+    upcalls_.updateEnables = [this] { menuManager_.updateEnables(); };
+    upcalls_.invalidateKeyboard = [this] { invalidateKeyboard(); };
+    upcalls_.forgetHover = [this] { hover.note = nullptr; };
+    upcalls_.midiKeyboardCommand = [this](int pitchClass) {
+        commandManager_.command(CommandManager::commandTypeMidiKeyboard, pitchClass);
+    };
+    // Asks only when there are unsaved changes to lose.
+    upcalls_.checkBeforeClose = [this] {
+        return !fileStateManager_.isEdited() || checkBeforeClose();
+    };
+    // A live recording with notes is a song that has not been saved.
+    upcalls_.songEdited = [this] { fileStateManager_.setEdited(); };
+    menuManager_.attach(hwnd);
 }
 
 void MainWindow::closeRequest() {
-    fileStateManager.exitProgram();
+    fileStateManager_.exitProgram();
 }
 
-void MainWindow::createWindow(WindowProcedure /*procedure*/, int32_t x, int32_t y, int32_t width,
-                              int32_t height) {
+void MainWindow::createWindow(const WindowProcedure& /*procedure*/, int32_t x, int32_t y,
+                              int32_t width, int32_t height) {
     createPlatformWindow(WS_OVERLAPPEDWINDOW | WS_HSCROLL, true, x, y, width, height);
     platform().setScrollRange(hwnd, SB_HORZ, 0, scrollMax, true);
 }
@@ -123,13 +103,13 @@ void MainWindow::setTitleSuffix(const char* suffix) {
 }
 
 void MainWindow::updateTitle() {
-    if (kivData.fileName.empty()) {
+    if (kivData_.fileName.empty()) {
         setTitleSuffix("");
         return;
     }
-    std::string suffix = " -- " + kivData.fileName;
-    if (!fileStateManager.isWritable()) suffix += " [Read-only]";
-    if (kivData.isIncomplete()) suffix += " [incomplete]";
+    std::string suffix = " -- " + kivData_.fileName;
+    if (!fileStateManager_.isWritable()) suffix += " [Read-only]";
+    if (kivData_.isIncomplete()) suffix += " [incomplete]";
     setTitleSuffix(suffix.c_str());
 }
 

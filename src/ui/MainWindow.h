@@ -13,6 +13,22 @@
 #include <optional>
 #include <string>
 
+class AppState;
+class ColorManager;
+class CommandManager;
+class FileStateManager;
+class GraphicsContext;
+class KivData;
+class MenuManager;
+class MidiObject;
+class MidiRun;
+class ModeManager;
+class NoteHistory;
+class PartManager;
+class RealTimeRenderingThread;
+class ViewManager;
+struct Upcalls;
+
 // A file dialog's filter: its description and its patterns, separated by ';'.
 struct FileFilter {
     const char* description;
@@ -47,7 +63,11 @@ public:
     static constexpr int blackKeyHeight = 30;
     static constexpr int keyboardWidth = 7 * (whiteKeyWidth + keyGap) + keyGap;
 
-    MainWindow();
+    MainWindow(AppState& app, ColorManager& colors, CommandManager& commands, Configuration& config,
+               FileStateManager& fileState, GraphicsContext& canvas, KivData& song,
+               MenuManager& menus, MidiObject& midi, MidiRun& run, ModeManager& modes,
+               NoteHistory& history, PartManager& parts, RealTimeRenderingThread& pacing,
+               ScopeManager& scope, Upcalls& calls, ViewManager& view, WindowRegistry& registry);
     // Back to the constructed state (the platform window is forgotten, not destroyed).
     void reset();
 
@@ -68,7 +88,7 @@ public:
     LResult onClose(WindowHandle window, const CloseEvent& event) override;
     LResult onDestroy(WindowHandle window, const DestroyEvent& event) override;
     LResult onOtherEvent(WindowHandle window, const WindowEvent& event) override;
-    void createWindow(WindowProcedure procedure, int32_t x, int32_t y, int32_t width,
+    void createWindow(const WindowProcedure& procedure, int32_t x, int32_t y, int32_t width,
                       int32_t height) override;
 
     void invalidateAll();      // any thread
@@ -150,6 +170,24 @@ public:
 
 private:
     void clearKeyRects();
+
+    AppState& appState_;
+    ColorManager& colorManager_;
+    CommandManager& commandManager_;
+    FileStateManager& fileStateManager_;
+    GraphicsContext& graphics_;
+    KivData& kivData_;
+    MenuManager& menuManager_;
+    MidiObject& midiObject_;
+    MidiRun& midiRun_;
+    ModeManager& modeManager_;
+    NoteHistory& noteHistory_;
+    PartManager& partManager_;
+    RealTimeRenderingThread& realTimeRenderingThread_;
+    ScopeManager& scopeManager_;
+    Upcalls& upcalls_;
+    ViewManager& viewManager_;
+    WindowRegistry& windowRegistry_;
 };
 
 extern MainWindow mainWindow;

@@ -13,19 +13,19 @@
 std::string MainWindow::contextInfoText() const {
     if (!hover.note || hover.distance != 0.0) return "Background";
     int part = static_cast<int>(hover.note->part);
-    if (part < 0 || static_cast<size_t>(part) >= partManager.size())
+    if (part < 0 || static_cast<size_t>(part) >= partManager_.size())
         return "Part " + std::to_string(part);
-    uint32_t track = partManager.getPart(static_cast<size_t>(part)).track;
+    uint32_t track = partManager_.getPart(static_cast<size_t>(part)).track;
     char text[64];
     std::snprintf(text, sizeof text, "Part %d, track %d", part, static_cast<int>(track));
     std::string info = text;
-    const std::string* name = partManager.getTrackText(track);
+    const std::string* name = partManager_.getTrackText(track);
     if (name && !name->empty()) info += ", " + *name;
     return info;
 }
 
 void MainWindow::onRightButton() {
-    if (viewManager.displayType() != DisplayType::PIANO_ROLL) return;
+    if (viewManager_.displayType() != DisplayType::PIANO_ROLL) return;
     Platform& p = platform();
     MenuHandle menu = p.loadMenu(IDR_CONTEXT_MENU);
     MenuHandle popup = menu ? p.getSubMenu(menu, 0) : nullptr;

@@ -35,15 +35,15 @@ std::string videoNameFor(const std::string& song) {
 } // namespace
 
 void MainWindow::exportVideo() {
-    if (kivData.size() == 0) return;
+    if (kivData_.size() == 0) return;
     // The export reads the store; playback and live play would change what it reads.
-    if (modeManager.get() != ModeManager::COMMAND) modeManager.set(ModeManager::COMMAND);
+    if (modeManager_.get() != ModeManager::COMMAND) modeManager_.set(ModeManager::COMMAND);
 
     ExportChoice choice;
-    choice.displayType = viewManager.displayTypeNumber();
-    choice.to = kivData.getSongEnd();
-    choice.path = videoNameFor(kivData.fileName);
-    if (!exportDialogs().askSettings(hwnd, kDisplayNames, kivData.getSongEnd(), choice)) return;
+    choice.displayType = viewManager_.displayTypeNumber();
+    choice.to = kivData_.getSongEnd();
+    choice.path = videoNameFor(kivData_.fileName);
+    if (!exportDialogs().askSettings(hwnd, kDisplayNames, kivData_.getSongEnd(), choice)) return;
 
     VideoExportSettings settings;
     settings.displayType = displayTypeFromNumber(choice.displayType);
@@ -54,9 +54,9 @@ void MainWindow::exportVideo() {
     settings.to = choice.to;
     settings.path = choice.path;
     std::string problem;
-    if (!VideoExport::check(settings, problem)) {
+    if (!VideoExport::check(settings, kivData_, problem)) {
         const std::string text = "Cannot export the video: " + problem + ".";
-        platform().messageBox(hwnd, text.c_str(), appState.title(), MB_OK | MB_ICONWARNING);
+        platform().messageBox(hwnd, text.c_str(), appState_.title(), MB_OK | MB_ICONWARNING);
         return;
     }
 
@@ -64,7 +64,8 @@ void MainWindow::exportVideo() {
     // commands (open, play, live play) are set aside too, so the song stays as it is.
     const MidiInputHandOver::Handler midiHandler = midiInputHandOver.handler();
     midiInputHandOver.setHandler(nullptr);
-    VideoExport exporter(settings, font, makeVideoEncoder());
+    VideoExport exporter(settings, font, makeVideoEncoder(), kivData_, partManager_, modeManager_,
+                         scopeManager_, colorManager_, viewManager_, noteHistory_, midiObject_);
     VideoExport::Result result;
     exportDialogs().runWithProgress(
         hwnd,
@@ -86,7 +87,7 @@ void MainWindow::exportVideo() {
     case VideoExport::Outcome::Failed: {
         dprintf("ERROR: video export failed: %s", result.message.c_str());
         const std::string text = "The video could not be exported: " + result.message + ".";
-        platform().messageBox(hwnd, text.c_str(), appState.title(), MB_OK | MB_ICONERROR);
+        platform().messageBox(hwnd, text.c_str(), appState_.title(), MB_OK | MB_ICONERROR);
         break;
     }
     }

@@ -11,19 +11,19 @@
 
 bool MainWindow::checkBeforeClose() {
     // Saving or dropping the song must not happen under the stream player or a recording.
-    modeManager.set(ModeManager::COMMAND);
+    modeManager_.set(ModeManager::COMMAND);
     std::intptr_t ret = platform().dialogBox(IDD_SAVE_CHANGES, hwnd, buttonDialogProc, 0);
     switch (ret) {
     case IDOK:
-        if (fileStateManager.canSave()) {
+        if (fileStateManager_.canSave()) {
             // A failed save keeps the song: it may be the only copy of the changes.
-            if (!fileStateManager.saveFile()) return false;
-            kivData.clear();
+            if (!fileStateManager_.saveFile()) return false;
+            kivData_.clear();
             return true;
         }
-        return fileStateManager.saveFileAs();
+        return fileStateManager_.saveFileAs();
     case IDC_DISCARD:
-        kivData.clear();
+        kivData_.clear();
         return true;
     case IDCANCEL:
         return false;

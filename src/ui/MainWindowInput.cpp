@@ -106,16 +106,16 @@ LResult MainWindow::onClose(WindowHandle, const CloseEvent&) {
 }
 
 LResult MainWindow::onDestroy(WindowHandle window, const DestroyEvent& event) {
-    appState.setRequestExit();
+    appState_.setRequestExit();
     return platform().defWindowProc(window, event);
 }
 
 LResult MainWindow::onCommand(WindowHandle window, const CommandEvent& event) {
-    return menuManager.onCommand(window, event, pointerFractionX, pointerFractionY);
+    return menuManager_.onCommand(window, event, pointerFractionX, pointerFractionY);
 }
 
 LResult MainWindow::onMenuOpen(WindowHandle, const MenuOpenEvent& event) {
-    menuManager.menuOpening(event.menu);
+    menuManager_.menuOpening(event.menu);
     return 0;
 }
 
@@ -135,13 +135,13 @@ LResult MainWindow::onKey(WindowHandle window, const KeyEvent& event) {
 
 LResult MainWindow::onChar(WindowHandle window, const CharEvent& event) {
     if (event.system) return onOtherEvent(window, event);
-    ModeManager::Mode mode = modeManager.get();
+    ModeManager::Mode mode = modeManager_.get();
     if (mode == ModeManager::COMMAND || mode == ModeManager::LIVEPLAY ||
         mode == ModeManager::LIVEPLAYPAUSE)
-        commandManager.command(CommandManager::commandTypeAsciiKeyboard,
+        commandManager_.command(CommandManager::commandTypeAsciiKeyboard,
                                static_cast<int>(event.character));
     else
-        modeManager.set(ModeManager::COMMAND);
+        modeManager_.set(ModeManager::COMMAND);
     return platform().defWindowProc(window, event);
 }
 
@@ -173,7 +173,7 @@ LResult MainWindow::onOtherEvent(WindowHandle window, const WindowEvent& event) 
 bool MainWindow::onKeyCommand(const KeyEvent& event) {
     // Keys beyond 16 bits and repeats are left to the platform.
     if (event.virtualKey > 0xFFFF || event.repeat != 1) return false;
-    switch (KeyCommands::run({event.virtualKey, event.modifiers}, scopeManager)) {
+    switch (KeyCommands::run({event.virtualKey, event.modifiers}, scopeManager_)) {
     case KeyCommands::Outcome::Done:
         return true;
     case KeyCommands::Outcome::Unknown:
@@ -188,29 +188,29 @@ bool MainWindow::onKeyCommand(const KeyEvent& event) {
 }
 
 LResult MainWindow::onScroll(WindowHandle, const ScrollEvent& event) {
-    ModeManager::Mode mode = modeManager.get();
+    ModeManager::Mode mode = modeManager_.get();
     if (mode != ModeManager::COMMAND && mode != ModeManager::LIVEPLAYPAUSE) {
-        modeManager.set(ModeManager::COMMAND);
+        modeManager_.set(ModeManager::COMMAND);
         return 0;
     }
     const int code = event.code;
     const int position = event.position;
     switch (code) {
     case SB_LINELEFT:
-        scopeManager.gotoPreviousNote();
+        scopeManager_.gotoPreviousNote();
         break;
     case SB_LINERIGHT:
-        scopeManager.gotoNextNote();
+        scopeManager_.gotoNextNote();
         break;
     case SB_PAGELEFT:
-        scopeManager.pageBack();
+        scopeManager_.pageBack();
         break;
     case SB_PAGERIGHT:
-        scopeManager.pageForward();
+        scopeManager_.pageForward();
         break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK:
-        scopeManager.gotoFraction(static_cast<double>(position) / scrollMax);
+        scopeManager_.gotoFraction(static_cast<double>(position) / scrollMax);
         break;
     case SB_TOP:
     case SB_BOTTOM:
@@ -225,20 +225,20 @@ LResult MainWindow::onScroll(WindowHandle, const ScrollEvent& event) {
 
 LResult MainWindow::onWheel(WindowHandle, const WheelEvent& event) {
     bool up = event.delta > 0;
-    const std::optional<DisplayType> type = viewManager.displayType();
+    const std::optional<DisplayType> type = viewManager_.displayType();
     if (!type) return 0;
     switch (*type) {
     case DisplayType::PIANO_ROLL:
         if (hover.note && hover.distance == 0.0) {
-            viewManager.scaleNoteHeight(up ? 1.05 : 1.0 / 1.05);
+            viewManager_.scaleNoteHeight(up ? 1.05 : 1.0 / 1.05);
             break;
         }
         [[fallthrough]];
     case DisplayType::INTERVAL_AND_PITCH:
         if (up)
-            scopeManager.zoomIn();
+            scopeManager_.zoomIn();
         else
-            scopeManager.zoomOut();
+            scopeManager_.zoomOut();
         break;
     default:
         break;
@@ -247,7 +247,7 @@ LResult MainWindow::onWheel(WindowHandle, const WheelEvent& event) {
 }
 
 void MainWindow::trackPointer(const Point& screen) {
-    ModeManager::Mode mode = modeManager.get();
+    ModeManager::Mode mode = modeManager_.get();
     if (mode != ModeManager::COMMAND && mode != ModeManager::LIVEPLAYPAUSE) {
         hover.note = nullptr;
         return;
@@ -260,9 +260,9 @@ void MainWindow::trackPointer(const Point& screen) {
     if (!p.getClientRect(hwnd, client) || client.width() <= 0 || client.height() <= 0) return;
     pointerFractionX = static_cast<double>(pointerClient.x) / client.width();
     pointerFractionY = static_cast<double>(pointerClient.y) / client.height();
-    NoteHit hit = scopeManager.nearestNote(pointerFractionX, pointerFractionY,
-                                           displayExtents.pitchTop, displayExtents.yTop,
-                                           displayExtents.pitchBottom, displayExtents.yBottom);
+    NoteHit hit = scopeManager_.nearestNote(pointerFractionX, pointerFractionY,
+                                            displayExtents.pitchTop, displayExtents.yTop,
+                                            displayExtents.pitchBottom, displayExtents.yBottom);
     if (!sameHit(hit, hover)) {
         hover = hit;
         invalidateAll();
@@ -272,19 +272,19 @@ void MainWindow::trackPointer(const Point& screen) {
 void MainWindow::onLeftButton(const Point& position) {
     const int x = position.x;
     const int y = position.y;
-    ModeManager::Mode mode = modeManager.get();
+    ModeManager::Mode mode = modeManager_.get();
     if (mode == ModeManager::LIVEPLAYPAUSE) return;
     if (mode != ModeManager::COMMAND) {
-        modeManager.set(ModeManager::COMMAND);
+        modeManager_.set(ModeManager::COMMAND);
         return;
     }
     int pitchClass = keyboardKeyAt(x, y);
     if (pitchClass >= 0) {
         // The same command as that key pressed on a MIDI keyboard.
-        upcall(upcalls.midiKeyboardCommand, pitchClass);
+        upcall(upcalls_.midiKeyboardCommand, pitchClass);
         return;
     }
     Rect client;
     if (!platform().getClientRect(hwnd, client) || client.width() <= 0) return;
-    scopeManager.gotoScopeFraction(x, client.width());
+    scopeManager_.gotoScopeFraction(x, client.width());
 }

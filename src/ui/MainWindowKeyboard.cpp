@@ -53,12 +53,12 @@ int MainWindow::keyboardKeyAt(int32_t x, int32_t y) const {
 }
 
 void MainWindow::paintKeyboard() {
-    if (!viewManager.showMidiKeyboardMenu()) {
+    if (!viewManager_.showMidiKeyboardMenu()) {
         keyboardHeightFraction = 0.0;
         clearKeyRects();
         return;
     }
-    KeyboardMenuPage* page = pageForClass(commandManager.getCurrentClass());
+    KeyboardMenuPage* page = commandManager_.page(commandManager_.getCurrentClass());
     if (!page) {
         // Logged, not fatal: the window goes on without its strip.
         dprintf("MainWindow::paintKeyboard() kssm is NULL");
@@ -68,19 +68,19 @@ void MainWindow::paintKeyboard() {
     }
     page->update();
     layoutKeyboard(paintClient);
-    graphics.fillPixelRect(keyboardRect, colorGrey);
+    graphics_.fillPixelRect(keyboardRect, colorGrey);
     const int top = keyboardRect.top;
     for (int i = 0; i < 7; ++i) {
         const Rect& key = whiteKeyRects[i];
-        graphics.fillPixelRect(Rect{key.left, top + keyGap, key.right, top + 35}, colorWhite);
+        graphics_.fillPixelRect(Rect{key.left, top + keyGap, key.right, top + 35}, colorWhite);
         Rect labelArea{key.left, top + 35, key.right, key.bottom};
-        graphics.fillPixelRect(labelArea, colorWhite);
+        graphics_.fillPixelRect(labelArea, colorWhite);
         const KeyboardMenuPage::Item& item = page->whiteKey(i);
-        if (*item.label) graphics.drawLabelToFit(labelArea, item.label, item.color);
+        if (*item.label) graphics_.drawLabelToFit(labelArea, item.label, item.color);
     }
     for (int j = 0; j < 5; ++j) {
-        graphics.fillPixelRect(blackKeyRects[j], colorBlack);
+        graphics_.fillPixelRect(blackKeyRects[j], colorBlack);
         const KeyboardMenuPage::Item& item = page->blackKey(j);
-        graphics.drawLabelToFit(blackKeyRects[j], item.label, item.color);
+        graphics_.drawLabelToFit(blackKeyRects[j], item.label, item.color);
     }
 }

@@ -31,18 +31,18 @@ bool isLive(ModeManager::Mode mode) {
 
 bool MainWindow::paint() {
     if (!hwnd) return false;
-    ModeManager::Mode mode = modeManager.get();
+    ModeManager::Mode mode = modeManager_.get();
     // While the pacing thread runs, only its requests draw. When it is idle (also in a
     // paused live view) every request draws, so the picture survives a resize or an
     // uncovering.
-    bool paced = mode != ModeManager::COMMAND && realTimeRenderingThread.running;
-    if (paced && !realTimeRenderingThread.frameRequested) return false;
+    bool paced = mode != ModeManager::COMMAND && realTimeRenderingThread_.running;
+    if (paced && !realTimeRenderingThread_.frameRequested) return false;
 
     if (++paintDepth > 1) {
         --paintDepth;
         return false;
     }
-    realTimeRenderingThread.frameRequested = false;
+    realTimeRenderingThread_.frameRequested = false;
 
     Platform& p = platform();
     Rect client;
@@ -57,18 +57,18 @@ bool MainWindow::paint() {
         return false;
     }
     paintClient = client;
-    if (graphics.beginFrame(context->glSurface(), &font, client.left, client.top, client.width(),
-                            client.height())) {
-        graphics.fillRect(GlRect{-1.0, -1.0, 1.0, 1.0}, colorManager.backgroundColor());
+    if (graphics_.beginFrame(context->glSurface(), &font, client.left, client.top, client.width(),
+                             client.height())) {
+        graphics_.fillRect(GlRect{-1.0, -1.0, 1.0, 1.0}, colorManager_.backgroundColor());
         if (paced) {
             paintRunFrame();
         } else {
             if (mode == ModeManager::COMMAND) paintKeyboard();
             paintDisplay();
         }
-        graphics.swap();
+        graphics_.swap();
         // The song is on the screen: now its dumps may take their time.
-        if (kivData.hasDeferredDumps()) kivData.startDeferredDumps();
+        if (kivData_.hasDeferredDumps()) kivData_.startDeferredDumps();
     }
     p.endPaint(hwnd, context);
     --paintDepth;
@@ -76,38 +76,38 @@ bool MainWindow::paint() {
 }
 
 void MainWindow::paintDisplay() {
-    ModeManager::Mode mode = modeManager.get();
+    ModeManager::Mode mode = modeManager_.get();
     if (isLive(mode))
-        noteHistory.decay(clockSeconds());
+        noteHistory_.decay(clockSeconds());
     else
-        noteHistory.advance();
+        noteHistory_.advance();
 
-    if (const std::optional<DisplayType> type = viewManager.displayType())
-        displays.paint(*type, frameContext(graphics.viewportWidth(), graphics.viewportHeight()));
+    if (const std::optional<DisplayType> type = viewManager_.displayType())
+        displays.paint(*type, frameContext(graphics_.viewportWidth(), graphics_.viewportHeight()));
     else
-        dprintf("ERROR: display type %d unsupported", viewManager.displayTypeNumber());
+        dprintf("ERROR: display type %d unsupported", viewManager_.displayTypeNumber());
 
     if (!isLive(mode)) paintSongTime();
 }
 
 void MainWindow::paintRunFrame() {
-    midiRun.update();
+    midiRun_.update();
     paintDisplay();
 }
 
 FrameContext MainWindow::frameContext(int width, int height) {
-    return FrameContext{graphics,
+    return FrameContext{graphics_,
                         width,
                         height,
-                        modeManager.get(),
-                        midiRun.currentTime(),
-                        midiRun.getFrameInterval(),
-                        scopeManager,
-                        kivData,
-                        partManager,
-                        colorManager,
-                        viewManager,
-                        noteHistory,
+                        modeManager_.get(),
+                        midiRun_.currentTime(),
+                        midiRun_.getFrameInterval(),
+                        scopeManager_,
+                        kivData_,
+                        partManager_,
+                        colorManager_,
+                        viewManager_,
+                        noteHistory_,
                         palette,
                         keyboardHeightFraction,
                         hover,
@@ -115,6 +115,6 @@ FrameContext MainWindow::frameContext(int width, int height) {
 }
 
 void MainWindow::paintSongTime() {
-    if (viewManager.showSongTime())
-        SongTimeLabel::draw(graphics, scopeManager.scopeMidTime(), colorGrey);
+    if (viewManager_.showSongTime())
+        SongTimeLabel::draw(graphics_, scopeManager_.scopeMidTime(), colorGrey);
 }

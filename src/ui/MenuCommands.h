@@ -4,6 +4,19 @@
 
 #include <cstdint>
 
+class AppState;
+class ColorAdjuster;
+class ColorManager;
+class FileStateManager;
+class MainWindow;
+class MenuManager;
+class MidiManager;
+class MidiObject;
+class ModeManager;
+class PartManager;
+class ScopeManager;
+class ViewManager;
+
 // A menu or accelerator command as the main window receives it, with the last pointer
 // position as fractions of the client area (for the commands about the note under it).
 struct MenuCommand {
@@ -24,5 +37,26 @@ public:
         Unknown, // not a command of this window
     };
 
-    static Outcome run(const MenuCommand& command);
+    // What the commands change and refresh.
+    struct Subsystems {
+        AppState& appState;
+        ColorAdjuster& colorAdjuster;
+        ColorManager& colorManager;
+        FileStateManager& fileStateManager;
+        MainWindow& mainWindow;
+        MenuManager& menuManager;
+        MidiManager& midiManager;
+        MidiObject& midiObject;
+        ModeManager& modeManager;
+        PartManager& partManager;
+        ScopeManager& scopeManager;
+        ViewManager& viewManager;
+    };
+
+    explicit MenuCommands(const Subsystems& subsystems) : subsystems_(subsystems) {}
+
+    Outcome run(const MenuCommand& command) const;
+
+private:
+    Subsystems subsystems_;
 };

@@ -30,6 +30,15 @@ constexpr uint32_t displayTypeCommands[DISPLAY_TYPE_COUNT] = {
 
 } // namespace
 
+MenuManager::MenuManager(AppState& app, ColorAdjuster& adjuster, ColorManager& colors,
+                         FileStateManager& fileState, MainWindow& window, MidiManager& midi,
+                         MidiObject& devices, ModeManager& modes, PartManager& parts,
+                         ScopeManager& scope, ViewManager& view)
+    : commands_({app, adjuster, colors, fileState, window, *this, midi, devices, modes, parts,
+                 scope, view}),
+      colorManager_(colors), fileStateManager_(fileState), midiManager_(midi), midiObject_(devices),
+      modeManager_(modes), viewManager_(view) {}
+
 uint32_t MenuManager::displayTypeCommand(DisplayType type) {
     return displayTypeCommands[displayTypeToNumber(type)];
 }
@@ -69,16 +78,16 @@ void MenuManager::fillDeviceMenus() {
     if (MenuHandle in = deviceMenu(midiInPosition)) {
         while (p.getMenuItemCount(in) > 0)
             p.removeMenu(in, 0, MF_BYPOSITION);
-        for (uint32_t i = 0; i < midiObject.getNumInDevices(); ++i) {
-            p.appendMenu(in, MF_STRING, nextId, midiObject.inName(i));
+        for (uint32_t i = 0; i < midiObject_.getNumInDevices(); ++i) {
+            p.appendMenu(in, MF_STRING, nextId, midiObject_.inName(i));
             inIds.push_back(nextId++);
         }
     }
     if (MenuHandle out = deviceMenu(midiOutPosition)) {
         while (p.getMenuItemCount(out) > 0)
             p.removeMenu(out, 0, MF_BYPOSITION);
-        for (uint32_t i = 0; i < midiObject.getNumOutDevices(); ++i) {
-            p.appendMenu(out, MF_STRING, nextId, midiObject.outName(i));
+        for (uint32_t i = 0; i < midiObject_.getNumOutDevices(); ++i) {
+            p.appendMenu(out, MF_STRING, nextId, midiObject_.outName(i));
             outIds.push_back(nextId++);
         }
     }
@@ -87,7 +96,7 @@ void MenuManager::fillDeviceMenus() {
 void MenuManager::menuOpening(MenuHandle popup) {
     MenuHandle midi = menu ? platform().getSubMenu(menu, midiMenuPosition) : nullptr;
     if (!popup || popup != midi) return;
-    midiManager.refreshDevices();
+    midiManager_.refreshDevices();
     fillDeviceMenus();
     updateEnables();
     updateChecks();
@@ -103,7 +112,7 @@ void MenuManager::enable(uint32_t id, bool on) {
 
 LResult MenuManager::onCommand(WindowHandle window, const CommandEvent& command, double pointerX,
                                double pointerY) {
-    switch (MenuCommands::run({window, command.id, pointerX, pointerY})) {
+    switch (commands_.run({window, command.id, pointerX, pointerY})) {
     case MenuCommands::Outcome::Done:
         return 0;
     case MenuCommands::Outcome::Unknown: {
@@ -122,31 +131,31 @@ LResult MenuManager::onCommand(WindowHandle window, const CommandEvent& command,
 
 void MenuManager::updateChecks() {
     if (!menu) return;
-    check(IDM_NOW_LINE, viewManager.showNowLine());
-    check(IDM_MIDI_KEYBOARD_MENU, viewManager.showMidiKeyboardMenu());
-    check(IDM_DIAGNOSTIC_WINDOW, viewManager.showDiagnosticWindow());
-    check(IDM_SONG_TIME, viewManager.showSongTime());
-    check(IDM_LIVE_PLAY, modeManager.get() == ModeManager::LIVEPLAY);
-    check(IDM_COLOR_BY_PART, viewManager.coloringMode() == ViewManager::ColoringMode::BY_PART);
+    check(IDM_NOW_LINE, viewManager_.showNowLine());
+    check(IDM_MIDI_KEYBOARD_MENU, viewManager_.showMidiKeyboardMenu());
+    check(IDM_DIAGNOSTIC_WINDOW, viewManager_.showDiagnosticWindow());
+    check(IDM_SONG_TIME, viewManager_.showSongTime());
+    check(IDM_LIVE_PLAY, modeManager_.get() == ModeManager::LIVEPLAY);
+    check(IDM_COLOR_BY_PART, viewManager_.coloringMode() == ViewManager::ColoringMode::BY_PART);
     check(IDM_COLOR_BY_PITCH_CLASS,
-          viewManager.coloringMode() == ViewManager::ColoringMode::BY_PITCH_CLASS);
+          viewManager_.coloringMode() == ViewManager::ColoringMode::BY_PITCH_CLASS);
     for (int lines = 0; lines < 3; ++lines)
         check(IDM_START_LINES_NONE + lines,
-              viewManager.startLines() == static_cast<ViewManager::StartLines>(lines));
+              viewManager_.startLines() == static_cast<ViewManager::StartLines>(lines));
     for (DisplayType type : ALL_DISPLAY_TYPES)
-        check(displayTypeCommand(type), viewManager.displayType() == type);
+        check(displayTypeCommand(type), viewManager_.displayType() == type);
     for (size_t i = 0; i < inIds.size(); ++i)
-        check(inIds[i], i == midiManager.getInDevice());
+        check(inIds[i], i == midiManager_.getInDevice());
     for (size_t i = 0; i < outIds.size(); ++i)
-        check(outIds[i], i == midiManager.getOutDevice());
-    check(IDM_FORCE_CHANNEL_1, midiManager.getForceChannelOnePlayback());
+        check(outIds[i], i == midiManager_.getOutDevice());
+    check(IDM_FORCE_CHANNEL_1, midiManager_.getForceChannelOnePlayback());
     for (int pitchClass = 0; pitchClass < 12; ++pitchClass)
-        check(IDM_TONIC_C + pitchClass, colorManager.tonic() == pitchClass);
+        check(IDM_TONIC_C + pitchClass, colorManager_.tonic() == pitchClass);
 }
 
 void MenuManager::updateEnables() {
     if (!menu) return;
-    bool free = modeManager.isFree();
+    bool free = modeManager_.isFree();
     for (uint32_t id : inIds)
         enable(id, free);
     for (uint32_t id : outIds)
@@ -155,10 +164,10 @@ void MenuManager::updateEnables() {
     enable(IDM_MIDI_KEYBOARD_MENU, free);
     enable(IDM_FORCE_CHANNEL_1, free);
     enable(IDM_LIVE_PLAY, free);
-    enable(IDM_SAVE, free && fileStateManager.canSave());
-    enable(IDM_SAVE_AS, free && fileStateManager.hasSong());
-    enable(IDM_CLOSE, free && fileStateManager.hasSong());
-    enable(IDM_EXPORT_VIDEO, fileStateManager.hasSong());
+    enable(IDM_SAVE, free && fileStateManager_.canSave());
+    enable(IDM_SAVE_AS, free && fileStateManager_.hasSong());
+    enable(IDM_CLOSE, free && fileStateManager_.hasSong());
+    enable(IDM_EXPORT_VIDEO, fileStateManager_.hasSong());
     // The player does not edit songs: these would do nothing, so they say so by being grey.
     for (uint32_t id : {IDM_SELECT_ALL, IDM_CUT, IDM_COPY, IDM_PASTE})
         enable(id, false);

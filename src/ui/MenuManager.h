@@ -4,6 +4,7 @@
 #include "platform/WindowEvent.h"
 #include "render/ScopeManager.h"
 #include "render/displays/DisplayType.h"
+#include "ui/MenuCommands.h"
 
 #include <cstdint>
 #include <optional>
@@ -20,6 +21,11 @@ public:
     static constexpr int midiMenuPosition = 3;
     static constexpr int midiInPosition = 0;
     static constexpr int midiOutPosition = 1;
+
+    MenuManager(AppState& app, ColorAdjuster& adjuster, ColorManager& colors,
+                FileStateManager& fileState, MainWindow& window, MidiManager& midi,
+                MidiObject& devices, ModeManager& modes, PartManager& parts, ScopeManager& scope,
+                ViewManager& view);
 
     // Takes the window's menu bar and builds the device submenus.
     void attach(WindowHandle window);
@@ -51,6 +57,13 @@ private:
     void check(uint32_t id, bool on);
     void enable(uint32_t id, bool on);
 
+    MenuCommands commands_;
+    ColorManager& colorManager_;
+    FileStateManager& fileStateManager_;
+    MidiManager& midiManager_;
+    MidiObject& midiObject_;
+    ModeManager& modeManager_;
+    ViewManager& viewManager_;
     MenuHandle menu = nullptr;
     std::vector<uint32_t> inIds;
     std::vector<uint32_t> outIds;

@@ -8,42 +8,42 @@
 
 void PlayerSongEvents::songCleared() {
     // The window's note under the pointer must not outlive the song.
-    upcall(upcalls.forgetHover);
-    colorManager.loadHarmonicColors();
-    fileStateManager.setEmpty();
-    scopeManager.reset();
+    upcall(upcalls_.forgetHover);
+    colorManager_.loadHarmonicColors();
+    fileStateManager_.setEmpty();
+    scopeManager_.reset();
 }
 
 void PlayerSongEvents::partsAssigned() {
-    colorManager.assignPartColors();
+    colorManager_.assignPartColors();
 }
 
 void PlayerSongEvents::fileOpened(bool ownFormat) {
     if (ownFormat)
-        fileStateManager.setOwnFormat();
+        fileStateManager_.setOwnFormat();
     else
-        fileStateManager.setImported();
+        fileStateManager_.setImported();
 }
 
 void PlayerSongEvents::songSpanKnown() {
-    scopeManager.setStaticScope();
+    scopeManager_.setStaticScope();
 }
 
 void PlayerSongEvents::fileReadOnly() {
-    fileStateManager.setReadOnly();
+    fileStateManager_.setReadOnly();
 }
 
 void PlayerSongEvents::loadFinished() {
-    noteHistory.configure(DECAY_BAND_COUNT, decayTable);
+    noteHistory_.configure(DECAY_BAND_COUNT, decayTable);
     // The window title suffix (" -- " name, " [Read-only]" in file states 0 and 5).
-    upcall(upcalls.updateTitle);
+    upcall(upcalls_.updateTitle);
 }
 
 void PlayerSongEvents::songSaved() {
-    fileStateManager.setSaved();
-    upcall(upcalls.updateTitle);
+    fileStateManager_.setSaved();
+    upcall(upcalls_.updateTitle);
 }
 
 void PlayerSongEvents::noteRecorded(const KivEvent* event) {
-    noteHistory.event(event);
+    noteHistory_.event(event);
 }

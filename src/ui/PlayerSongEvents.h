@@ -2,10 +2,21 @@
 
 #include "song/SongObserver.h"
 
+class ColorManager;
+class FileStateManager;
+class NoteHistory;
+class ScopeManager;
+struct Upcalls;
+
 // Carries the song store's news to the file state, the scope, the colours, the note
 // history and the window.
 class PlayerSongEvents : public SongObserver {
 public:
+    PlayerSongEvents(Upcalls& calls, ColorManager& colors, FileStateManager& fileState,
+                     ScopeManager& scope, NoteHistory& history)
+        : upcalls_(calls), colorManager_(colors), fileStateManager_(fileState),
+          scopeManager_(scope), noteHistory_(history) {}
+
     void songCleared() override;
     void partsAssigned() override;
     void fileOpened(bool ownFormat) override;
@@ -14,6 +25,13 @@ public:
     void loadFinished() override;
     void songSaved() override;
     void noteRecorded(const KivEvent* event) override;
+
+private:
+    Upcalls& upcalls_;
+    ColorManager& colorManager_;
+    FileStateManager& fileStateManager_;
+    ScopeManager& scopeManager_;
+    NoteHistory& noteHistory_;
 };
 
 extern PlayerSongEvents playerSongEvents;

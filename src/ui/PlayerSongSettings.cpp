@@ -6,68 +6,68 @@
 #include "render/ViewManager.h"
 
 Hsl PlayerSongSettings::offPartHsl(int part) const {
-    return colorManager.offPartHsl(part);
+    return colorManager_.offPartHsl(part);
 }
 
 Hsl PlayerSongSettings::onPartHsl(int part) const {
-    return colorManager.onPartHsl(part);
+    return colorManager_.onPartHsl(part);
 }
 
 bool PlayerSongSettings::setPartHsl(int part, const Hsl& off, const Hsl& on) {
-    return colorManager.setPartHsl(part, off, on);
+    return colorManager_.setPartHsl(part, off, on);
 }
 
 Hsl PlayerSongSettings::backgroundHsl() const {
-    return colorManager.backgroundHsl();
+    return colorManager_.backgroundHsl();
 }
 
 void PlayerSongSettings::setBackgroundHsl(const Hsl& hsl) {
-    colorManager.setBackgroundHsl(hsl);
+    colorManager_.setBackgroundHsl(hsl);
 }
 
 void PlayerSongSettings::defaultBackground() {
-    colorManager.defaultBackground();
+    colorManager_.defaultBackground();
 }
 
 int PlayerSongSettings::tonic() const {
-    return colorManager.tonic();
+    return colorManager_.tonic();
 }
 
 bool PlayerSongSettings::setTonic(int pitch) {
-    return colorManager.setTonic(pitch);
+    return colorManager_.setTonic(pitch);
 }
 
 double PlayerSongSettings::scopeWidth() const {
     // The width the user chose, not the span the scope has for this song (a short song
     // narrows it); 0 stands for the default.
-    const double width = scopeManager.scopeDuration();
+    const double width = scopeManager_.scopeDuration();
     return width > 0 ? width : ScopeManager::DEFAULT_SPAN;
 }
 
 void PlayerSongSettings::setScopeWidth(double seconds) {
-    scopeManager.setScopeDuration(seconds);
+    scopeManager_.setScopeDuration(seconds);
 }
 
 double PlayerSongSettings::noteHeight() const {
-    return viewManager.noteHeight();
+    return viewManager_.noteHeight();
 }
 
 void PlayerSongSettings::setNoteHeight(double height) {
-    viewManager.setNoteHeight(height);
+    viewManager_.setNoteHeight(height);
 }
 
 int PlayerSongSettings::coloringMode() const {
-    return static_cast<int>(viewManager.coloringMode());
+    return static_cast<int>(viewManager_.coloringMode());
 }
 
 void PlayerSongSettings::setColoringMode(int mode) {
-    viewManager.setColoringMode(static_cast<ViewManager::ColoringMode>(mode));
+    viewManager_.setColoringMode(static_cast<ViewManager::ColoringMode>(mode));
 }
 
 bool PlayerSongSettings::forceChannelOne() const {
-    return midiObject.getForceChannelOne();
+    return midiObject_.getForceChannelOne();
 }
 
 void PlayerSongSettings::setForceChannelOne(bool force) {
-    midiObject.setForceChannelOne(force);
+    midiObject_.setForceChannelOne(force);
 }

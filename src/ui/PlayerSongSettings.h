@@ -2,10 +2,19 @@
 
 #include "song/SongSettings.h"
 
+class ColorManager;
+class MidiObject;
+class ScopeManager;
+class ViewManager;
+
 // The song file's settings as the colours, the scope, the view and the MIDI output keep
 // them.
 class PlayerSongSettings : public SongSettings {
 public:
+    PlayerSongSettings(ColorManager& colors, ScopeManager& scope, ViewManager& view,
+                       MidiObject& midi)
+        : colorManager_(colors), scopeManager_(scope), viewManager_(view), midiObject_(midi) {}
+
     Hsl offPartHsl(int part) const override;
     Hsl onPartHsl(int part) const override;
     bool setPartHsl(int part, const Hsl& off, const Hsl& on) override;
@@ -22,6 +31,12 @@ public:
     void setColoringMode(int mode) override;
     bool forceChannelOne() const override;
     void setForceChannelOne(bool force) override;
+
+private:
+    ColorManager& colorManager_;
+    ScopeManager& scopeManager_;
+    ViewManager& viewManager_;
+    MidiObject& midiObject_;
 };
 
 extern PlayerSongSettings playerSongSettings;

@@ -2,9 +2,14 @@
 
 #include "ui/KeyboardMenuPage.h"
 
+class AppState;
+
 // The "Show" page (D#): display switches, most of them not available here.
 class ViewMenuPage : public KeyboardMenuPage {
 public:
-    ViewMenuPage();
+    explicit ViewMenuPage(const AppState& app);
     void update() override;
+
+private:
+    const AppState& appState_;
 };

@@ -33,7 +33,7 @@ int32_t* sideOf(Rect& r, int side) {
 
 } // namespace
 
-Window::Window() = default;
+Window::Window(Configuration& config) : configuration_(config) {}
 
 // The platform window is not destroyed: it goes with the process.
 Window::~Window() {
@@ -131,8 +131,8 @@ LResult Window::onOtherEvent(WindowHandle, const WindowEvent&) {
     return 0;
 }
 
-uint16_t Window::registerClass(WindowProcedure procedure, int iconId, int menuId, int smallIconId,
-                               bool background) {
+uint16_t Window::registerClass(const WindowProcedure& procedure, int iconId, int menuId,
+                               int smallIconId, bool background) {
     WindowClass windowClass;
     windowClass.name = className;
     windowClass.style = CS_VREDRAW | CS_HREDRAW;
@@ -144,7 +144,8 @@ uint16_t Window::registerClass(WindowProcedure procedure, int iconId, int menuId
     return platform().registerClass(windowClass);
 }
 
-void Window::createWindow(WindowProcedure, int32_t x, int32_t y, int32_t width, int32_t height) {
+void Window::createWindow(const WindowProcedure&, int32_t x, int32_t y, int32_t width,
+                          int32_t height) {
     createPlatformWindow(WS_OVERLAPPEDWINDOW, false, x, y, width, height);
 }
 
@@ -163,7 +164,7 @@ void Window::createPlatformWindow(uint32_t style, bool openGl, int32_t x, int32_
 }
 
 void Window::create(InstanceHandle instance, const char* windowTitle, int classNameId, int iconId,
-                    int menuId, int smallIconId, WindowProcedure procedure, int showCommand,
+                    int menuId, int smallIconId, const WindowProcedure& procedure, int showCommand,
                     WindowRegistry& registry, const char* prefix, bool background) {
     hInstance = instance;
     std::snprintf(title, sizeof title, "%s", windowTitle ? windowTitle : "");
@@ -180,7 +181,7 @@ void Window::create(InstanceHandle instance, const char* windowTitle, int classN
         char name[160];
         key(name, configPrefix, found);
         int value = 0;
-        if (!configuration.getInt(name, value)) break;
+        if (!configuration_.getInt(name, value)) break;
         *sideOf(placement, found) = value;
     }
     int32_t x = CW_USEDEFAULT, y = 0, width = CW_USEDEFAULT, height = 0;
@@ -221,7 +222,7 @@ void Window::savePlacement() {
     for (int side = 0; side < 4; ++side) {
         char name[160];
         key(name, configPrefix, side);
-        configuration.setInt(name, *sideOf(placement, side));
+        configuration_.setInt(name, *sideOf(placement, side));
     }
     hwnd = nullptr;
 }

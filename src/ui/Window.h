@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
+class Configuration;
 class WindowRegistry;
 
 // The base of the program's top-level windows: registers the window class, creates the
@@ -14,7 +15,7 @@ class WindowRegistry;
 // except that hwnd may be read from any thread (to invalidate).
 class Window {
 public:
-    Window();
+    explicit Window(Configuration& config);
     virtual ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -22,16 +23,16 @@ public:
     // Routes an event to the handler of its kind below.
     virtual LResult handle(WindowHandle window, const WindowEvent& event);
     // Returns the class atom (0 when the platform refused; nobody needs it).
-    virtual uint16_t registerClass(WindowProcedure procedure, int iconId, int menuId,
+    virtual uint16_t registerClass(const WindowProcedure& procedure, int iconId, int menuId,
                                    int smallIconId, bool background);
     // Creates the platform window and stores hwnd; the procedure is the class's.
-    virtual void createWindow(WindowProcedure procedure, int32_t x, int32_t y, int32_t width,
+    virtual void createWindow(const WindowProcedure& procedure, int32_t x, int32_t y, int32_t width,
                               int32_t height);
 
     // classNameId 0 names the class "DIAG". The four placement keys are prefix + ".top",
     // ".left", ".bottom", ".right"; without all four the platform places the window.
     void create(InstanceHandle instance, const char* windowTitle, int classNameId, int iconId,
-                int menuId, int smallIconId, WindowProcedure procedure, int showCommand,
+                int menuId, int smallIconId, const WindowProcedure& procedure, int showCommand,
                 WindowRegistry& registry, const char* prefix, bool background);
     // Takes in the restored rectangle and the client size; a new client size repaints
     // the whole client area once.
@@ -68,4 +69,6 @@ protected:
     // Creates the platform window of this class and title and stores hwnd.
     void createPlatformWindow(uint32_t style, bool openGl, int32_t x, int32_t y, int32_t width,
                               int32_t height);
+
+    Configuration& configuration_;
 };

@@ -14,6 +14,6 @@ LResult WindowRegistry::dispatch(WindowHandle window, const WindowEvent& event) 
     return 0;
 }
 
-LResult windowProc(WindowHandle window, const WindowEvent& event) {
-    return windowRegistry.dispatch(window, event);
+WindowProcedure WindowRegistry::procedure() {
+    return [this](WindowHandle window, const WindowEvent& event) { return dispatch(window, event); };
 }

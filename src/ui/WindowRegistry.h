@@ -12,6 +12,8 @@ class WindowRegistry {
 public:
     void add(Window* window);
     LResult dispatch(WindowHandle window, const WindowEvent& event);
+    // The window procedure of every window class: dispatch on this registry.
+    WindowProcedure procedure();
     const std::vector<Window*>& windows() const { return windows_; }
     void reset() { windows_.clear(); }
 
@@ -20,6 +22,3 @@ private:
 };
 
 extern WindowRegistry windowRegistry;
-
-// The window procedure of every window class.
-LResult windowProc(WindowHandle window, const WindowEvent& event);

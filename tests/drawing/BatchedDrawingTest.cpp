@@ -36,7 +36,7 @@ OffscreenSurface::Image drawOnce(DisplayType type, bool flushEach) {
     graphics.reset();
     graphics.batch().setFlushEach(flushEach);
     viewManager.setDisplayType(type);
-    OffscreenRenderer renderer;
+    OffscreenRenderer renderer{graphics, mainWindow, colorManager};
     EXPECT_TRUE(renderer.drawFrame(W, H));
     OffscreenSurface::Image image = renderer.read();
     graphics.batch().setFlushEach(false);
@@ -83,7 +83,7 @@ TEST(BatchedDrawing, RunsOfOneKindAndStateAreOneDrawCall) {
     TestSong song;
     buildSong(song);
     viewManager.setDisplayType(DisplayType::PIANO_ROLL);
-    OffscreenRenderer renderer;
+    OffscreenRenderer renderer{graphics, mainWindow, colorManager};
     ASSERT_TRUE(renderer.drawFrame(W, H));
     graphics.batch().clearDrawCalls();
     ASSERT_TRUE(renderer.drawFrame(W, H));

@@ -53,7 +53,7 @@ protected:
 
     TestSong song;
     TestFrame test;
-    NoteHistory history;
+    NoteHistory history{kivData, scopeManager, colorManager, modeManager};
     IntervalPitch display;
 };
 

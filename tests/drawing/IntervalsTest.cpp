@@ -60,7 +60,7 @@ TEST_F(IntervalsTest, DrawsNoChordForLessThanTwoSoundingClasses) {
         int whiteMarkers;
     } cases[] = {{"silence", {}, 0}, {"one class in two octaves", {62, 74}, 1}};
     for (const Case& c : cases) {
-        history = PlayedHistory();
+        history.restart();
         history.press(c.pitches);
         const auto image = draw();
         for (COLORREF chord : {kBlue, kGreen, kMagenta, kYellow, kRed})

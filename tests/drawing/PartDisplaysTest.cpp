@@ -80,7 +80,7 @@ protected:
     }
 
     TestSong song;
-    OffscreenRenderer renderer;
+    OffscreenRenderer renderer{graphics, mainWindow, colorManager};
 };
 
 // Part 0 rests exactly 0.8 s between its first two notes and 0.79 s between the next
@@ -277,7 +277,7 @@ TEST(PartDisplaysEmpty, ScopeWithoutWidthOrSongWithoutNotesDrawsOnlyTheNowLine) 
             }
             viewManager.setDisplayType(type);
             viewManager.setShowSongTime(false);
-            OffscreenRenderer renderer;
+            OffscreenRenderer renderer{graphics, mainWindow, colorManager};
             ASSERT_TRUE(renderer.drawFrame(101, 40));
             const auto image = renderer.read();
             EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));

@@ -47,7 +47,7 @@ protected:
     static int xAt(double t) { return static_cast<int>((t - 5.0) * 20.0); }
 
     TestSong song;
-    OffscreenRenderer renderer;
+    OffscreenRenderer renderer{graphics, mainWindow, colorManager};
     KivEvent* early = nullptr;
     KivEvent* high = nullptr;
     KivEvent* sounding = nullptr;
@@ -140,7 +140,7 @@ TEST_F(PianoRoll, NowLineStandsAtNowAndStopsAtTheKeyboardStrip) {
 
 TEST(PianoRollEmpty, NowLineInTheMiddleOfAnEmptyStore) {
     TestSong song; // nothing in it
-    OffscreenRenderer renderer;
+    OffscreenRenderer renderer{graphics, mainWindow, colorManager};
     ASSERT_TRUE(renderer.drawFrame(101, 40));
     const PixelBox line = findColor(renderer.read(), kGrey);
     ASSERT_FALSE(line.empty());
@@ -157,7 +157,7 @@ TEST(PianoRollEmpty, ScopeWithoutWidthDrawsOnlyTheNowLine) {
     song.finish();
     scopeManager.reset();
     viewManager.setStartLines(ViewManager::StartLines::GLOBAL);
-    OffscreenRenderer renderer;
+    OffscreenRenderer renderer{graphics, mainWindow, colorManager};
     ASSERT_TRUE(renderer.drawFrame(101, 40));
     const auto image = renderer.read();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -181,7 +181,7 @@ TEST(PianoRollEmpty, SongWithoutNotesShowsOnlyTheNowLine) {
     kivData.songEnd = 8.0;
     scopeManager.setStaticScope();
     ASSERT_LT(scopeManager.maxPitch(), scopeManager.minPitch());
-    OffscreenRenderer renderer;
+    OffscreenRenderer renderer{graphics, mainWindow, colorManager};
     ASSERT_TRUE(renderer.drawFrame(101, 40));
     const auto image = renderer.read();
     const PixelBox line = findColor(image, kGrey);
@@ -226,7 +226,7 @@ TEST(PianoRollStartLines, LocalStrokesSpanNeighboursInThePart) {
     scopeManager.setMidTime(10.0);
     viewManager.setShowNowLine(false);
     viewManager.setStartLines(ViewManager::StartLines::LOCAL);
-    OffscreenRenderer renderer;
+    OffscreenRenderer renderer{graphics, mainWindow, colorManager};
     ASSERT_TRUE(renderer.drawFrame(200, 150));
     const auto image = renderer.read();
     auto column = [&](int x) {

@@ -54,7 +54,7 @@ protected:
     }
 
     TestSong song;
-    OffscreenRenderer renderer;
+    OffscreenRenderer renderer{graphics, mainWindow, colorManager};
     double start = 0.0;
     int frames = 0;
 };
@@ -167,7 +167,7 @@ TEST(ShapesEmpty, NothingWithoutATimeAxis) {
     song.finish();
     scopeManager.reset();
     viewManager.setDisplayType(DisplayType::SHAPES);
-    OffscreenRenderer renderer;
+    OffscreenRenderer renderer{graphics, mainWindow, colorManager};
     ASSERT_TRUE(renderer.drawFrame(100, 100));
     EXPECT_EQ(findColor(renderer.read(), 0x000000, 8).count, 100 * 100);
 }

@@ -23,7 +23,13 @@ struct TestFrame {
 // A note history played by hand: keys pressed and released, the clock moved on.
 class PlayedHistory : public NoteHistory {
 public:
-    PlayedHistory() { configure(DECAY_BAND_COUNT, decayTable); }
+    PlayedHistory() : NoteHistory(kivData, scopeManager, colorManager, modeManager) { restart(); }
+
+    // No keys down, every level at 0, the clock at 0.
+    void restart() {
+        configure(DECAY_BAND_COUNT, decayTable);
+        clock_ = 0.0;
+    }
 
     void press(std::initializer_list<int> pitches) { send(pitches, NOTE_ON); }
     void release(std::initializer_list<int> pitches) { send(pitches, NOTE_OFF); }

@@ -76,7 +76,7 @@ protected:
     }
 
     TestSong song;
-    NoteHistory history;
+    NoteHistory history{kivData, scopeManager, colorManager, modeManager};
     TonalityState state;
     Palette palette;
     NoteHit hover;

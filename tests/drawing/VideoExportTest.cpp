@@ -3,7 +3,9 @@
 #include "render/VideoExport.h"
 #include "drawing/OffscreenFrame.h"
 #include "drawing/TestSong.h"
+#include "midi/MidiObject.h"
 #include "platform/video/VideoEncoder.h"
+#include "render/NoteHistory.h"
 #include "support/DecodedVideo.h"
 #include "support/TempDir.h"
 
@@ -39,7 +41,8 @@ VideoExportSettings settings(const std::string& path, double from, double to) {
 
 VideoExport::Result exportVideo(const VideoExportSettings& s) {
     const Font font{"Arial", 20, 700};
-    VideoExport exporter(s, font, makeVideoEncoder());
+    VideoExport exporter(s, font, makeVideoEncoder(), kivData, partManager, modeManager,
+                         scopeManager, colorManager, viewManager, noteHistory, midiObject);
     return exporter.run(nullptr);
 }
 
@@ -164,7 +167,9 @@ TEST_F(VideoExportTest, CancelledExportLeavesNoFileAndKeepsAnOldOne) {
         std::fclose(old);
     }
     const Font font{"Arial", 20, 700};
-    VideoExport exporter(settings(path, 0.0, 3.0), font, makeVideoEncoder());
+    VideoExport exporter(settings(path, 0.0, 3.0), font, makeVideoEncoder(), kivData, partManager,
+                         modeManager, scopeManager, colorManager, viewManager, noteHistory,
+                         midiObject);
     const VideoExport::Result result = exporter.run([&](const VideoExportProgress& p) {
         if (p.framesDone == 30) exporter.cancel();
     });

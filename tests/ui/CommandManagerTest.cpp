@@ -218,7 +218,7 @@ TEST_F(CommandManagerTest, StrayCommandsAreLoggedNotFatal) {
     EXPECT_EQ(logged("CommandManager::midiKeyboardCommand(cmdClassGoto, 1)"), 1);
     commandManager.midiKeyboardCommand(CommandManager::cmdClassView, 13);
     EXPECT_EQ(logged("CommandManager::midiKeyboardCommand(cmdClassView, 13)"), 1);
-    EXPECT_EQ(pageForClass(2), nullptr);
+    EXPECT_EQ(commandManager.page(2), nullptr);
     EXPECT_EQ(logged("UNIMPLEMENTED"), 2);
     EXPECT_FALSE(appState.isFatalError());
 }
@@ -267,7 +267,7 @@ TEST_F(CommandManagerTest, PageLabelsAndTheirColoursInThePlayer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cmdClass);
-        KeyboardMenuPage* page = pageForClass(c.cmdClass);
+        KeyboardMenuPage* page = commandManager.page(c.cmdClass);
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(labels(page), c.labels);
         EXPECT_EQ(colors(page), c.colors);
@@ -275,7 +275,7 @@ TEST_F(CommandManagerTest, PageLabelsAndTheirColoursInThePlayer) {
 }
 
 TEST_F(CommandManagerTest, ColoursFollowTheFileStateAndTheEditor) {
-    KeyboardMenuPage* file = pageForClass(CommandManager::cmdClassFile);
+    KeyboardMenuPage* file = commandManager.page(CommandManager::cmdClassFile);
     fileStateManager.setOwnFormat();
     fileStateManager.setEdited();
     EXPECT_EQ(colors(file)[11], B); // Save
@@ -284,11 +284,11 @@ TEST_F(CommandManagerTest, ColoursFollowTheFileStateAndTheEditor) {
     EXPECT_EQ(colors(file)[11], G);
 
     appState.setMode(2);
-    EXPECT_EQ(colors(pageForClass(CommandManager::cmdClassEdit)),
+    EXPECT_EQ(colors(commandManager.page(CommandManager::cmdClassEdit)),
               (std::vector<uint32_t>{W, W, R, W, W, G, G, G, G, G, G, G}));
-    EXPECT_EQ(colors(pageForClass(CommandManager::cmdClassRun)),
+    EXPECT_EQ(colors(commandManager.page(CommandManager::cmdClassRun)),
               (std::vector<uint32_t>{W, W, R, R, W, G, G, G, G, B, G, G}));
-    EXPECT_EQ(colors(pageForClass(CommandManager::cmdClassView))[7], B); // Note Starts
+    EXPECT_EQ(colors(commandManager.page(CommandManager::cmdClassView))[7], B); // Note Starts
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ namespace {
 // A top-level window that remembers what reached it, then lets the base run.
 class TestWindow : public Window {
 public:
+    TestWindow() : Window(configuration) {}
+
     LResult handle(WindowHandle window, const WindowEvent& event) override {
         seen.push_back({window, messageNumber(event)});
         return Window::handle(window, event);
@@ -44,8 +47,8 @@ protected:
         appState.reset();
     }
     void createFirst(int show = SW_SHOW) {
-        first.create(nullptr, "First", 0, 0, 0, 0, windowProc, show, windowRegistry, "first",
-                     false);
+        first.create(nullptr, "First", 0, 0, 0, 0, windowRegistry.procedure(), show, windowRegistry,
+                     "first", false);
     }
     std::string savedKeys() const { return configuration.writeText(); }
 
@@ -56,8 +59,8 @@ protected:
 
 TEST_F(WindowTest, MessagesDuringCreationReachTheWindowBeingCreated) {
     createFirst();
-    second.create(nullptr, "Second", 0, 0, 0, 0, windowProc, SW_SHOW, windowRegistry, "second",
-                  false);
+    second.create(nullptr, "Second", 0, 0, 0, 0, windowRegistry.procedure(), SW_SHOW,
+                  windowRegistry, "second", false);
     ASSERT_NE(first.hwnd.load(), nullptr);
     ASSERT_NE(second.hwnd.load(), nullptr);
     // The creation messages came with a handle the window did not have yet.
@@ -68,23 +71,23 @@ TEST_F(WindowTest, MessagesDuringCreationReachTheWindowBeingCreated) {
 
     first.seen.clear();
     second.seen.clear();
-    EXPECT_EQ(windowProc(second.hwnd, OtherEvent{WM_USER}), 0);
+    EXPECT_EQ(windowRegistry.dispatch(second.hwnd, OtherEvent{WM_USER}), 0);
     EXPECT_TRUE(first.seen.empty());
     ASSERT_EQ(second.seen.size(), 1u);
     EXPECT_EQ(windowRegistry.windows().size(), 2u);
     // A handle no window owns gets 0 and reaches nobody.
-    EXPECT_EQ(windowProc(reinterpret_cast<WindowHandle>(&first), OtherEvent{WM_USER}), 0);
+    EXPECT_EQ(windowRegistry.dispatch(reinterpret_cast<WindowHandle>(&first), OtherEvent{WM_USER}), 0);
     EXPECT_EQ(second.seen.size(), 1u);
 }
 
 TEST_F(WindowTest, ClassNameComesFromTheStringTable) {
-    first.create(nullptr, "Orvanel Player", 109, 107, 109, 108, windowProc, SW_SHOW, windowRegistry,
-                 "mainWindow", false);
+    first.create(nullptr, "Orvanel Player", 109, 107, 109, 108, windowRegistry.procedure(), SW_SHOW,
+                 windowRegistry, "mainWindow", false);
     EXPECT_STREQ(first.className, "Velmorant MIDI Player");
     EXPECT_EQ(sp.windowText(first.hwnd), "Orvanel Player");
     EXPECT_NE(sp.getMenu(first.hwnd), nullptr);
-    second.create(nullptr, "Diagnostics", 0, 0, 0, 0, windowProc, SW_SHOW, windowRegistry,
-                  "diagnosticWindow", true);
+    second.create(nullptr, "Diagnostics", 0, 0, 0, 0, windowRegistry.procedure(), SW_SHOW,
+                  windowRegistry, "diagnosticWindow", true);
     EXPECT_STREQ(second.className, "DIAG");
 }
 
@@ -246,6 +249,16 @@ TEST_F(DiagnosticWindowUiTest, CloseSavesThePlacement) {
     int right = 0;
     EXPECT_TRUE(configuration.getInt("diagnosticWindow.right", right));
     EXPECT_EQ(right, placed.right);
+}
+
+TEST_F(DiagnosticWindowUiTest, LogNoLongerReachesAWindowThatIsGone) {
+    auto window =
+        std::make_unique<DiagnosticWindow>(configuration, upcalls, viewManager, windowRegistry);
+    kivLog.setListener(window.get());
+    dprintf("while it lives");
+    window.reset();
+    dprintf("after it went"); // a sanitizer run reports any call into the freed window
+    EXPECT_EQ(kivLog.copyLines().size(), 2u);
 }
 
 } // namespace

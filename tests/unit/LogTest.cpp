@@ -162,4 +162,23 @@ TEST_F(LogTest, ThreadsLogConcurrentlyWithoutLosingOrMixingLines) {
     }
 }
 
+// Counts the lines it is told of.
+class CountingListener : public LogListener {
+public:
+    void logChanged() override { ++lines; }
+    int lines = 0;
+};
+
+TEST_F(LogTest, ListenerHearsEveryLineUntilItRemovesItself) {
+    CountingListener listening, other;
+    kivLog.setListener(&listening);
+    dprintf("one");
+    kivLog.removeListener(&other); // not the one listening: no change
+    dprintf("two");
+    kivLog.removeListener(&listening);
+    dprintf("three");
+    EXPECT_EQ(listening.lines, 2);
+    EXPECT_EQ(other.lines, 0);
+}
+
 } // namespace

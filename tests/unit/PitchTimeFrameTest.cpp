@@ -18,7 +18,7 @@ protected:
 
     TestSong song;
     TestFrame test;
-    NoteHistory history;
+    NoteHistory history{kivData, scopeManager, colorManager, modeManager};
     PitchTimeFrame frame;
 };
 

@@ -1,11 +1,18 @@
 // The tonality estimate, its smoothing from frame to frame, and the staff's estimate from
 // the silent harmonic indexes.
 #include "render/displays/Tonality.h"
+#include "core/Configuration.h"
+#include "core/Upcalls.h"
+#include "midi/ModeManager.h"
 #include "render/ColorManager.h"
 #include "render/NoteHistory.h"
+#include "render/ScopeManager.h"
+#include "render/ViewManager.h"
 #include "render/displays/TonalityStaff.h"
 #include "render/displays/TonalityState.h"
+#include "song/KivData.h"
 #include "song/KivEvent.h"
+#include "song/PartManager.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +45,7 @@ double circularDifference(double a, double b) {
 } // namespace
 
 TEST(Tonality, EstimatesOnlyWhenTwoHarmonicIndexesSoundWithWeight) {
-    const ColorManager colors;
+    const ColorManager colors{configuration, partManager, upcalls, viewManager};
     struct Case {
         const char* what;
         std::vector<SoundingNote> notes;
@@ -65,7 +72,7 @@ TEST(Tonality, EstimatesOnlyWhenTwoHarmonicIndexesSoundWithWeight) {
 }
 
 TEST(Tonality, ContributionsPointToTheirIndexLongerTheLowerTheyAre) {
-    ColorManager colors;
+    ColorManager colors{configuration, partManager, upcalls, viewManager};
     colors.setTonic(2); // D
     Tonality tonality;
     tonality.estimate({{62, 80.0}, {69, 50.0}, {127, 10.0}, {0, 1.0}}, colors);
@@ -85,7 +92,7 @@ TEST(Tonality, ContributionsPointToTheirIndexLongerTheLowerTheyAre) {
 }
 
 TEST(Tonality, TurnedByItsAngleTheWeightedSumPointsStraightDown) {
-    const ColorManager colors;
+    const ColorManager colors{configuration, partManager, upcalls, viewManager};
     // Chords whose sums lie in each quadrant, so the angle covers 0 .. 2 pi.
     const std::vector<std::vector<SoundingNote>> chords = {
         {{60, 100}, {67, 100}},          // C G
@@ -185,7 +192,7 @@ TEST(TonalityStaff, CentresOppositeTheLongestSilentRun) {
         {"two runs as long, the lower wins", {0, 6}, 9.0},
     };
     for (const Case& c : cases) {
-        NoteHistory history;
+        NoteHistory history{kivData, scopeManager, colorManager, modeManager};
         history.configure(DECAY_BAND_COUNT, decayTable);
         KivEvent on;
         on.kivType = KT_NOTE;

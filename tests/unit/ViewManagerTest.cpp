@@ -176,4 +176,23 @@ TEST_F(ViewManagerTest, SettingsSurviveTheFile) {
     EXPECT_EQ(configuration.writeText(), text);
 }
 
+TEST_F(ViewManagerTest, WritesToAndRepaintsThroughTheObjectsItWasGiven) {
+    Configuration ownSettings;
+    Upcalls ownHooks;
+    int ownRepaints = 0;
+    ownHooks.invalidateAll = [&] { ++ownRepaints; };
+    ViewManager view{ownSettings, ownHooks};
+    view.setShowNowLine(false);
+    view.setNoteHeight(3.0);
+    view.reset();
+    EXPECT_DOUBLE_EQ(view.noteHeight(), 1.0);
+    EXPECT_TRUE(view.showNowLine());
+    view.setShowSongTime(true);
+    EXPECT_EQ(ownSettings.writeText(), "viewManager.showNowLine tBool 0\n"
+                                       "viewManager.showSongTime tBool 1\n");
+    EXPECT_EQ(ownRepaints, 3);
+    EXPECT_EQ(configuration.writeText(), "");
+    EXPECT_EQ(repaints, 0);
+}
+
 } // namespace
