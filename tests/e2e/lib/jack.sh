@@ -22,15 +22,27 @@ jackStart() {
     fi
     export JACK_DEFAULT_SERVER="orvanel-test-$$"
     export JACK_NO_START_SERVER=1
-    # A 64-frame period at 48 kHz times arrivals to 1.3 ms.
-    jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 64 > "${1:-/dev/null}" 2>&1 &
-    JACK_PID=$!
-    local end=$((SECONDS + 30))
-    until jack_lsp > /dev/null 2>&1; do
-        kill -0 "$JACK_PID" 2> /dev/null || { echo "FAIL: jackd did not start"; exit 1; }
-        [ "$SECONDS" -lt "$end" ] || { echo "FAIL: jackd did not answer"; exit 1; }
-        sleep 0.1
+    # A 64-frame period at 48 kHz times arrivals to 1.3 ms. A server that exits at once
+    # (a busy machine) is started again, up to three times, before the script fails.
+    local attempt
+    for attempt in 1 2 3; do
+        jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 64 > "${1:-/dev/null}" 2>&1 &
+        JACK_PID=$!
+        local end=$((SECONDS + 30))
+        until jack_lsp > /dev/null 2>&1; do
+            if ! kill -0 "$JACK_PID" 2> /dev/null; then
+                JACK_PID=""
+                break
+            fi
+            [ "$SECONDS" -lt "$end" ] || { echo "FAIL: jackd did not answer"; exit 1; }
+            sleep 0.1
+        done
+        [ -n "$JACK_PID" ] && return 0
+        sleep 1
     done
+    echo "FAIL: jackd did not start"
+    [ -n "${1:-}" ] && cat "$1"
+    exit 1
 }
 
 # Waits until a JACK port of that name exists.
