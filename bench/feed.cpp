@@ -51,7 +51,7 @@ constexpr double SONG_SECONDS = 60.0;
 void buildSong(int64_t eventsPerSecond) {
     kivData.reset();
     scopeManager.reset();
-    insertNoteGrid(static_cast<int64_t>(SONG_SECONDS * eventsPerSecond / 2),
+    insertNoteGrid(app.kivData, static_cast<int64_t>(SONG_SECONDS * eventsPerSecond / 2),
                    2.0 / static_cast<double>(eventsPerSecond), 0.25);
     scopeManager.setStaticScope();
 }

@@ -28,7 +28,7 @@ constexpr double NOTE_LENGTH = 0.5;   // about 50 notes sounding at any moment
 void buildSong(int64_t notes, double scopeWidth) {
     kivData.reset();
     scopeManager.reset();
-    insertNoteGrid(notes, NOTE_SPACING, NOTE_LENGTH);
+    insertNoteGrid(app.kivData, notes, NOTE_SPACING, NOTE_LENGTH);
     kivData.highestPitch = 83;
     kivData.lowestPitch = 36;
     scopeManager.setScopeDuration(scopeWidth);

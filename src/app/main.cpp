@@ -1,8 +1,7 @@
 // The player: build/orvanel [--help | --version] [FILE].
 
-#include "app/KivApp.h"
+#include "app/Application.h"
 #include "app/PlayerCommandLine.h"
-#include "core/AppState.h"
 #include "platform/Messages.h"
 #include "platform/Platform.h"
 #include "platform/midi/MidiPlatform.h"
@@ -64,13 +63,18 @@ int main(int argc, char** argv) {
     setExportDialogs(&exportDialogsQt);
     installMidiPlatform(std::make_unique<RealMidiPlatform>());
 
-    appState.setMode(1);
-    kivApp.init(nullptr, SW_SHOWDEFAULT, commandLine.c_str());
-    int exitCode = kivApp.run();
-    kivApp.close();
+    int exitCode = 0;
+    {
+        Application app;
+        app.appState.setMode(1);
+        app.init(nullptr, SW_SHOWDEFAULT, commandLine.c_str());
+        exitCode = app.run();
+        app.close();
+        if (app.appState.isFatalError()) exitCode = 1;
+    }
 
     // The windows are gone; nothing may reach the Qt platform past this point.
     setExportDialogs(nullptr);
     setPlatform(nullptr);
-    return appState.isFatalError() ? 1 : exitCode;
+    return exitCode;
 }

@@ -35,4 +35,3 @@ private:
     int applicationMode = 0;
 };
 
-extern AppState appState;

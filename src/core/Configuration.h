@@ -80,4 +80,3 @@ private:
     std::unordered_map<std::string, ConfigurationItem*, KeyHash, std::equal_to<>> index;
 };
 
-extern Configuration configuration;

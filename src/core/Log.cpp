@@ -197,16 +197,47 @@ void Log::reset() {
     refill();
 }
 
+namespace {
+
+std::atomic<Log*> installedLog{nullptr};
+
+void toStandardError(const char* prefix, const char* format, va_list args) {
+    if (!format) return;
+    std::fputs(prefix, stderr);
+    std::vfprintf(stderr, format, args);
+    std::fputc('\n', stderr);
+}
+
+} // namespace
+
+Log* Log::install(Log* log) {
+    return installedLog.exchange(log);
+}
+
+Log* Log::installed() {
+    return installedLog.load();
+}
+
+void vlogLine(const char* format, va_list args) {
+    if (Log* log = installedLog.load())
+        log->vlog(format, args);
+    else
+        toStandardError("", format, args);
+}
+
 void dprintf(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    kivLog.vlog(format, args);
+    vlogLine(format, args);
     va_end(args);
 }
 
 void fatal(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    kivLog.vfatal(format, args);
+    if (Log* log = installedLog.load())
+        log->vfatal(format, args);
+    else
+        toStandardError("*** FATAL ERROR *** ", format, args);
     va_end(args);
 }

@@ -36,6 +36,10 @@ public:
 
     // state: the flags a fatal error raises, and the directory kivlog.txt goes to.
     explicit Log(AppState& state);
+    // The log that dprintf and fatal write to, normally the application's; returns the
+    // one installed before. Null sends their lines to standard error.
+    static Log* install(Log* log);
+    static Log* installed();
     ~Log();
     Log(const Log&) = delete;
     Log& operator=(const Log&) = delete;
@@ -93,11 +97,13 @@ private:
     int dropped_ GUARDED_BY(mutex_) = 0;
 };
 
-extern Log kivLog;
-
-// Formats one line in the manner of printf and appends it to the log; any thread.
+// Formats one line in the manner of printf and appends it to the installed log; any
+// thread. The log is reached from every layer and from C libraries' error handlers,
+// which carry no context, so it is the one the application installs.
 void dprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Appends "*** FATAL ERROR ***" and the formatted message, and raises the
 // application's fatal-error flag so that the program ends in order; any thread.
 void fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// dprintf with its arguments as a va_list.
+void vlogLine(const char* format, va_list args);

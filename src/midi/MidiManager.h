@@ -49,4 +49,3 @@ private:
     bool forceChannelOnePlayback = false;
 };
 
-extern MidiManager midiManager;

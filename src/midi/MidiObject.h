@@ -113,4 +113,3 @@ private:
     std::atomic<uint32_t> sendTag{0};
 };
 
-extern MidiObject midiObject;

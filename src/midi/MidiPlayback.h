@@ -85,4 +85,3 @@ private:
     int16_t chase_[CHANNELS][FIRST_CHANNEL_MODE_CONTROLLER + 2] GUARDED_BY(feedLock_) = {};
 };
 
-extern MidiPlayback midiPlayback;

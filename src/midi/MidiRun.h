@@ -64,4 +64,3 @@ private:
     bool silent = false;
 };
 
-extern MidiRun midiRun;

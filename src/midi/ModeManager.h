@@ -51,4 +51,3 @@ private:
     std::atomic<Mode> mode{COMMAND};
 };
 
-extern ModeManager modeManager;

@@ -100,4 +100,3 @@ private:
     mutable std::unordered_set<int> missingLogged_;
 };
 
-extern ColorManager colorManager;

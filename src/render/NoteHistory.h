@@ -65,4 +65,3 @@ private:
     double lastUpdate = 0.0;
 };
 
-extern NoteHistory noteHistory;

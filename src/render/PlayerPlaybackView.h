@@ -38,4 +38,3 @@ private:
     ViewManager& viewManager_;
 };
 
-extern PlayerPlaybackView playerPlaybackView;

@@ -39,4 +39,3 @@ private:
     Upcalls& upcalls_;
 };
 
-extern RealTimeRenderingThread realTimeRenderingThread;

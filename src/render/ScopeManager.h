@@ -142,4 +142,3 @@ private:
     bool tellsWindow_ = true;
 };
 
-extern ScopeManager scopeManager;

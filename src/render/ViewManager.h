@@ -68,4 +68,3 @@ private:
     StartLines startLines_ = StartLines::NONE;
 };
 
-extern ViewManager viewManager;

@@ -238,4 +238,3 @@ private:
     std::vector<size_t> skippedLines_;
 };
 
-extern KivData kivData;

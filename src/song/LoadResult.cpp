@@ -40,7 +40,7 @@ LoadResult LoadResult::failed(Kind kind, const char* format, ...) {
     result.technical = trimmedLine(formatted(format, args));
     va_end(args);
     va_start(args, format);
-    kivLog.vlog(format, args);
+    vlogLine(format, args);
     va_end(args);
     return result;
 }
@@ -52,7 +52,7 @@ LoadResult LoadResult::openFailed(int error, const char* format, ...) {
     result.technical = trimmedLine(formatted(format, args));
     va_end(args);
     va_start(args, format);
-    kivLog.vlog(format, args);
+    vlogLine(format, args);
     va_end(args);
     result.error = error;
     result.systemReason = error ? std::strerror(error) : "";

@@ -66,4 +66,3 @@ private:
     int lastPart_ = -1; // always the first part of its pair, so first-match order holds
 };
 
-extern PartManager partManager;

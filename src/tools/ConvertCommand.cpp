@@ -1,4 +1,5 @@
 // orvanel-tool convert IN OUT.kivx: loads any song and saves it as a .kivx file.
+#include "app/Application.h"
 #include "song/KivData.h"
 #include "tools/ToolCommand.h"
 #include "tools/ToolSession.h"
@@ -6,20 +7,20 @@
 #include <QCommandLineParser>
 #include <cstdio>
 
-int runConvert(QCommandLineParser& /*parser*/, const QStringList& arguments) {
+int runConvert(Application& app, QCommandLineParser& /*parser*/, const QStringList& arguments) {
     if (arguments.size() != 2) {
         std::fprintf(stderr, "usage: orvanel-tool convert IN OUT.kivx\n");
         return 2;
     }
     double seconds = 0.0;
-    if (!ToolSession::loadSong(arguments[0], seconds).ok()) return 1;
-    ToolSession::afterOperation();
+    if (!ToolSession::loadSong(app, arguments[0], seconds).ok()) return 1;
+    ToolSession::afterOperation(app);
     const std::string out = ToolSession::fileName(arguments[1]);
-    if (!kivData.saveKivxAs(out)) {
+    if (!app.kivData.saveKivxAs(out)) {
         std::fprintf(stderr, "orvanel-tool: cannot save %s\n", out.c_str());
         return 1;
     }
     // The name actually written (".kivx" is added when missing).
-    std::printf("%s\n", kivData.fileName.c_str());
+    std::printf("%s\n", app.kivData.fileName.c_str());
     return 0;
 }

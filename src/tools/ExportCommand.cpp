@@ -1,5 +1,6 @@
 // orvanel-tool export FILE --out FILE.mp4: the song as a video of one display, with the
 // built-in synthesizer's sound, made offline (faster than playing it, on this machine).
+#include "app/Application.h"
 #include "midi/MidiObject.h"
 #include "midi/ModeManager.h"
 #include "platform/video/VideoEncoder.h"
@@ -82,7 +83,7 @@ void addExportOptions(QCommandLineParser& parser) {
     parser.addOption({"to", "End at song time T (seconds; default the song's end).", "T"});
 }
 
-int runExport(QCommandLineParser& parser, const QStringList& arguments) {
+int runExport(Application& app, QCommandLineParser& parser, const QStringList& arguments) {
     if (arguments.size() != 1) return usage("one song FILE is needed");
     if (!parser.isSet("out")) return usage("--out FILE.mp4 is needed");
     VideoExportSettings settings;
@@ -103,12 +104,12 @@ int runExport(QCommandLineParser& parser, const QStringList& arguments) {
         return usage("--from and --to take seconds, as 12.5");
 
     double seconds = 0.0;
-    if (!ToolSession::loadSong(arguments[0], seconds).ok()) return 1;
-    ToolSession::afterOperation();
-    if (!display) settings.displayType = viewManager.displayType();
+    if (!ToolSession::loadSong(app, arguments[0], seconds).ok()) return 1;
+    ToolSession::afterOperation(app);
+    if (!display) settings.displayType = app.viewManager.displayType();
     std::string problem;
-    if (!VideoExport::check(settings, kivData, problem)) {
-        if (kivData.size() == 0) {
+    if (!VideoExport::check(settings, app.kivData, problem)) {
+        if (app.kivData.size() == 0) {
             std::fprintf(stderr, "orvanel-tool export: %s holds no events\n",
                          qPrintable(arguments[0]));
             return 1;
@@ -116,13 +117,13 @@ int runExport(QCommandLineParser& parser, const QStringList& arguments) {
         return usage(problem.c_str());
     }
 
-    VideoExport exporter(settings, mainWindow.font, makeVideoEncoder(), kivData, partManager,
-                         modeManager, scopeManager, colorManager, viewManager, noteHistory,
-                         midiObject);
+    VideoExport exporter(settings, app.mainWindow.font, makeVideoEncoder(), app.kivData, app.partManager,
+                         app.modeManager, app.scopeManager, app.colorManager, app.viewManager, app.noteHistory,
+                         app.midiObject);
     ProgressReport report;
     const VideoExport::Result result =
         exporter.run([&report](const VideoExportProgress& p) { report(p); });
-    ToolSession::afterOperation();
+    ToolSession::afterOperation(app);
     if (result.outcome != VideoExport::Outcome::Written) {
         std::fprintf(stderr, "orvanel-tool export: %s; no video was written\n",
                      result.message.c_str());

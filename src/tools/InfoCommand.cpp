@@ -1,4 +1,5 @@
 // orvanel-tool info FILE: what the store holds after loading FILE, as one JSON line.
+#include "app/Application.h"
 #include "render/ColorManager.h"
 #include "render/ScopeManager.h"
 #include "song/KivData.h"
@@ -28,18 +29,18 @@ const char* formatName(int fileType) {
 
 } // namespace
 
-int runInfo(QCommandLineParser& /*parser*/, const QStringList& arguments) {
+int runInfo(Application& app, QCommandLineParser& /*parser*/, const QStringList& arguments) {
     if (arguments.size() != 1) {
         std::fprintf(stderr, "usage: orvanel-tool info FILE\n");
         return 2;
     }
     double seconds = 0.0;
-    const LoadResult result = ToolSession::loadSong(arguments[0], seconds);
+    const LoadResult result = ToolSession::loadSong(app, arguments[0], seconds);
     const bool ok = result.ok();
 
     size_t notes = 0, dead = 0;
-    for (size_t i = 0; i < kivData.size(); ++i) {
-        const KivEvent* event = kivData.at(i);
+    for (size_t i = 0; i < app.kivData.size(); ++i) {
+        const KivEvent* event = app.kivData.at(i);
         if (event->isNoteOn() && event->other) ++notes;
         if (event->kivType == KT_DEAD) ++dead;
     }
@@ -53,37 +54,37 @@ int runInfo(QCommandLineParser& /*parser*/, const QStringList& arguments) {
         json.field("error", result.technical);
         json.field("message", result.sentence);
     }
-    json.field("format", formatName(kivData.getFileType()));
+    json.field("format", formatName(app.kivData.getFileType()));
     // A song read incompletely lost lines of its file: these, numbered from 1.
-    json.field("complete", !kivData.isIncomplete());
+    json.field("complete", !app.kivData.isIncomplete());
     std::string skipped = "[";
-    for (size_t line : kivData.skippedLines())
+    for (size_t line : app.kivData.skippedLines())
         skipped += (skipped.size() > 1 ? "," : "") + std::to_string(line);
     json.raw("skipped", skipped + "]");
-    json.field("events", kivData.size());
+    json.field("events", app.kivData.size());
     json.field("notes", notes);
     json.field("dead", dead);
-    json.field("parts", partManager.size());
-    json.field("partsWithNotes", partManager.countPartsWithNotes());
-    json.field("songStart", kivData.getSongStart());
-    json.field("songEnd", kivData.getSongEnd());
-    json.field("highestPitch", int(kivData.getHighestPitch()));
-    json.field("lowestPitch", int(kivData.getLowestPitch()));
+    json.field("parts", app.partManager.size());
+    json.field("partsWithNotes", app.partManager.countPartsWithNotes());
+    json.field("songStart", app.kivData.getSongStart());
+    json.field("songEnd", app.kivData.getSongEnd());
+    json.field("highestPitch", int(app.kivData.getHighestPitch()));
+    json.field("lowestPitch", int(app.kivData.getLowestPitch()));
     json.field("loadSeconds", seconds);
     // Off and on COLORREF (0x00BBGGRR) of each part, as the displays draw them.
     std::string colors = "[";
-    for (size_t i = 0; i < partManager.size(); ++i) {
+    for (size_t i = 0; i < app.partManager.size(); ++i) {
         char entry[64];
         std::snprintf(entry, sizeof entry, "%s{\"off\":\"0x%06x\",\"on\":\"0x%06x\"}", i ? "," : "",
-                      colorManager.offPartColor(int(i)), colorManager.onPartColor(int(i)));
+                      app.colorManager.offPartColor(int(i)), app.colorManager.onPartColor(int(i)));
         colors += entry;
     }
     json.raw("partColors", colors + "]");
-    json.field("scopeStartTime", scopeManager.scopeStartTime());
-    json.field("scopeEndTime", scopeManager.scopeEndTime());
-    json.field("scopeMidTime", scopeManager.scopeMidTime());
-    json.field("inScope", scopeManager.size());
+    json.field("scopeStartTime", app.scopeManager.scopeStartTime());
+    json.field("scopeEndTime", app.scopeManager.scopeEndTime());
+    json.field("scopeMidTime", app.scopeManager.scopeMidTime());
+    json.field("inScope", app.scopeManager.size());
     std::printf("%s\n", json.text().c_str());
-    ToolSession::afterOperation();
+    ToolSession::afterOperation(app);
     return ok ? 0 : 1;
 }

@@ -1,4 +1,5 @@
 // orvanel-tool notes FILE: one line per paired note-on, in store order.
+#include "app/Application.h"
 #include "song/KivData.h"
 #include "tools/ToolCommand.h"
 #include "tools/ToolSession.h"
@@ -38,21 +39,21 @@ void formatNote(std::string& out, const KivEvent& on) {
 
 } // namespace
 
-int runNotes(QCommandLineParser& /*parser*/, const QStringList& arguments) {
+int runNotes(Application& app, QCommandLineParser& /*parser*/, const QStringList& arguments) {
     if (arguments.size() != 1) {
         std::fprintf(stderr, "usage: orvanel-tool notes FILE\n");
         return 2;
     }
     double seconds = 0.0;
-    const bool ok = ToolSession::loadSong(arguments[0], seconds).ok();
+    const bool ok = ToolSession::loadSong(app, arguments[0], seconds).ok();
     std::string line;
-    for (size_t i = 0; i < kivData.size(); ++i) {
-        const KivEvent* event = kivData.at(i);
+    for (size_t i = 0; i < app.kivData.size(); ++i) {
+        const KivEvent* event = app.kivData.at(i);
         if (!event->isNoteOn() || !event->other) continue;
         formatNote(line, *event);
         std::fwrite(line.data(), 1, line.size(), stdout);
     }
     std::fflush(stdout);
-    ToolSession::afterOperation();
+    ToolSession::afterOperation(app);
     return ok ? 0 : 1;
 }

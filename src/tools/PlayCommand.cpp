@@ -1,6 +1,7 @@
 // orvanel-tool play FILE: plays a stretch of the song through the player's own run clock,
 // feeder and device layer: in real time to a recorder or a device, or into a WAV file
 // offline (as fast as the synthesizer renders) or, with --realtime, in real time.
+#include "app/Application.h"
 #include "core/AppState.h"
 #include "core/Log.h"
 #include "midi/MidiObject.h"
@@ -59,22 +60,22 @@ bool parseSeconds(const QString& text, double& out) {
 // An offline run: the stream plays without waiting, each returned buffer has the next
 // one fed, so the run is over once the stream has nothing left; then it is stopped as
 // the run clock would stop it.
-void runOffline() {
-    while (modeManager.get() != ModeManager::COMMAND && !appState.isFatalError()) {
-        if (midiObject.isStreamIdle()) break;
+void runOffline(Application& app) {
+    while (app.modeManager.get() != ModeManager::COMMAND && !app.appState.isFatalError()) {
+        if (app.midiObject.isStreamIdle()) break;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    if (modeManager.get() != ModeManager::COMMAND) modeManager.set(ModeManager::COMMAND);
+    if (app.modeManager.get() != ModeManager::COMMAND) app.modeManager.set(ModeManager::COMMAND);
 }
 
 // Runs the player's frame loop without a window: one update every 10 ms until the run
 // has ended.
-void runUntilCommandMode() {
+void runUntilCommandMode(Application& app) {
     auto next = std::chrono::steady_clock::now();
-    while (modeManager.get() != ModeManager::COMMAND && !appState.isFatalError()) {
+    while (app.modeManager.get() != ModeManager::COMMAND && !app.appState.isFatalError()) {
         next += std::chrono::milliseconds(10);
         std::this_thread::sleep_until(next);
-        midiRun.update();
+        app.midiRun.update();
     }
 }
 
@@ -102,7 +103,7 @@ void addPlayOptions(QCommandLineParser& parser) {
     parser.addOption({"device", "Play to the MIDI output of this name.", "NAME"});
 }
 
-int runPlay(QCommandLineParser& parser, const QStringList& arguments) {
+int runPlay(Application& app, QCommandLineParser& parser, const QStringList& arguments) {
     const int modes = parser.isSet("record") + parser.isSet("wav") + parser.isSet("device");
     if (arguments.size() != 1 || modes != 1) {
         std::fprintf(stderr, "usage: orvanel-tool play FILE [--from T] [--to T] "
@@ -154,59 +155,59 @@ int runPlay(QCommandLineParser& parser, const QStringList& arguments) {
         installMidiPlatform(std::make_unique<RealMidiPlatform>());
         outputName = parser.value("device").toStdString();
     }
-    midiObject.init();
+    app.midiObject.init();
     uint32_t index = 0;
-    if (!midiObject.findOut(outputName.c_str(), index)) {
+    if (!app.midiObject.findOut(outputName.c_str(), index)) {
         std::fprintf(stderr, "orvanel-tool play: no MIDI output named '%s'; outputs:\n",
                      outputName.c_str());
-        for (uint32_t i = 0; i < midiObject.getNumOutDevices(); ++i)
-            std::fprintf(stderr, "  %s\n", midiObject.outName(i));
-        ToolSession::afterOperation();
+        for (uint32_t i = 0; i < app.midiObject.getNumOutDevices(); ++i)
+            std::fprintf(stderr, "  %s\n", app.midiObject.outName(i));
+        ToolSession::afterOperation(app);
         return 1;
     }
-    if (!midiObject.setOut(index, true)) {
+    if (!app.midiObject.setOut(index, true)) {
         std::fprintf(stderr, "orvanel-tool play: cannot open '%s'\n", outputName.c_str());
-        ToolSession::afterOperation();
+        ToolSession::afterOperation(app);
         return 1;
     }
 
     double seconds = 0.0;
-    const bool loaded = ToolSession::loadSong(arguments[0], seconds).ok();
-    if (!loaded || kivData.size() == 0) {
+    const bool loaded = ToolSession::loadSong(app, arguments[0], seconds).ok();
+    if (!loaded || app.kivData.size() == 0) {
         if (loaded)
             std::fprintf(stderr, "orvanel-tool play: %s holds no events to play\n",
                          qPrintable(arguments[0]));
-        midiObject.reset();
-        ToolSession::afterOperation();
+        app.midiObject.reset();
+        ToolSession::afterOperation(app);
         return 1;
     }
-    ToolSession::afterOperation();
-    if (from > kivData.getSongEnd()) {
+    ToolSession::afterOperation(app);
+    if (from > app.kivData.getSongEnd()) {
         std::fprintf(stderr, "orvanel-tool play: --from %g is past the song's end (%g s)\n", from,
-                     kivData.getSongEnd());
-        midiObject.reset();
+                     app.kivData.getSongEnd());
+        app.midiObject.reset();
         return 2;
     }
 
-    scopeManager.setMidTime(from);
-    midiRun.setPlayLimit(to);
-    const double start = scopeManager.scopeMidTime();
-    modeManager.set(ModeManager::PLAY);
+    app.scopeManager.setMidTime(from);
+    app.midiRun.setPlayLimit(to);
+    const double start = app.scopeManager.scopeMidTime();
+    app.modeManager.set(ModeManager::PLAY);
     double played = 0.0;
     if (offline) {
-        runOffline();
-        played = std::max(0.0, midiPlayback.getFeedTime() - start);
+        runOffline(app);
+        played = std::max(0.0, app.midiPlayback.getFeedTime() - start);
     } else {
-        runUntilCommandMode();
+        runUntilCommandMode(app);
         // The run ends at the first frame past its end; what was played ends there.
-        played = std::max(0.0, std::min(midiRun.getSongTime(), midiRun.getEndSongTime()) - start);
+        played = std::max(0.0, std::min(app.midiRun.getSongTime(), app.midiRun.getEndSongTime()) - start);
     }
-    ToolSession::afterOperation();
+    ToolSession::afterOperation(app);
 
     int status = 0;
     if (parser.isSet("wav")) {
         // Once the stop's note-offs have reached the synthesizer, what rings on is the tail.
-        while (!midiObject.isStreamIdle())
+        while (!app.midiObject.isStreamIdle())
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         bool ok = synth && synth->finishFile(played);
         if (!ok) {
@@ -216,11 +217,11 @@ int runPlay(QCommandLineParser& parser, const QStringList& arguments) {
                          qPrintable(parser.value("wav")),
                          static_cast<unsigned long long>(synth->framesWritten()), synth->rms());
         }
-        midiObject.setOut(index, false);
+        app.midiObject.setOut(index, false);
     } else {
         // The stop's note-offs and all-notes-off come from the stream thread; closing
         // the output closes the recording.
-        midiObject.setOut(index, false);
+        app.midiObject.setOut(index, false);
         if (parser.isSet("record")) {
             reportTiming(recording->lateMs);
             if (!recording->ok) {
@@ -230,7 +231,7 @@ int runPlay(QCommandLineParser& parser, const QStringList& arguments) {
             }
         }
     }
-    ToolSession::afterOperation();
+    ToolSession::afterOperation(app);
     std::fprintf(stderr, "played %.3f s from %.3f s\n", played, start);
     return status;
 }

@@ -2,6 +2,7 @@
 // display, drawn offscreen by the player's own painters, written as a PNG. The frame is
 // the one playback shows at T: the seconds before it are played first, silently, on a
 // simulated clock (--warmup), so the state displays carry from frame to frame is there.
+#include "app/Application.h"
 #include "core/Clock.h"
 #include "midi/MidiRun.h"
 #include "midi/ModeManager.h"
@@ -70,30 +71,30 @@ struct Frame {
 // fresh set of displays, then a silent play from warmup seconds before the time (or from
 // the song start) to the time, every frame through the window's frame path at 100 frames
 // a second on a simulated clock. Leaves the program in command mode.
-bool drawAt(OffscreenRenderer& renderer, DisplayType type, const Frame& frame) {
-    mainWindow.displays = DisplayTable();
-    viewManager.setDisplayType(type);
-    scopeManager.setMidTime(frame.time);
-    const double target = scopeManager.scopeMidTime();
-    scopeManager.setMidTime(target - frame.warmup);
-    const double span = target - scopeManager.scopeMidTime();
+bool drawAt(Application& app, OffscreenRenderer& renderer, DisplayType type, const Frame& frame) {
+    app.mainWindow.displays = DisplayTable();
+    app.viewManager.setDisplayType(type);
+    app.scopeManager.setMidTime(frame.time);
+    const double target = app.scopeManager.scopeMidTime();
+    app.scopeManager.setMidTime(target - frame.warmup);
+    const double span = target - app.scopeManager.scopeMidTime();
     const int frames = static_cast<int>(std::ceil(span * kFramesPerSecond - 1e-9));
-    if (kivData.size() == 0 || frames <= 0) {
-        scopeManager.setMidTime(target);
+    if (app.kivData.size() == 0 || frames <= 0) {
+        app.scopeManager.setMidTime(target);
         return renderer.drawFrame(frame.width, frame.height);
     }
 
     SimulatedClock clock(0.0);
-    midiRun.setSilent(true);
-    modeManager.set(ModeManager::PLAY);
+    app.midiRun.setSilent(true);
+    app.modeManager.set(ModeManager::PLAY);
     bool drawn = true;
     for (int i = 1; i <= frames && drawn; ++i) {
         // Steps of span / frames, so the last frame falls on the time itself.
         clock.advance(span * i / frames - clock.now());
         drawn = renderer.drawRunFrame(frame.width, frame.height);
     }
-    modeManager.set(ModeManager::COMMAND);
-    midiRun.setSilent(false);
+    app.modeManager.set(ModeManager::COMMAND);
+    app.midiRun.setSilent(false);
     return drawn;
 }
 
@@ -121,7 +122,7 @@ void addRenderOptions(QCommandLineParser& parser) {
     parser.addOption({"out", "The PNG file to write (a folder with --display all).", "OUT"});
 }
 
-int runRender(QCommandLineParser& parser, const QStringList& arguments) {
+int runRender(Application& app, QCommandLineParser& parser, const QStringList& arguments) {
     if (arguments.size() != 1) return usage("one song FILE is needed");
     if (!parser.isSet("out")) return usage("--out FILE.png is needed");
     const std::string out = ToolSession::fileName(parser.value("out"));
@@ -144,10 +145,10 @@ int runRender(QCommandLineParser& parser, const QStringList& arguments) {
         return usage("--warmup must be a number of seconds from 0 to 600");
 
     double seconds = 0.0;
-    if (!ToolSession::loadSong(arguments[0], seconds).ok()) return 1;
-    ToolSession::afterOperation();
+    if (!ToolSession::loadSong(app, arguments[0], seconds).ok()) return 1;
+    ToolSession::afterOperation(app);
     // Without --time, the picture the song opens with.
-    if (!moveTo) frame.time = scopeManager.scopeMidTime();
+    if (!moveTo) frame.time = app.scopeManager.scopeMidTime();
 
     if (all) {
         std::error_code error;
@@ -157,14 +158,14 @@ int runRender(QCommandLineParser& parser, const QStringList& arguments) {
             return 1;
         }
     }
-    OffscreenRenderer renderer{graphics, mainWindow, colorManager};
+    OffscreenRenderer renderer{app.graphics, app.mainWindow, app.colorManager};
     for (DisplayType type : ALL_DISPLAY_TYPES) {
         if (!all && type != *display) continue;
-        if (!drawAt(renderer, type, frame)) {
+        if (!drawAt(app, renderer, type, frame)) {
             std::fprintf(stderr, "orvanel-tool render: no offscreen OpenGL context\n");
             return 1;
         }
-        ToolSession::afterOperation();
+        ToolSession::afterOperation(app);
         char name[32];
         std::snprintf(name, sizeof name, "display-%02d.png", displayTypeToNumber(type));
         if (!writeFrame(renderer, all ? (std::filesystem::path(out) / name).string() : out))

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+class Application;
 class QCommandLineParser;
 
 // One command of orvanel-tool. addOptions declares the command's own options (may be
@@ -12,17 +13,17 @@ struct ToolCommand {
     const char* arguments;   // for the help text, e.g. "FILE"
     const char* description; // one line
     void (*addOptions)(QCommandLineParser& parser);
-    int (*run)(QCommandLineParser& parser, const QStringList& arguments);
+    int (*run)(Application& app, QCommandLineParser& parser, const QStringList& arguments);
 };
 
 // The commands, each in its own file.
-int runInfo(QCommandLineParser& parser, const QStringList& arguments);
-int runNotes(QCommandLineParser& parser, const QStringList& arguments);
-int runConvert(QCommandLineParser& parser, const QStringList& arguments);
+int runInfo(Application& app, QCommandLineParser& parser, const QStringList& arguments);
+int runNotes(Application& app, QCommandLineParser& parser, const QStringList& arguments);
+int runConvert(Application& app, QCommandLineParser& parser, const QStringList& arguments);
 void addPlayOptions(QCommandLineParser& parser);
-int runPlay(QCommandLineParser& parser, const QStringList& arguments);
-int runDevices(QCommandLineParser& parser, const QStringList& arguments);
+int runPlay(Application& app, QCommandLineParser& parser, const QStringList& arguments);
+int runDevices(Application& app, QCommandLineParser& parser, const QStringList& arguments);
 void addRenderOptions(QCommandLineParser& parser);
-int runRender(QCommandLineParser& parser, const QStringList& arguments);
+int runRender(Application& app, QCommandLineParser& parser, const QStringList& arguments);
 void addExportOptions(QCommandLineParser& parser);
-int runExport(QCommandLineParser& parser, const QStringList& arguments);
+int runExport(Application& app, QCommandLineParser& parser, const QStringList& arguments);

@@ -117,9 +117,5 @@ int main(int argc, char** argv) {
                      qPrintable(parser.helpText()));
         return 2;
     }
-    ToolSession::start(parser);
-    int status = command->run(parser, positional.mid(1));
-    libraryLog.summarize();
-    ToolSession::afterOperation();
-    return status;
+    return ToolSession::run(*command, parser, positional.mid(1));
 }

@@ -1,5 +1,8 @@
 #include "tools/ToolSession.h"
 
+#include "app/Application.h"
+#include "core/LibraryLog.h"
+#include "tools/ToolCommand.h"
 #include "core/Log.h"
 #include "song/KivData.h"
 
@@ -18,10 +21,20 @@ void ToolSession::addOptions(QCommandLineParser& parser) {
         "dumps", "Write dump.mevec.midi.txt, dump.tmap.txt and dump.list.txt into DIR.", "DIR"));
 }
 
-void ToolSession::start(const QCommandLineParser& parser) {
+int ToolSession::run(const ToolCommand& command, QCommandLineParser& parser,
+                     const QStringList& arguments) {
+    Application app;
+    start(app, parser);
+    int status = command.run(app, parser, arguments);
+    libraryLog.summarize();
+    afterOperation(app);
+    return status;
+}
+
+void ToolSession::start(Application& app, const QCommandLineParser& parser) {
     echoLog_ = parser.isSet("log");
-    if (parser.isSet("dumps")) kivData.setDumpDirectory(fileName(parser.value("dumps")));
-    echoed_ = kivLog.lineCount();
+    if (parser.isSet("dumps")) app.kivData.setDumpDirectory(fileName(parser.value("dumps")));
+    echoed_ = app.kivLog.lineCount();
 }
 
 void ToolSession::setRawArguments(int argc, char** argv) {
@@ -41,11 +54,11 @@ std::string ToolSession::fileName(const QString& argument) {
     return QFile::encodeName(argument).toStdString();
 }
 
-LoadResult ToolSession::loadSong(const QString& path, double& seconds) {
+LoadResult ToolSession::loadSong(Application& app, const QString& path, double& seconds) {
     auto begin = std::chrono::steady_clock::now();
-    LoadResult result = kivData.load(fileName(path));
+    LoadResult result = app.kivData.load(fileName(path));
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    afterOperation();
+    afterOperation(app);
     if (result.kind != LoadResult::Kind::Loaded) {
         std::fprintf(stderr, "orvanel-tool: %s\n", result.sentence.c_str());
         std::fflush(stderr);
@@ -53,10 +66,10 @@ LoadResult ToolSession::loadSong(const QString& path, double& seconds) {
     return result;
 }
 
-void ToolSession::afterOperation() {
-    kivLog.refill();
+void ToolSession::afterOperation(Application& app) {
+    app.kivLog.refill();
     if (echoLog_) {
-        echoed_ = kivLog.writeLines(stderr, echoed_); // returns the line count
+        echoed_ = app.kivLog.writeLines(stderr, echoed_); // returns the line count
         std::fflush(stderr);
     }
 }

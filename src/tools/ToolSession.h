@@ -2,10 +2,14 @@
 
 #include "song/LoadResult.h"
 
+#include <QStringList>
+
 #include <string>
 #include <vector>
 
+class Application;
 class QCommandLineParser;
+struct ToolCommand;
 class QString;
 
 // What every command of the tool shares: the --log and --dumps options, loading a
@@ -14,17 +18,20 @@ class ToolSession {
 public:
     // Declares --log and --dumps.
     static void addOptions(QCommandLineParser& parser);
+    // Runs the command on a program of its own, built here, and returns its status.
+    static int run(const ToolCommand& command, QCommandLineParser& parser,
+                   const QStringList& arguments);
     // Applies them; call once, after parsing.
-    static void start(const QCommandLineParser& parser);
+    static void start(Application& app, const QCommandLineParser& parser);
 
     // Loads a song with KivData::load; seconds gets the wall time of the load. A load
     // that failed, or kept only part of the file, is told on standard error in the
     // words the player's message box uses.
-    static LoadResult loadSong(const QString& path, double& seconds);
+    static LoadResult loadSong(Application& app, const QString& path, double& seconds);
 
     // After each operation: refills the log's pool, and with --log copies the new
     // lines to standard error.
-    static void afterOperation();
+    static void afterOperation(Application& app);
 
     // Keeps the command line's bytes, for fileName; call first thing in main.
     static void setRawArguments(int argc, char** argv);

@@ -72,4 +72,3 @@ private:
     void savePlacement();
 };
 
-extern ColorAdjuster colorAdjuster;

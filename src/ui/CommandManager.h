@@ -67,4 +67,3 @@ private:
     FileMenuPage filePage;
 };
 
-extern CommandManager commandManager;

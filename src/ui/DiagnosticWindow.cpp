@@ -17,20 +17,20 @@ void DiagnosticWindow::invalidate() {
     if (window) platform().invalidateRect(window, nullptr, false);
 }
 
-DiagnosticWindow::DiagnosticWindow(Configuration& config, Upcalls& calls, ViewManager& view,
-                                   WindowRegistry& registry)
-    : Window(config), upcalls_(calls), viewManager_(view), windowRegistry_(registry) {}
+DiagnosticWindow::DiagnosticWindow(Configuration& config, Log& log, Upcalls& calls,
+                                   ViewManager& view, WindowRegistry& registry)
+    : Window(config), kivLog_(log), upcalls_(calls), viewManager_(view), windowRegistry_(registry) {}
 
 // Lines logged later in the shut-down must not reach a window that is gone.
 DiagnosticWindow::~DiagnosticWindow() {
-    kivLog.removeListener(this);
+    kivLog_.removeListener(this);
 }
 
 void DiagnosticWindow::create(InstanceHandle instance, int showCommand) {
     font = platform().createFont(fontHeight, 0, "Courier");
     upcalls_.showLog = [this](bool) { showOrHide(); };
     upcalls_.invalidateLog = [this] { invalidate(); };
-    kivLog.setListener(this);
+    kivLog_.setListener(this);
     Window::create(instance, "Diagnostics", 0, 0, 0, 0, windowRegistry_.procedure(), showCommand,
                    windowRegistry_, "diagnosticWindow", true);
 }
@@ -48,7 +48,7 @@ LResult DiagnosticWindow::handle(WindowHandle window, const WindowEvent& event) 
 
 LResult DiagnosticWindow::onPaint(WindowHandle window, const PaintEvent& event) {
     paint();
-    kivLog.refill();
+    kivLog_.refill();
     return Window::onOtherEvent(window, event);
 }
 
@@ -71,7 +71,7 @@ void DiagnosticWindow::paint() {
     p.getClientRect(window, client);
     FontHandle old = context->selectFont(font);
     size_t rows = client.height() > 0 ? static_cast<size_t>(client.height() / linePitch) : 0;
-    kivLog.withLines([&](const std::vector<const LogLine*>& lines) {
+    kivLog_.withLines([&](const std::vector<const LogLine*>& lines) {
         size_t first = lines.size() > rows ? lines.size() - rows : 0;
         for (size_t i = first; i < lines.size(); ++i) {
             const char* text = lines[i]->text;

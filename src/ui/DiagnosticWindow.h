@@ -5,17 +5,18 @@
 #include "ui/Window.h"
 
 class ViewManager;
+class Log;
 struct Upcalls;
 
 // The small top-level window that shows the newest lines of the log in a fixed-pitch
 // font, shown or hidden by the view setting "viewManager.showDiagnosticWindow".
 class DiagnosticWindow : public Window, public LogListener {
 public:
-    DiagnosticWindow(Configuration& config, Upcalls& calls, ViewManager& view,
+    DiagnosticWindow(Configuration& config, Log& log, Upcalls& calls, ViewManager& view,
                      WindowRegistry& registry);
     ~DiagnosticWindow() override;
 
-    // Created hidden or shown by KivApp::init, with the title "Diagnostics", the class
+    // Created hidden or shown by Application::init, with the title "Diagnostics", the class
     // "DIAG" and the placement keys "diagnosticWindow.*".
     void create(InstanceHandle instance, int showCommand);
     void showOrHide(); // as the view setting says
@@ -39,9 +40,9 @@ public:
     void reset();
 
 private:
+    Log& kivLog_;
     Upcalls& upcalls_;
     ViewManager& viewManager_;
     WindowRegistry& windowRegistry_;
 };
 
-extern DiagnosticWindow diagnosticWindow;

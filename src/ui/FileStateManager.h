@@ -85,4 +85,3 @@ private:
     int state = fileStateEmpty;
 };
 
-extern FileStateManager fileStateManager;

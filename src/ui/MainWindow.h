@@ -190,4 +190,3 @@ private:
     WindowRegistry& windowRegistry_;
 };
 
-extern MainWindow mainWindow;

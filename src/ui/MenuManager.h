@@ -69,4 +69,3 @@ private:
     std::vector<uint32_t> outIds;
 };
 
-extern MenuManager menuManager;

@@ -34,4 +34,3 @@ private:
     NoteHistory& noteHistory_;
 };
 
-extern PlayerSongEvents playerSongEvents;

@@ -39,4 +39,3 @@ private:
     MidiObject& midiObject_;
 };
 
-extern PlayerSongSettings playerSongSettings;

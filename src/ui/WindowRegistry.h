@@ -21,4 +21,3 @@ private:
     std::vector<Window*> windows_; // not owned, in the order they were created
 };
 
-extern WindowRegistry windowRegistry;

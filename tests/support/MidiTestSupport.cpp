@@ -8,26 +8,28 @@
 
 #include <memory>
 
-ScopedMidiDevices::ScopedMidiDevices(std::vector<std::string> inputs,
-                                     std::vector<std::string> outputs) {
-    midiObject.reset();
+ScopedMidiDevices::ScopedMidiDevices(MidiObject& midi, std::vector<std::string> inputs,
+                                     std::vector<std::string> outputs)
+    : midiObject_(midi) {
+    midiObject_.reset();
     midiInputHandOver.reset();
-    kivLog.reset();
     auto p = std::make_unique<ScriptedMidiPlatform>();
     p->setDevices(std::move(inputs), std::move(outputs));
     platform_ = p.get();
     installMidiPlatform(std::move(p));
-    midiObject.init();
+    midiObject_.init();
 }
 
 ScopedMidiDevices::~ScopedMidiDevices() {
-    midiObject.reset();
+    midiObject_.reset();
     midiInputHandOver.reset();
     installMidiPlatform(nullptr);
 }
 
 bool logHas(const std::string& text) {
-    for (const std::string& line : kivLog.copyLines())
+    const Log* log = Log::installed();
+    if (!log) return false;
+    for (const std::string& line : log->copyLines())
         if (line.find(text) != std::string::npos) return true;
     return false;
 }
@@ -51,28 +53,12 @@ void pumpUi() {
 #include <chrono>
 #include <thread>
 
-namespace {
-void resetPlayer() {
-    modeManager.reset();
-    midiPlayback.reset();
-    midiRun.reset();
-    midiManager.reset();
-    kivData.reset();
-    partManager.reset();
-    scopeManager.reset();
-    viewManager.reset();
-    realTimeRenderingThread.reset();
-    upcalls = Upcalls();
-}
-} // namespace
-
 MidiPlayTest::MidiPlayTest(double timeScale, std::vector<std::string> outputs)
     : timeScale_(timeScale), outputs_(std::move(outputs)) {}
 
 void MidiPlayTest::SetUp() {
-    midi.reset();
-    resetPlayer();
-    midi = std::make_unique<ScopedMidiDevices>(std::vector<std::string>{"Keys"}, outputs_);
+    midi = std::make_unique<ScopedMidiDevices>(midiObject, std::vector<std::string>{"Keys"},
+                                               outputs_);
     midi->devices().setTimeScale(timeScale_);
     if (!outputs_.empty()) {
         ASSERT_TRUE(midiObject.setOut(0, true));
@@ -82,8 +68,6 @@ void MidiPlayTest::SetUp() {
 void MidiPlayTest::TearDown() {
     modeManager.set(ModeManager::COMMAND);
     midi.reset();
-    resetPlayer();
-    kivLog.reset();
 }
 
 bool MidiPlayTest::load(const SmfBuilder& song) {
@@ -100,7 +84,7 @@ void MidiPlayTest::playToEnd(double from) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     // The last two buffers play out: waited for, as a loaded machine may take far longer
     // than their playing time.
-    auto playedOut = [] { return midiObject.segmentsDone(); };
+    auto playedOut = [this] { return midiObject.segmentsDone(); };
     while (!playedOut() && clockSeconds() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }

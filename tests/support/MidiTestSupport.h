@@ -1,23 +1,28 @@
 #pragma once
 
 #include "platform/midi/ScriptedMidiPlatform.h"
+#include "support/AppTest.h"
 
 #include <string>
 #include <vector>
 
-// Installs a scripted MIDI platform with the given devices for one test and leaves the
-// MIDI objects and the log clean afterwards.
+class MidiObject;
+
+// Installs a scripted MIDI platform with the given devices for one test, opens the
+// lists on the MIDI object and leaves it closed afterwards.
 class ScopedMidiDevices {
 public:
-    ScopedMidiDevices(std::vector<std::string> inputs, std::vector<std::string> outputs);
+    ScopedMidiDevices(MidiObject& midi, std::vector<std::string> inputs,
+                      std::vector<std::string> outputs);
     ~ScopedMidiDevices();
     ScriptedMidiPlatform& devices() { return *platform_; }
 
 private:
+    MidiObject& midiObject_;
     ScriptedMidiPlatform* platform_;
 };
 
-// True when some log line contains text.
+// True when some line of the installed log contains text.
 bool logHas(const std::string& text);
 // Runs the scripted UI loop until nothing is queued (delivers MIDI input).
 void pumpUi();
@@ -29,10 +34,9 @@ void pumpUi();
 #include <gtest/gtest.h>
 #include <memory>
 
-// A clean player without a window: store, scope, modes, run clock, feeder and MIDI
-// objects back in their constructed state, a scripted input "Keys" and a recording
+// A player of its own without a window, with a scripted input "Keys" and a recording
 // output played `timeScale` times faster than real time.
-class MidiPlayTest : public ::testing::Test {
+class MidiPlayTest : public AppTest {
 protected:
     explicit MidiPlayTest(double timeScale = 20.0, std::vector<std::string> outputs = {"Recorder"});
     void SetUp() override;

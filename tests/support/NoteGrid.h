@@ -8,7 +8,7 @@
 // Puts `notes` paired notes straight into the store, one every `spacing` seconds from 0,
 // each `length` long, going round the 16 channels (part = channel) and wandering over
 // four octaves from pitch 36; then sets the song's start and end as a load does.
-inline void insertNoteGrid(int64_t notes, double spacing, double length) {
+inline void insertNoteGrid(KivData& kivData, int64_t notes, double spacing, double length) {
     for (int64_t i = 0; i < notes; ++i) {
         const double on = static_cast<double>(i) * spacing;
         const auto pitch = static_cast<uint8_t>(36 + (i * 7) % 48);

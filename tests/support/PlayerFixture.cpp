@@ -1,24 +1,8 @@
 #include "support/PlayerFixture.h"
 
-#include "core/AppState.h"
-#include "core/Configuration.h"
-#include "core/Log.h"
-#include "midi/ModeManager.h"
-#include "render/ColorManager.h"
-#include "render/RealTimeRenderingThread.h"
-#include "render/ScopeManager.h"
-#include "render/ViewManager.h"
-#include "song/KivData.h"
-#include "song/PartManager.h"
 #include "support/SmfBuilder.h"
 #include "support/TempDir.h"
-#include "ui/ColorAdjuster.h"
-#include "ui/CommandManager.h"
-#include "ui/DiagnosticWindow.h"
-#include "ui/FileStateManager.h"
 #include "ui/MainWindow.h"
-#include "ui/MenuManager.h"
-#include "ui/WindowRegistry.h"
 
 #include <filesystem>
 #include <string>
@@ -28,33 +12,14 @@ ScriptedPlatform& PlayerFixture::scripted() {
     return static_cast<ScriptedPlatform&>(platform());
 }
 
-void PlayerFixture::resetEverything() {
-    realTimeRenderingThread.reset();
-    scripted().reset();
-    windowRegistry.reset();
-    mainWindow.reset();
-    menuManager.reset();
-    commandManager.reset();
-    colorAdjuster.reset();
-    modeManager.reset();
-    viewManager.reset();
-    scopeManager.reset();
-    kivData.reset();
-    partManager.reset();
-    colorManager.reset();
-    fileStateManager.reset();
-    configuration.reset();
-    kivLog.reset();
-    diagnosticWindow.reset();
-    appState.reset();
-}
-
 void PlayerFixture::SetUp() {
-    resetEverything();
+    scripted().reset();
 }
 
+// The windows the test made go before the program that owns them.
 void PlayerFixture::TearDown() {
-    resetEverything();
+    realTimeRenderingThread.stop();
+    scripted().reset();
 }
 
 void PlayerFixture::createMainWindow() {
@@ -98,11 +63,4 @@ void PlayerFixture::pressKey(int virtualKey, uint8_t keys, uint16_t repeat) {
 
 void PlayerFixture::command(uint32_t id) {
     send(WM_COMMAND, makeWParam(static_cast<uint16_t>(id), 0), 0);
-}
-
-int PlayerFixture::logged(const std::string& text) {
-    int count = 0;
-    for (const std::string& line : kivLog.copyLines())
-        if (line.find(text) != std::string::npos) ++count;
-    return count;
 }

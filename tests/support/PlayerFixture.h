@@ -2,22 +2,22 @@
 
 #include "platform/Messages.h"
 #include "platform/ScriptedPlatform.h"
+#include "support/AppTest.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-// Starts a UI-logic test from the program's constructed state on the scripted platform,
-// with helpers to create the main window, load a small song and talk to the window
-// procedure as the platform would.
-class PlayerFixture : public ::testing::Test {
+// A UI-logic test on a program of its own and the scripted platform, with helpers to
+// create the main window, load a small song and talk to the window procedure as the
+// platform would.
+class PlayerFixture : public AppTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
     static ScriptedPlatform& scripted();
-    static void resetEverything();
 
     // The main window as start-up creates it (menu bar, scroll bar, upcalls).
     void createMainWindow();
@@ -30,7 +30,6 @@ protected:
     void pressKey(int virtualKey, uint8_t keys = 0, uint16_t repeat = 1);
     void command(uint32_t id);
 
-    static int logged(const std::string& text); // lines that contain text
     static std::string songPath();
 
     WindowHandle window() const;

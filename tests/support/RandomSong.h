@@ -1,11 +1,7 @@
 #pragma once
 
-#include "render/ColorManager.h"
-#include "render/ScopeManager.h"
-#include "render/ViewManager.h"
-#include "song/KivData.h"
+#include "app/Application.h"
 #include "song/KivEvent.h"
-#include "song/PartManager.h"
 
 #include <cstdint>
 #include <random>
@@ -22,8 +18,13 @@ struct RandomSong {
         bool wildTimes = true; // negative and huge times, gaps of days
     };
 
-    // Fills the (cleared) store and the parts, colours and view settings.
-    static void build(std::uint32_t seed, const Options& options) {
+    // Fills the program's (cleared) store and its parts, colours and view settings.
+    static void build(Application& app, std::uint32_t seed, const Options& options) {
+        KivData& kivData = app.kivData;
+        PartManager& partManager = app.partManager;
+        ColorManager& colorManager = app.colorManager;
+        ScopeManager& scopeManager = app.scopeManager;
+        ViewManager& viewManager = app.viewManager;
         std::mt19937 random(seed);
         auto uniform = [&](double low, double high) {
             return std::uniform_real_distribution<double>(low, high)(random);
@@ -56,12 +57,12 @@ struct RandomSong {
                 if (options.wildTimes && kind == 1) t += uniform(1e7, 1e9);         // years
                 t += uniform(0, 0.5);
                 const double length = uniform(0.00001, 2);
-                add(t, p, KT_NOTE, NOTE_ON, channel, uint8_t(pick(0, 127)), uint8_t(pick(1, 127)));
-                add(t + length, p, KT_NOTE, NOTE_OFF, channel, lastPitch_, 0);
-                if (kind == 2) add(t, p, KT_CHANNEL, CONTROLLER, channel, 7, uint8_t(pick(0, 127)));
+                add(app, t, p, KT_NOTE, NOTE_ON, channel, uint8_t(pick(0, 127)), uint8_t(pick(1, 127)));
+                add(app, t + length, p, KT_NOTE, NOTE_OFF, channel, lastPitch_, 0);
+                if (kind == 2) add(app, t, p, KT_CHANNEL, CONTROLLER, channel, 7, uint8_t(pick(0, 127)));
                 if (kind == 3)
-                    add(t, p, KT_CHANNEL, PROGRAM_CHANGE, channel, uint8_t(pick(0, 127)), 0);
-                if (kind == 4) add(t, p, KT_SYSTEM, SYSTEM, 15, 0, 0);
+                    add(app, t, p, KT_CHANNEL, PROGRAM_CHANGE, channel, uint8_t(pick(0, 127)), 0);
+                if (kind == 4) add(app, t, p, KT_SYSTEM, SYSTEM, 15, 0, 0);
                 t += length;
             }
         }
@@ -69,9 +70,9 @@ struct RandomSong {
     }
 
 private:
-    static void add(double time, int part, uint8_t kind, uint8_t noteType, uint8_t channel,
+    static void add(Application& app, double time, int part, uint8_t kind, uint8_t noteType, uint8_t channel,
                     uint8_t pitch, uint8_t velocity) {
-        KivEvent* e = kivData.newEvent();
+        KivEvent* e = app.kivData.newEvent();
         e->time = time;
         e->part = part;
         e->kivType = kind;
@@ -80,8 +81,8 @@ private:
         e->pitch = pitch;
         e->velocity = velocity;
         if (kind == KT_NOTE) lastPitch_ = pitch;
-        kivData.insert(e);
-        partManager.countEvent(size_t(part), e->isNoteOn());
+        app.kivData.insert(e);
+        app.partManager.countEvent(size_t(part), e->isNoteOn());
     }
     static inline uint8_t lastPitch_ = 0;
 };

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "support/AppTest.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-// Starts a test of song files from the program's constructed state (log, settings,
-// store, parts, colours, views, scope, file state, MIDI objects), with a fresh directory
-// of its own, removed afterwards even when a test took its permissions away.
-class SongFilesTest : public ::testing::Test {
+// A test of song files on a program of its own, with a fresh directory of its own,
+// removed afterwards even when a test took its permissions away.
+class SongFilesTest : public AppTest {
 protected:
     // The directory is named orvanel-<prefix>-<process>-<test>.
     explicit SongFilesTest(std::string prefix) : prefix_(std::move(prefix)) {}
@@ -16,7 +17,7 @@ protected:
     void TearDown() override;
 
     // True when some log line contains text.
-    static bool logHas(const std::string& text);
+    bool logHas(const std::string& text) const { return logged(text) > 0; }
 
     std::filesystem::path dir;
 

@@ -1,37 +1,17 @@
 #pragma once
 
-#include "core/Log.h"
-#include "song/KivData.h"
-#include "song/PartManager.h"
+#include "support/AppTest.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-// Starts every song test with an empty store, parts table and log.
-class SongTest : public ::testing::Test {
+// A song test: an empty store, parts table and log of its own.
+class SongTest : public AppTest {
 protected:
-    void SetUp() override {
-        kivData.reset();
-        partManager.reset();
-        kivLog.reset();
-    }
-    void TearDown() override {
-        kivData.reset();
-        partManager.reset();
-        kivLog.reset();
-    }
-
-    static std::vector<std::string> log() { return kivLog.copyLines(); }
-    // Number of log lines that contain text.
-    static int logged(const std::string& text) {
-        int count = 0;
-        for (const std::string& line : log())
-            if (line.find(text) != std::string::npos) ++count;
-        return count;
-    }
+    std::vector<std::string> log() const { return kivLog.copyLines(); }
     // Every event of the store in store order.
-    static std::vector<KivEvent*> events() {
+    std::vector<KivEvent*> events() const {
         std::vector<KivEvent*> all;
         for (KivEvent* e = kivData.first(); e; e = kivData.next(e))
             all.push_back(e);

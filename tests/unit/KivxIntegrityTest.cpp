@@ -69,7 +69,7 @@ std::string joined(const std::vector<std::string>& lines) {
 } // namespace
 
 TEST_F(KivxIntegrityTest, OneBadSettingsValueCostsOnlyItsLine) {
-    RandomSong::build(7, {.parts = 8, .notesPerPart = 110, .wildTimes = false});
+    RandomSong::build(app, 7, {.parts = 8, .notesPerPart = 110, .wildTimes = false});
     const std::string good = KivxWriter::text(kivData, partManager);
     KivxReader::loadText(kivData, partManager, good, "good.kivx");
     ASSERT_FALSE(kivData.isIncomplete());
@@ -176,7 +176,7 @@ TEST_F(KivxIntegrityTest, RandomSongsRoundTripUnchanged) {
         kivData.reset();
         partManager.reset();
         colorManager.reset();
-        RandomSong::build(seed, {.parts = int(seed * 5 % 41) + 1, .notesPerPart = 40});
+        RandomSong::build(app, seed, {.parts = int(seed * 5 % 41) + 1, .notesPerPart = 40});
         const std::vector<Note> built = notes();
         const std::string a = (dir / "a.kivx").string(), b = (dir / "b.kivx").string(),
                           c = (dir / "c.kivx").string();

@@ -1,4 +1,4 @@
-#include "app/KivApp.h"
+#include "app/Application.h"
 
 #include "core/AppState.h"
 #include "core/Configuration.h"
@@ -37,7 +37,25 @@ std::string timeOfDay() {
 
 } // namespace
 
-void KivApp::init(void* instance, int showCommand, const char* commandLine) {
+Application::Application() : previousLog_(Log::install(&kivLog)) {}
+
+Application::~Application() {
+    stopThreads();
+    Log::install(previousLog_);
+}
+
+void Application::stopThreads() {
+    // No frame requests after this point, and no thread of ours left to run into the
+    // objects as they are destroyed.
+    realTimeRenderingThread.stop();
+    midiObject.stop();
+    // Dumps still being written are finished, so that they are whole.
+    kivData.finishDumps();
+    midiObject.waitSegmentsDone();
+    midiObject.reset();
+}
+
+void Application::init(void* instance, int showCommand, const char* commandLine) {
     const char* appTitle = appState.title();
     if (appState.getMode() != 1 && appState.getMode() != 2)
         fatal("invalid application mode %d", appState.getMode());
@@ -75,11 +93,11 @@ void KivApp::init(void* instance, int showCommand, const char* commandLine) {
             dprintf("ERROR: unable to load %s", commandLine);
         // From the message loop, once the window is up.
         if (result.kind != LoadResult::Kind::Loaded)
-            platform().runOnUiThread([result] { fileStateManager.reportLoad(result); });
+            platform().runOnUiThread([this, result] { fileStateManager.reportLoad(result); });
     }
 }
 
-int KivApp::run() {
+int Application::run() {
     Platform& p = platform();
     const AcceleratorTable* accelerators = Resources::accelerators(IDR_ACCELERATORS);
     Message message;
@@ -103,18 +121,11 @@ int KivApp::run() {
     return appState.isFatalError() ? 1 : exitCode;
 }
 
-void KivApp::close() {
+void Application::close() {
     std::error_code error;
     std::filesystem::current_path(appState.getStartingDirectory(), error);
 
-    // No frame requests after this point, and no thread of ours left for static
-    // destruction to run into.
-    realTimeRenderingThread.stop();
-    midiObject.stop();
-    // Dumps still being written are finished, so that they are whole.
-    kivData.finishDumps();
-    midiObject.waitSegmentsDone();
-    midiObject.reset();
+    stopThreads();
 
     mainWindow.savePlacement();
     libraryLog.summarize();

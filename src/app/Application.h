@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/AppState.h"
+#include "core/Configuration.h"
+#include "core/Log.h"
+#include "core/Upcalls.h"
+#include "midi/MidiManager.h"
+#include "midi/MidiObject.h"
+#include "midi/MidiPlayback.h"
+#include "midi/MidiRun.h"
+#include "midi/ModeManager.h"
+#include "render/ColorManager.h"
+#include "render/GraphicsContext.h"
+#include "render/NoteHistory.h"
+#include "render/PlayerPlaybackView.h"
+#include "render/RealTimeRenderingThread.h"
+#include "render/ScopeManager.h"
+#include "render/ViewManager.h"
+#include "song/KivData.h"
+#include "song/PartManager.h"
+#include "ui/ColorAdjuster.h"
+#include "ui/CommandManager.h"
+#include "ui/DiagnosticWindow.h"
+#include "ui/FileStateManager.h"
+#include "ui/MainWindow.h"
+#include "ui/MenuManager.h"
+#include "ui/PlayerSongEvents.h"
+#include "ui/PlayerSongSettings.h"
+#include "ui/WindowRegistry.h"
+
+// The program: the one owner of every subsystem. The members are built in the order of
+// start-up and destroyed in reverse, each handed the others it uses by reference; their
+// constructors only store those references, so the order of the list decides nothing
+// but the order of construction. The work of starting up is done by init, that of
+// shutting down by close. Tests build a fresh one for each test.
+class Application {
+public:
+    Application();
+    // Stops whatever threads are still running, so that no thread outlives its objects.
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Start-up in its fixed order: settings, devices, view settings, the log window and
+    // the main window, colours, the pacing thread (idle), the menus' check marks, and the
+    // song named by commandLine (one file name, may be empty). Failures are logged by
+    // the module concerned and start-up goes on.
+    void init(void* instance, int showCommand, const char* commandLine);
+    // The message loop; ends when the main window is gone or a fatal error was raised.
+    // Returns the exit code: that of the quit message, or 1 after a fatal error.
+    int run();
+    // Shut-down: stops the output and the pacing thread, closes the MIDI devices, saves
+    // the window placements, then writes kivlog.txt and kivcfg.txt into the starting
+    // directory. No thread of ours runs after it.
+    void close();
+
+    // The subsystems, in the order of start-up.
+    Upcalls upcalls;
+    AppState appState;
+    Log kivLog{appState};
+    Configuration configuration;
+    DiagnosticWindow diagnosticWindow{configuration, kivLog, upcalls, viewManager, windowRegistry};
+    PlayerSongEvents playerSongEvents{upcalls, colorManager, fileStateManager, scopeManager, noteHistory};
+    PlayerSongSettings playerSongSettings{colorManager, scopeManager, viewManager, midiObject};
+    KivData kivData{partManager, playerSongEvents, playerSongSettings, upcalls};
+    PartManager partManager;
+    NoteHistory noteHistory{kivData, scopeManager, colorManager, modeManager};
+    MidiObject midiObject;
+    MidiManager midiManager{configuration, midiObject, modeManager};
+    PlayerPlaybackView playerPlaybackView{scopeManager, realTimeRenderingThread, noteHistory, viewManager};
+    MidiPlayback midiPlayback{midiObject, modeManager, kivData, playerPlaybackView};
+    MidiRun midiRun{midiPlayback, modeManager, kivData, playerPlaybackView};
+    ModeManager modeManager{midiRun, kivData, upcalls};
+    ScopeManager scopeManager{kivData, modeManager, upcalls, viewManager};
+    RealTimeRenderingThread realTimeRenderingThread{upcalls};
+    GraphicsContext graphics;
+    ColorManager colorManager{configuration, partManager, upcalls, viewManager};
+    ViewManager viewManager{configuration, upcalls};
+    MainWindow mainWindow{appState, colorManager, commandManager, configuration, fileStateManager, graphics, kivData, menuManager, midiObject, midiRun, modeManager, noteHistory, partManager, realTimeRenderingThread, scopeManager, upcalls, viewManager, windowRegistry};
+    MenuManager menuManager{appState, colorAdjuster, colorManager, fileStateManager, mainWindow, midiManager, midiObject, modeManager, partManager, scopeManager, viewManager};
+    CommandManager commandManager{appState, fileStateManager, mainWindow, menuManager, modeManager, scopeManager, viewManager};
+    FileStateManager fileStateManager{upcalls, appState, kivData, modeManager, mainWindow, commandManager};
+    ColorAdjuster colorAdjuster{colorManager, configuration, fileStateManager, mainWindow, viewManager};
+    WindowRegistry windowRegistry;
+
+private:
+    // The threads' part of shut-down; safe to run twice.
+    void stopThreads();
+
+    Log* previousLog_ = nullptr;
+};
