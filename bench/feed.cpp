@@ -8,6 +8,7 @@
 // 1700 a second a window holds more than one 170-event buffer, so a feed fills one
 // buffer and the next feed continues). "allocs" counts heap allocations per feed on
 // the feeding thread.
+#include "app/Application.h"
 #include "midi/MidiObject.h"
 #include "midi/MidiPlayback.h"
 #include "midi/ModeManager.h"
@@ -48,27 +49,25 @@ namespace {
 
 constexpr double SONG_SECONDS = 60.0;
 
-void buildSong(int64_t eventsPerSecond) {
-    kivData.reset();
-    scopeManager.reset();
+void buildSong(Application& app, int64_t eventsPerSecond) {
     insertNoteGrid(app.kivData, static_cast<int64_t>(SONG_SECONDS * eventsPerSecond / 2),
                    2.0 / static_cast<double>(eventsPerSecond), 0.25);
-    scopeManager.setStaticScope();
+    app.scopeManager.setStaticScope();
 }
 
 void BM_Feed(benchmark::State& state) {
+    Application app;
     auto devices = std::make_unique<ScriptedMidiPlatform>();
     devices->setDevices({}, {"Recorder"});
     installMidiPlatform(std::move(devices));
-    midiObject.reset();
-    midiObject.init();
-    midiObject.setOut(0, true);
-    buildSong(state.range(0));
+    app.midiObject.init();
+    app.midiObject.setOut(0, true);
+    buildSong(app, state.range(0));
 
-    auto restart = [] {
-        modeManager.set(ModeManager::COMMAND);
-        scopeManager.setMidTime(kivData.getSongStart());
-        modeManager.set(ModeManager::PLAY); // the first two feeds
+    auto restart = [&app] {
+        app.modeManager.set(ModeManager::COMMAND);
+        app.scopeManager.setMidTime(app.kivData.getSongStart());
+        app.modeManager.set(ModeManager::PLAY); // the first two feeds
     };
     restart();
     int64_t feeds = 0;
@@ -76,24 +75,22 @@ void BM_Feed(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         // Hands both buffers back at once, as the device does when it has played them.
-        midiObject.stop();
-        if (midiPlayback.getFeedTime() >= midiPlayback.getFeedEndTime() - 0.2) restart();
+        app.midiObject.stop();
+        if (app.midiPlayback.getFeedTime() >= app.midiPlayback.getFeedEndTime() - 0.2) restart();
         state.ResumeTiming();
         counting = true;
-        bool fed = midiPlayback.feedMidiOut(false);
+        bool fed = app.midiPlayback.feedMidiOut(false);
         counting = false;
         benchmark::DoNotOptimize(fed);
         ++feeds;
     }
-    modeManager.set(ModeManager::COMMAND);
+    app.modeManager.set(ModeManager::COMMAND);
     state.counters["allocs"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(feeds));
     state.counters["events"] =
-        benchmark::Counter(static_cast<double>(midiPlayback.getFeedEvents()));
-    midiObject.reset();
+        benchmark::Counter(static_cast<double>(app.midiPlayback.getFeedEvents()));
+    app.midiObject.reset();
     installMidiPlatform(nullptr);
-    kivData.reset();
-    scopeManager.reset();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 //   build/bench-load                       times KivData::load, with and without dumps
 //   build/bench-load --write-dense FILE    writes the song, for timing orvanel-tool
 //                                          against midicsv (scripts/bench-load.sh)
+#include "app/Application.h"
 #include "core/Log.h"
 #include "song/KivData.h"
 #include "song/PartManager.h"
@@ -89,16 +90,17 @@ std::string densePath() {
 }
 
 void load(benchmark::State& state, bool dumps) {
+    Application app;
     std::string path = densePath();
     std::string dumpDirectory = std::filesystem::temp_directory_path().string();
     for (auto _ : state) {
-        kivData.setDumpDirectory(dumps ? dumpDirectory : "");
-        bool ok = kivData.load(path).ok();
-        kivLog.refill();
+        app.kivData.setDumpDirectory(dumps ? dumpDirectory : "");
+        bool ok = app.kivData.load(path).ok();
+        app.kivLog.refill();
         if (!ok) state.SkipWithError("load failed");
-        state.counters["events"] = double(kivData.size());
+        state.counters["events"] = double(app.kivData.size());
         state.PauseTiming();
-        kivData.clear();
+        app.kivData.clear();
         state.ResumeTiming();
     }
 }

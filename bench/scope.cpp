@@ -8,6 +8,7 @@
 // on a song of N notes at 100 notes a second. BM_WalkScope*/N: one walk over a scope
 // holding N notes, with nextInScope and with the direct iterator; "perNote" is the
 // time per note.
+#include "app/Application.h"
 #include "render/ScopeManager.h"
 #include "song/KivData.h"
 #include "song/KivEvent.h"
@@ -25,33 +26,32 @@ constexpr double NOTE_LENGTH = 0.5;   // about 50 notes sounding at any moment
 
 // Writes the song through the store's own insertion path and loads it into the scope
 // as a song load does.
-void buildSong(int64_t notes, double scopeWidth) {
-    kivData.reset();
-    scopeManager.reset();
+void buildSong(Application& app, int64_t notes, double scopeWidth) {
     insertNoteGrid(app.kivData, notes, NOTE_SPACING, NOTE_LENGTH);
-    kivData.highestPitch = 83;
-    kivData.lowestPitch = 36;
-    scopeManager.setScopeDuration(scopeWidth);
-    scopeManager.setStaticScope();
+    app.kivData.highestPitch = 83;
+    app.kivData.lowestPitch = 36;
+    app.scopeManager.setScopeDuration(scopeWidth);
+    app.scopeManager.setStaticScope();
 }
 
 void BM_MoveScope(benchmark::State& state) {
+    Application app;
     constexpr double width = 4.0;
-    buildSong(state.range(0), width);
-    const double from = kivData.getSongStart() + width;
-    const double to = kivData.getSongEnd() - width;
-    scopeManager.setMidTime(from);
+    buildSong(app, state.range(0), width);
+    const double from = app.kivData.getSongStart() + width;
+    const double to = app.kivData.getSongEnd() - width;
+    app.scopeManager.setMidTime(from);
     int64_t inScope = 0;
     for (auto _ : state) {
-        double t = scopeManager.scopeMidTime() + NOTE_SPACING;
+        double t = app.scopeManager.scopeMidTime() + NOTE_SPACING;
         if (t > to) {
             state.PauseTiming();
-            scopeManager.setMidTime(from);
+            app.scopeManager.setMidTime(from);
             state.ResumeTiming();
             t = from + NOTE_SPACING;
         }
-        scopeManager.setMidTime(t);
-        inScope += scopeManager.size();
+        app.scopeManager.setMidTime(t);
+        inScope += app.scopeManager.size();
     }
     state.counters["inScope"] =
         benchmark::Counter(static_cast<double>(inScope), benchmark::Counter::kAvgIterations);
@@ -64,29 +64,30 @@ BENCHMARK(BM_MoveScope)
     ->Unit(benchmark::kNanosecond);
 
 // A scope of n notes: n notes' worth of song time, the whole song in view.
-void walkSetUp(benchmark::State& state) {
+void walkSetUp(Application& app, benchmark::State& state) {
     const int64_t n = state.range(0);
     const double width = static_cast<double>(n) * NOTE_SPACING;
-    buildSong(n + 2 * static_cast<int64_t>(width / NOTE_SPACING), width);
-    scopeManager.setMidTime(kivData.getSongStart() + width);
+    buildSong(app, n + 2 * static_cast<int64_t>(width / NOTE_SPACING), width);
+    app.scopeManager.setMidTime(app.kivData.getSongStart() + width);
 }
 
-void reportPerNote(benchmark::State& state) {
-    state.SetComplexityN(scopeManager.size());
-    state.counters["perNote"] = benchmark::Counter(static_cast<double>(scopeManager.size()),
+void reportPerNote(Application& app, benchmark::State& state) {
+    state.SetComplexityN(app.scopeManager.size());
+    state.counters["perNote"] = benchmark::Counter(static_cast<double>(app.scopeManager.size()),
                                                    benchmark::Counter::kIsIterationInvariantRate |
                                                        benchmark::Counter::kInvert);
 }
 
 void BM_WalkScopeNextInScope(benchmark::State& state) {
-    walkSetUp(state);
+    Application app;
+    walkSetUp(app, state);
     for (auto _ : state) {
         unsigned sum = 0;
-        for (KivEvent* e = scopeManager.firstInScope(); e; e = scopeManager.nextInScope(e))
+        for (KivEvent* e = app.scopeManager.firstInScope(); e; e = app.scopeManager.nextInScope(e))
             sum += e->pitch;
         benchmark::DoNotOptimize(sum);
     }
-    reportPerNote(state);
+    reportPerNote(app, state);
 }
 BENCHMARK(BM_WalkScopeNextInScope)
     ->Arg(2000)
@@ -96,14 +97,15 @@ BENCHMARK(BM_WalkScopeNextInScope)
     ->Complexity(benchmark::oN);
 
 void BM_WalkScopeDirect(benchmark::State& state) {
-    walkSetUp(state);
+    Application app;
+    walkSetUp(app, state);
     for (auto _ : state) {
         unsigned sum = 0;
-        for (const KivEvent* e : scopeManager.notes())
+        for (const KivEvent* e : app.scopeManager.notes())
             sum += e->pitch;
         benchmark::DoNotOptimize(sum);
     }
-    reportPerNote(state);
+    reportPerNote(app, state);
 }
 BENCHMARK(BM_WalkScopeDirect)
     ->Arg(2000)

@@ -1,6 +1,7 @@
 // Reads the input as a .kivx song through the real reader, after a first record (a file
 // that does not start like a .kivx song is refused as a whole) and followed by an intact
 // EVENTS block: whatever comes between, every event of that block must be in the store.
+#include "app/Application.h"
 #include "core/Log.h"
 #include "render/ColorManager.h"
 #include "render/ScopeManager.h"
@@ -29,7 +30,7 @@ struct Expected {
 constexpr Expected expected[] = {
     {77777, 0xB0, 0x11, 0x22}, {77778, 0xB0, 0x12, 0}, {77779, 0xC0, 5, 0}, {77780, 0xF0, 0, 0}};
 
-bool holds(const Expected& x) {
+bool holds(KivData& kivData, const Expected& x) {
     for (KivEvent* e = kivData.firstEventAtOrAfter(double(x.ticks) / 10000.0);
          e && e->ticks == x.ticks; e = kivData.next(e))
         if (e->part == 3 && e->channel == (x.noteType == 0xF0 ? 0xF : 3) &&
@@ -41,19 +42,15 @@ bool holds(const Expected& x) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // A program of its own for every input.
+    Application app;
     std::string text = "TONIC 1 0\n";
     text.append(reinterpret_cast<const char*>(data), size);
     text += intactBlock;
-    KivxReader::loadText(kivData, partManager, text, "fuzz.kivx");
+    KivxReader::loadText(app.kivData, app.partManager, text, "fuzz.kivx");
     for (const Expected& x : expected)
-        if (!holds(x)) std::abort();
+        if (!holds(app.kivData, x)) std::abort();
     // Whatever was read must also write.
-    (void)KivxWriter::text(kivData, partManager);
-    kivData.reset();
-    partManager.reset();
-    colorManager.reset();
-    viewManager.reset();
-    scopeManager.reset();
-    kivLog.reset();
+    (void)KivxWriter::text(app.kivData, app.partManager);
     return 0;
 }

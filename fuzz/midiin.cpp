@@ -2,6 +2,7 @@
 // message (status, data 1, data 2) and the milliseconds since the one before, routed
 // by mode as the UI thread does. A byte of 0xF9 as status switches mode (command, live
 // play, its pause, command) instead, so every route is reached.
+#include "app/Application.h"
 #include "core/Log.h"
 #include "midi/MidiPlayback.h"
 #include "midi/MidiRun.h"
@@ -16,6 +17,8 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // A program of its own for every input.
+    Application app;
     static const ModeManager::Mode modes[] = {ModeManager::COMMAND, ModeManager::LIVEPLAY,
                                               ModeManager::LIVEPLAYPAUSE, ModeManager::LIVEPLAY};
     size_t nextMode = 0;
@@ -24,23 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t status = data[i], data1 = data[i + 1], data2 = data[i + 2];
         arrival += data[i + 3] / 1000.0;
         if (status == 0xF9) {
-            modeManager.set(modes[nextMode++ % 4]);
+            app.modeManager.set(modes[nextMode++ % 4]);
             continue;
         }
         if (status < 0x80) continue; // the input layer passes status bytes only
-        modeManager.midiIn(status, data1 & 0x7F, data2 & 0x7F, arrival);
-        if (modeManager.get() == ModeManager::LIVEPLAY && (data[i + 3] & 1)) midiRun.update();
-        noteHistory.decay(arrival);
+        app.modeManager.midiIn(status, data1 & 0x7F, data2 & 0x7F, arrival);
+        if (app.modeManager.get() == ModeManager::LIVEPLAY && (data[i + 3] & 1)) app.midiRun.update();
+        app.noteHistory.decay(arrival);
     }
-    modeManager.set(ModeManager::COMMAND);
-    modeManager.reset();
-    midiPlayback.reset();
-    midiRun.reset();
-    noteHistory.reset();
-    kivData.reset();
-    partManager.reset();
-    scopeManager.reset();
-    viewManager.reset();
-    kivLog.reset();
+    app.modeManager.set(ModeManager::COMMAND);
     return 0;
 }
