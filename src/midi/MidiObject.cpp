@@ -67,8 +67,9 @@ const char* MidiObject::errorName(uint32_t result) {
     case MIDIERR_STILLPLAYING:
         return "MIDIERR_STILLPLAYING";
     default: {
-        // Valid until the next unknown error.
-        static char text[100];
+        // Valid until the next unknown error on the same thread: callers on the stream
+        // thread and the window thread each have their own.
+        thread_local char text[100];
         std::snprintf(text, sizeof text, "Unknown MM ERROR %x", result);
         return text;
     }
