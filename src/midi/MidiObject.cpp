@@ -283,7 +283,12 @@ void MidiObject::stop() {
 }
 
 void MidiObject::waitSegmentsDone() {
-    // Polled, not waited on under the lock: the stream thread's done call feeds through it.
-    for (int i = 0; i < 200 && !segmentsDone(); ++i)
+    // Polled, not waited on under the lock: the stream thread's done call feeds through
+    // it. Only a segment the stream still holds is waited for.
+    auto queued = [this] {
+        MutexLock guard(lock_);
+        return segments[0].isQueued() || segments[1].isQueued();
+    };
+    for (int i = 0; i < 200 && queued(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }

@@ -28,6 +28,7 @@ public:
     uint32_t eventCount() const { return bytesUsed / EVENT_SIZE; }
     bool isPrepared() const { return prepared; }
     bool isDone() const { return header.isDone(); }
+    bool isQueued() const { return header.isQueued(); }
     MidiStreamEvent eventAt(uint32_t index) const;
     const MidiStreamHeader* getHeader() const { return &header; }
 

@@ -36,4 +36,6 @@ struct MidiStreamHeader {
     std::atomic<uint32_t> flags{0};
 
     bool isDone() const { return flags.load(std::memory_order_acquire) & MHDR_DONE; }
+    // Handed to the stream and not yet given back.
+    bool isQueued() const { return flags.load(std::memory_order_acquire) & MHDR_INQUEUE; }
 };

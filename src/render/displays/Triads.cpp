@@ -40,18 +40,25 @@ const char* degreeLabel(int htclass) {
     return htclass >= 0 && htclass < 12 ? labels[htclass] : "?";
 }
 
+const HexHarmonicLattice& Triads::lattice() const {
+    if (!lattice_) lattice_ = std::make_unique<HexHarmonicLattice>();
+    return *lattice_;
+}
+
 void Triads::paint(const FrameContext& frame) {
+    if (!lattice_) lattice_ = std::make_unique<HexHarmonicLattice>();
+    HexHarmonicLattice& lattice = *lattice_;
     GraphicsContext& canvas = frame.graphics;
     const GlPoint scale = aspectScale(frame.clientWidth, frame.clientHeight);
     std::array<bool, 12> sounding{};
     for (int i = 0; i < 12; ++i)
         sounding[i] = frame.history.soundingCount(i) != 0;
-    lattice_.update(sounding, frame.frameInterval);
+    lattice.update(sounding, frame.frameInterval);
 
     // Edges between sounding nodes: white inside the chosen triad, else fading grey.
     canvas.setLineSmooth(true);
     canvas.setLineWidth(EDGE_WIDTH);
-    for (const LatticeNode* a = lattice_.first(); a; a = lattice_.next(a)) {
+    for (const LatticeNode* a = lattice.first(); a; a = lattice.next(a)) {
         if (!a->active) continue;
         for (const LatticeNode* b : a->neighbour) {
             if (!b || !b->active) continue;
@@ -67,7 +74,7 @@ void Triads::paint(const FrameContext& frame) {
     // node after node would, in three runs instead of three draws per node.
     canvas.setSmoothLines(NODE_LINE_WIDTH);
     const GlPoint radius{scale.x * NODE_RADIUS, scale.y * NODE_RADIUS};
-    for (const LatticeNode* node = lattice_.first(); node; node = lattice_.next(node)) {
+    for (const LatticeNode* node = lattice.first(); node; node = lattice.next(node)) {
         COLORREF disc = frame.palette.black;
         if (node->active) {
             Hsl hsl = frame.colors.onHarmonicHsl(static_cast<int>(node->htclass));
@@ -77,10 +84,10 @@ void Triads::paint(const FrameContext& frame) {
         }
         drawCircle(canvas, CircleMode::Filled, scaled(node->position, scale), radius, disc);
     }
-    for (const LatticeNode* node = lattice_.first(); node; node = lattice_.next(node))
+    for (const LatticeNode* node = lattice.first(); node; node = lattice.next(node))
         drawCircle(canvas, CircleMode::Outline, scaled(node->position, scale), radius,
                    fadingGrey(distance(node->position)));
-    for (const LatticeNode* node = lattice_.first(); node; node = lattice_.next(node)) {
+    for (const LatticeNode* node = lattice.first(); node; node = lattice.next(node)) {
         // The label centred on the node: half its size in display units back from it.
         const GlPoint centre = scaled(node->position, scale);
         const char* text = degreeLabel(static_cast<int>(node->htclass));
