@@ -25,16 +25,17 @@ constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 
 void BM_DisplayFrame(benchmark::State& state) {
-    TestSong song;
+    Application app;
+    TestSong song(app);
     const double gap = kScopeSpan / static_cast<double>(state.range(1));
     buildDenseSong(song, static_cast<int>(kSongLength / gap), gap, kNoteLength);
-    viewManager.setDisplayType(ALL_DISPLAY_TYPES[static_cast<size_t>(state.range(0))]);
-    noteHistory.configure(DECAY_BAND_COUNT, decayTable);
-    OffscreenRenderer renderer{graphics, mainWindow, colorManager};
+    app.viewManager.setDisplayType(ALL_DISPLAY_TYPES[static_cast<size_t>(state.range(0))]);
+    app.noteHistory.configure(DECAY_BAND_COUNT, decayTable);
+    OffscreenRenderer renderer{app.graphics, app.mainWindow, app.colorManager};
     SimulatedClock clock(0.0);
     double t = 20.0;
-    scopeManager.setMidTime(t);
-    noteHistory.reset(t);
+    app.scopeManager.setMidTime(t);
+    app.noteHistory.reset(t);
     if (!renderer.drawFrame(kWidth, kHeight)) {
         state.SkipWithError("no offscreen context");
         return;
@@ -44,10 +45,10 @@ void BM_DisplayFrame(benchmark::State& state) {
         t += 0.01; // one frame at 100 frames a second
         if (t > kSongLength - kScopeSpan) t = 20.0;
         clock.advance(0.01);
-        scopeManager.setMidTime(t);
-        noteHistory.decay(clock.now());
+        app.scopeManager.setMidTime(t);
+        app.noteHistory.decay(clock.now());
         renderer.drawFrame(kWidth, kHeight);
-        inView += static_cast<size_t>(scopeManager.size());
+        inView += static_cast<size_t>(app.scopeManager.size());
     }
     state.counters["notes_in_view"] =
         benchmark::Counter(static_cast<double>(inView) / static_cast<double>(state.iterations()));

@@ -21,13 +21,14 @@ constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 
 void BM_PianoRollFrame(benchmark::State& state) {
-    TestSong song;
+    Application app;
+    TestSong song(app);
     const int notes = static_cast<int>(state.range(0));
     buildDenseSong(song, notes, kNoteGap, kNoteLength);
-    OffscreenRenderer renderer{graphics, mainWindow, colorManager};
+    OffscreenRenderer renderer{app.graphics, app.mainWindow, app.colorManager};
     const double songEnd = notes * kNoteGap;
     double t = songEnd * 0.5;
-    scopeManager.setMidTime(t);
+    app.scopeManager.setMidTime(t);
     if (!renderer.drawFrame(kWidth, kHeight)) {
         state.SkipWithError("no offscreen context");
         return;
@@ -35,9 +36,9 @@ void BM_PianoRollFrame(benchmark::State& state) {
     size_t inView = 0;
     for (auto _ : state) {
         t += 0.01; // one frame at 100 frames a second
-        scopeManager.setMidTime(t);
+        app.scopeManager.setMidTime(t);
         renderer.drawFrame(kWidth, kHeight);
-        inView += static_cast<size_t>(scopeManager.size());
+        inView += static_cast<size_t>(app.scopeManager.size());
     }
     state.counters["notes_in_view"] =
         benchmark::Counter(static_cast<double>(inView) / static_cast<double>(state.iterations()));
