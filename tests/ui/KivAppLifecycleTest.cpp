@@ -1,4 +1,5 @@
 #include "support/PlayerFixture.h"
+#include "support/StartingDirectory.h"
 #include "support/TempDir.h"
 #include "support/TextFiles.h"
 
@@ -28,22 +29,13 @@
 namespace {
 
 // Runs the program's start-up, loop and shut-down inside a fresh starting directory.
-class KivAppLifecycleTest : public PlayerFixture {
+class KivAppLifecycleTest : public StartingDirectory, public PlayerFixture {
 protected:
     void SetUp() override {
-        previous = std::filesystem::current_path();
-        std::filesystem::current_path(dir.path());
-        PlayerFixture::SetUp(); // takes the starting directory again
+        PlayerFixture::SetUp();
         appState.setMode(1);
     }
-    void TearDown() override {
-        PlayerFixture::TearDown();
-        std::filesystem::current_path(previous);
-    }
     void writeConfig(const std::string& text) { std::ofstream(dir.file("kivcfg.txt")) << text; }
-
-    TempDir dir;
-    std::filesystem::path previous;
 };
 
 TEST_F(KivAppLifecycleTest, StartsWithoutASongAndClosesWritingBothFiles) {

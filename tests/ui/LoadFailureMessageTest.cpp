@@ -2,7 +2,7 @@
 // from the command line, with the reader's line as the detail; the program goes on with
 // the song it had.
 #include "support/PlayerFixture.h"
-#include "support/TempDir.h"
+#include "support/StartingDirectory.h"
 
 #include "core/AppState.h"
 #include "core/Log.h"
@@ -20,17 +20,8 @@
 namespace {
 
 // Runs inside a fresh starting directory, where start-up and shut-down write their files.
-class LoadFailureMessageTest : public PlayerFixture {
+class LoadFailureMessageTest : public StartingDirectory, public PlayerFixture {
 protected:
-    void SetUp() override {
-        previous = std::filesystem::current_path();
-        std::filesystem::current_path(dir.path());
-        PlayerFixture::SetUp();
-    }
-    void TearDown() override {
-        PlayerFixture::TearDown();
-        std::filesystem::current_path(previous);
-    }
     std::string write(const std::string& name, const std::string& bytes) {
         std::string path = dir.file(name);
         std::ofstream(path, std::ios::binary) << bytes;
@@ -39,9 +30,6 @@ protected:
     const std::vector<ScriptedPlatform::ShownMessageBox>& boxes() const {
         return scripted().messageBoxes();
     }
-
-    TempDir dir;
-    std::filesystem::path previous;
 };
 
 TEST_F(LoadFailureMessageTest, FailedOpenShowsTheReasonAndAGoodOpenShowsNothing) {
