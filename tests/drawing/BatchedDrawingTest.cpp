@@ -3,6 +3,7 @@
 // batching), and once batched. The pictures must agree to a colour step.
 #include "drawing/OffscreenFrame.h"
 #include "drawing/TestSong.h"
+#include "support/AppTest.h"
 
 #include "render/NoteHistory.h"
 #include "render/displays/DisplayTable.h"
@@ -14,34 +15,6 @@ namespace {
 
 constexpr int W = 160;
 constexpr int H = 120;
-
-// A few parts with chords, overlapping notes and rests, sounding and silent at t = 10.
-void buildSong(TestSong& song) {
-    const int chord[] = {60, 64, 67, 72};
-    for (int i = 0; i < 24; ++i) {
-        const int part = i % 3;
-        const double start = 4.0 + i * 0.5;
-        song.note(part, chord[i % 4] - 12 * part, start, start + 0.4 + (i % 5) * 0.5);
-    }
-    song.note(0, 62, 9.5, 10.5);
-    song.finish();
-    scopeManager.setMidTime(10.0);
-    noteHistory.configure(DECAY_BAND_COUNT, decayTable);
-    noteHistory.reset(10.0);
-    noteHistory.decay(1.0); // levels as after a second of these notes
-}
-
-OffscreenSurface::Image drawOnce(DisplayType type, bool flushEach) {
-    mainWindow.displays = DisplayTable(); // the same display state for both pictures
-    graphics.reset();
-    graphics.batch().setFlushEach(flushEach);
-    viewManager.setDisplayType(type);
-    OffscreenRenderer renderer{graphics, mainWindow, colorManager};
-    EXPECT_TRUE(renderer.drawFrame(W, H));
-    OffscreenSurface::Image image = renderer.read();
-    graphics.batch().setFlushEach(false);
-    return image;
-}
 
 int largestDifference(const OffscreenSurface::Image& a, const OffscreenSurface::Image& b) {
     int largest = 0;
@@ -56,14 +29,45 @@ int largestDifference(const OffscreenSurface::Image& a, const OffscreenSurface::
 
 } // namespace
 
-TEST(BatchedDrawing, EveryDisplayLooksAsWhenDrawnOnePrimitiveAtATime) {
+class BatchedDrawing : public AppTest {
+protected:
+    // A few parts with chords, overlapping notes and rests, sounding and silent at t = 10.
+    void buildSong(TestSong& song) {
+        const int chord[] = {60, 64, 67, 72};
+        for (int i = 0; i < 24; ++i) {
+            const int part = i % 3;
+            const double start = 4.0 + i * 0.5;
+            song.note(part, chord[i % 4] - 12 * part, start, start + 0.4 + (i % 5) * 0.5);
+        }
+        song.note(0, 62, 9.5, 10.5);
+        song.finish();
+        scopeManager.setMidTime(10.0);
+        noteHistory.configure(DECAY_BAND_COUNT, decayTable);
+        noteHistory.reset(10.0);
+        noteHistory.decay(1.0); // levels as after a second of these notes
+    }
+
+    OffscreenSurface::Image drawOnce(DisplayType type, bool flushEach) {
+        mainWindow.displays = DisplayTable(); // the same display state for both pictures
+        graphics.reset();
+        graphics.batch().setFlushEach(flushEach);
+        viewManager.setDisplayType(type);
+        OffscreenRenderer renderer{graphics, mainWindow, colorManager};
+        EXPECT_TRUE(renderer.drawFrame(W, H));
+        OffscreenSurface::Image image = renderer.read();
+        graphics.batch().setFlushEach(false);
+        return image;
+    }
+};
+
+TEST_F(BatchedDrawing, EveryDisplayLooksAsWhenDrawnOnePrimitiveAtATime) {
     struct Case {
         const char* what;
         int startLines;
         double noteHeight;
     } cases[] = {{"plain", 0, 1.0}, {"local start lines", 1, 1.0}, {"global start lines", 2, 2.0}};
     for (const Case& c : cases) {
-        TestSong song;
+        TestSong song{app};
         buildSong(song);
         viewManager.setStartLines(ViewManager::StartLines(c.startLines));
         viewManager.setNoteHeight(c.noteHeight);
@@ -79,8 +83,8 @@ TEST(BatchedDrawing, EveryDisplayLooksAsWhenDrawnOnePrimitiveAtATime) {
     }
 }
 
-TEST(BatchedDrawing, RunsOfOneKindAndStateAreOneDrawCall) {
-    TestSong song;
+TEST_F(BatchedDrawing, RunsOfOneKindAndStateAreOneDrawCall) {
+    TestSong song{app};
     buildSong(song);
     viewManager.setDisplayType(DisplayType::PIANO_ROLL);
     OffscreenRenderer renderer{graphics, mainWindow, colorManager};

@@ -34,7 +34,8 @@ TEST(MapLinear, IntegerVersionDoesNotOverflowOnWideRanges) {
 }
 
 TEST(GraphicsContext, RefusesFramesWithoutSurfaceOrPixels) {
-    OffscreenFrame frame(16, 16);
+    GraphicsContext graphics;
+    OffscreenFrame frame(graphics, 16, 16);
     ASSERT_TRUE(frame.ok());
     EXPECT_FALSE(graphics.beginFrame(nullptr, frame.font(), 0, 0, 16, 16));
     EXPECT_FALSE(graphics.beginFrame(&frame.surface(), frame.font(), 0, 0, 0, 16));
@@ -46,7 +47,8 @@ TEST(GraphicsContext, RefusesFramesWithoutSurfaceOrPixels) {
 }
 
 TEST(GraphicsContext, FontListsCompileWithoutError) {
-    OffscreenFrame frame(16, 16);
+    GraphicsContext graphics;
+    OffscreenFrame frame(graphics, 16, 16);
     ASSERT_TRUE(frame.ok());
     // Mesa fails a null glBitmap inside a list with GL_OUT_OF_MEMORY; the blanks and
     // control codes must compile cleanly.
@@ -56,7 +58,8 @@ TEST(GraphicsContext, FontListsCompileWithoutError) {
 }
 
 TEST(GraphicsContext, WholeClientPixelRectCoversEverything) {
-    OffscreenFrame frame(40, 30);
+    GraphicsContext graphics;
+    OffscreenFrame frame(graphics, 40, 30);
     ASSERT_TRUE(frame.ok());
     const GlRect g = graphics.pixelRectToGl(Rect{0, 0, 40, 30});
     EXPECT_DOUBLE_EQ(g.x0, -1.0);
@@ -69,7 +72,8 @@ TEST(GraphicsContext, WholeClientPixelRectCoversEverything) {
 }
 
 TEST(GraphicsContext, RectanglesLandOnTheirPixels) {
-    OffscreenFrame frame(40, 20);
+    GraphicsContext graphics;
+    OffscreenFrame frame(graphics, 40, 20);
     ASSERT_TRUE(frame.ok());
     graphics.fillRect(GlRect{-1, -1, 1, 1}, kBlack);
     graphics.fillRect(GlRect{-1, -1, 0, 0}, kRed);        // lower left quarter
@@ -89,7 +93,8 @@ TEST(GraphicsContext, RectanglesLandOnTheirPixels) {
 }
 
 TEST(GraphicsContext, ColoursTravelAsHalvedBytes) {
-    OffscreenFrame frame(8, 8);
+    GraphicsContext graphics;
+    OffscreenFrame frame(graphics, 8, 8);
     ASSERT_TRUE(frame.ok());
     struct Case {
         COLORREF in;
@@ -113,7 +118,8 @@ TEST(GraphicsContext, ColoursTravelAsHalvedBytes) {
 }
 
 TEST(GraphicsContext, LinesAndQuads) {
-    OffscreenFrame frame(41, 41);
+    GraphicsContext graphics;
+    OffscreenFrame frame(graphics, 41, 41);
     ASSERT_TRUE(frame.ok());
     graphics.fillQuad({-1, -1}, {0, -1}, {0, 0}, {-1, 0}, kRed);
     graphics.lineColor({0.5, -1}, {0.5, 1}, kWhite);
@@ -128,8 +134,9 @@ TEST(GraphicsContext, LinesAndQuads) {
 }
 
 TEST(GraphicsContext, FourSegmentEllipseIsADiamondPointingUp) {
+    GraphicsContext graphics;
     // 80 x 40: a radius of 0.25 is 10 pixels across and, scaled by the aspect, 10 up.
-    OffscreenFrame frame(80, 40);
+    OffscreenFrame frame(graphics, 80, 40);
     ASSERT_TRUE(frame.ok());
     graphics.ellipse({0, 0}, 0.25, 1.0, 4, kWhite);
     const auto image = frame.read();
@@ -152,7 +159,8 @@ TEST(GraphicsContext, FourSegmentEllipseIsADiamondPointingUp) {
 }
 
 TEST(GraphicsContext, TextExtentMatchesDrawnText) {
-    OffscreenFrame frame(200, 40);
+    GraphicsContext graphics;
+    OffscreenFrame frame(graphics, 200, 40);
     ASSERT_TRUE(frame.ok());
     const Size e = graphics.textExtent("PLAY", 4);
     EXPECT_GT(e.cx, 20);
@@ -195,6 +203,7 @@ std::vector<PixelBox> inkBands(const OffscreenSurface::Image& image, COLORREF co
 }
 
 TEST(GraphicsContext, LabelsCentreOneOrTwoLines) {
+    GraphicsContext graphics;
     const Rect rect{20, 10, 120, 70}; // centre (70, 40)
     struct Case {
         const char* text;
@@ -206,7 +215,7 @@ TEST(GraphicsContext, LabelsCentreOneOrTwoLines) {
         {"Save file*", kLightGrey, {"Save", "file"}},
     };
     for (const Case& c : cases) {
-        OffscreenFrame frame(140, 80);
+        OffscreenFrame frame(graphics, 140, 80);
         ASSERT_TRUE(frame.ok());
         graphics.drawLabel(rect, c.text, kWhite);
         const auto image = frame.read();
@@ -225,7 +234,7 @@ TEST(GraphicsContext, LabelsCentreOneOrTwoLines) {
             EXPECT_TRUE(findColor(image, kWhite).empty()) << c.text;
         }
     }
-    OffscreenFrame frame(140, 80);
+    OffscreenFrame frame(graphics, 140, 80);
     graphics.drawLabel(rect, "", kWhite);
     EXPECT_TRUE(findColor(frame.read(), kWhite).empty());
 }

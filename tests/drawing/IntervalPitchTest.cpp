@@ -1,5 +1,6 @@
 #include "drawing/OffscreenFrame.h"
 #include "drawing/TestFrame.h"
+#include "support/AppTest.h"
 
 #include "render/displays/IntervalPitch.h"
 
@@ -9,7 +10,7 @@ constexpr COLORREF kBlue = 0xFF0000, kRed = 0x0000FF, kYellow = 0x00FFFF;
 
 // Pitches 60..72 (13 rows: diamonds of half-diagonal 2/13), the scope 5..15 s with now at
 // 10: the scope start is drawn at x = -1 + 2/13, now at 0.9; 72 at y = 0.9, 60 at -0.9.
-class IntervalPitchTest : public ::testing::Test {
+class IntervalPitchTest : public AppTest {
 protected:
     static constexpr double kHalf = 2.0 / 13.0;
 
@@ -22,7 +23,7 @@ protected:
     OffscreenSurface::Image draw(int width = 200, int height = 200, double now = 10.0) {
         song.finish();
         scopeManager.setMidTime(10.0);
-        OffscreenFrame frame(width, height);
+        OffscreenFrame frame(graphics, width, height);
         EXPECT_TRUE(frame.ok());
         display.paint(test.context(width, height, history, now, ModeManager::PLAYVIEW));
         return frame.read();
@@ -51,8 +52,8 @@ protected:
         return n;
     }
 
-    TestSong song;
-    TestFrame test;
+    TestSong song{app};
+    TestFrame test{app};
     NoteHistory history{kivData, scopeManager, colorManager, modeManager};
     IntervalPitch display;
 };
@@ -119,10 +120,10 @@ TEST_F(IntervalPitchTest, DrawsNothingWithoutATimeAxisOrWithoutNotes) {
     song.note(0, 60, 4.0, 11.0);
     song.note(0, 67, 4.5, 12.0);
     EXPECT_EQ(nonBlack(draw(200, 200, 5.0)), 0) << "now at the scope start";
-    TestSong::resetAll();
-    TestSong empty;
+    TestSong::resetAll(app);
+    TestSong empty{app};
     empty.finish();
-    OffscreenFrame frame(200, 200);
+    OffscreenFrame frame(graphics, 200, 200);
     display.paint(test.context(200, 200, history, 10.0, ModeManager::PLAYVIEW));
     EXPECT_EQ(nonBlack(frame.read()), 0) << "a song without notes";
 }

@@ -1,5 +1,6 @@
 #include "drawing/OffscreenFrame.h"
 #include "drawing/TestFrame.h"
+#include "support/AppTest.h"
 
 #include "render/displays/Intervals.h"
 
@@ -11,10 +12,10 @@ namespace {
 constexpr COLORREF kBlue = 0xFF0000, kGreen = 0x009600, kMagenta = 0xFF00FF, kYellow = 0x00FFFF,
                    kRed = 0x0000FF, kWhite = 0xFFFFFF, kGrey = 0x646464;
 
-class IntervalsTest : public ::testing::Test {
+class IntervalsTest : public AppTest {
 protected:
     OffscreenSurface::Image draw(int width = 200, int height = 200) {
-        OffscreenFrame frame(width, height);
+        OffscreenFrame frame(graphics, width, height);
         EXPECT_TRUE(frame.ok());
         intervals.paint(test.context(width, height, history, 0.0));
         return frame.read();
@@ -33,9 +34,9 @@ protected:
         return pixel(image, {(point(a).x + point(b).x) / 2, (point(a).y + point(b).y) / 2});
     }
 
-    TestSong song;
-    TestFrame test;
-    PlayedHistory history;
+    TestSong song{app};
+    TestFrame test{app};
+    PlayedHistory history{app};
     Intervals intervals;
 };
 

@@ -22,7 +22,6 @@ protected:
     void SetUp() override {
         PlayerFixture::SetUp();
         OffscreenSurface::ensureGuiApplication();
-        graphics.reset();
         ASSERT_TRUE(surface.create(width, height));
         createMainWindow();
         scripted().resize(window(), width, height);
@@ -30,6 +29,7 @@ protected:
         mainWindow.displays.replace(DisplayType::PITCH_CLASS_WHEEL, std::make_unique<Blank>());
         viewManager.setDisplayType(DisplayType::PITCH_CLASS_WHEEL);
     }
+    // The surface goes before the graphics context that draws into it.
     void TearDown() override {
         graphics.reset();
         PlayerFixture::TearDown();

@@ -10,27 +10,27 @@
 #include <memory>
 #include <string>
 
-// One offscreen frame of a given size drawn through the global graphics context with the
+// One offscreen frame of a given size drawn through a program's graphics context with the
 // main window's kind of font; read() gives the pixels. Each frame has its own OpenGL
 // context, so no state leaks from one test into the next.
 class OffscreenFrame {
 public:
-    OffscreenFrame(int width, int height) {
+    OffscreenFrame(GraphicsContext& graphics, int width, int height) : graphics_(graphics) {
         OffscreenSurface::ensureGuiApplication();
-        graphics.reset();
+        graphics_.reset();
         ok_ = surface_.create(width, height) &&
-              graphics.beginFrame(&surface_, &font_, 0, 0, width, height);
+              graphics_.beginFrame(&surface_, &font_, 0, 0, width, height);
         // A new pbuffer holds whatever memory it was given.
-        if (ok_) graphics.fillRect(GlRect{-1, -1, 1, 1}, 0x000000);
+        if (ok_) graphics_.fillRect(GlRect{-1, -1, 1, 1}, 0x000000);
     }
-    ~OffscreenFrame() { graphics.reset(); }
+    ~OffscreenFrame() { graphics_.reset(); }
 
     bool ok() const { return ok_; }
     OffscreenSurface& surface() { return surface_; }
     const Font* font() const { return &font_; }
 
     OffscreenSurface::Image read() {
-        graphics.swap();
+        graphics_.swap();
         OffscreenSurface::Image image = surface_.read();
         // ORVANEL_DRAWING_DIR=dir keeps each frame as a PNG to look at.
         if (const char* dir = std::getenv("ORVANEL_DRAWING_DIR")) {
@@ -45,6 +45,7 @@ public:
     }
 
 private:
+    GraphicsContext& graphics_;
     OffscreenSurface surface_;
     Font font_{"Arial", 20, 700};
     bool ok_ = false;

@@ -25,7 +25,7 @@ int green(uint32_t pixel) {
 // 200 x 150 pixels, pitches 60..72 (15 rows of 10 pixels: the centre of pitch p at
 // y = (73 - p) * 10 + 5), a 10 s scope at 20 pixels a second with now in the middle.
 // Parts are red while silent and green while sounding; discs and balls are half bright.
-class PartDisplays : public ::testing::Test {
+class PartDisplays : public AppTest {
 protected:
     static constexpr int W = 200;
     static constexpr int H = 150;
@@ -79,7 +79,7 @@ protected:
         return {top, bottom};
     }
 
-    TestSong song;
+    TestSong song{app};
     OffscreenRenderer renderer{graphics, mainWindow, colorManager};
 };
 
@@ -252,13 +252,15 @@ TEST_F(PartDisplays, WedgeOfAChordNoteStaysOnItsOwnRow) {
     EXPECT_LE(bottom - top, 3);
 }
 
+class PartDisplaysEmpty : public AppTest {};
+
 // No rows or no time axis: only the now line, and nothing sent to OpenGL that is not a
 // number.
-TEST(PartDisplaysEmpty, ScopeWithoutWidthOrSongWithoutNotesDrawsOnlyTheNowLine) {
+TEST_F(PartDisplaysEmpty, ScopeWithoutWidthOrSongWithoutNotesDrawsOnlyTheNowLine) {
     constexpr COLORREF grey = 0x646464;
     for (DisplayType type : {LINES, BALLS, WEDGES}) {
         for (bool withNotes : {true, false}) {
-            TestSong song;
+            TestSong song{app};
             if (withNotes) {
                 song.note(0, 60, 5.0, 6.0);
                 song.note(0, 62, 5.5, 6.0);

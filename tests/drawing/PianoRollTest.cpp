@@ -1,5 +1,6 @@
 #include "drawing/OffscreenFrame.h"
 #include "drawing/TestSong.h"
+#include "support/AppTest.h"
 
 #include "midi/MidiObject.h"
 #include "support/MidiTestSupport.h"
@@ -15,7 +16,7 @@ constexpr COLORREF kGrey = 0x646464;
 
 // 200 x 150 pixels, pitches 60..72 (15 rows of 10 pixels: 73 at the top, 59 at the
 // bottom), the scope 5..15 s (20 pixels a second) with now at 10.
-class PianoRoll : public ::testing::Test {
+class PianoRoll : public AppTest {
 protected:
     static constexpr int W = 200;
     static constexpr int H = 150;
@@ -46,7 +47,7 @@ protected:
     static int rowTop(int pitch) { return (73 - pitch) * 10; }
     static int xAt(double t) { return static_cast<int>((t - 5.0) * 20.0); }
 
-    TestSong song;
+    TestSong song{app};
     OffscreenRenderer renderer{graphics, mainWindow, colorManager};
     KivEvent* early = nullptr;
     KivEvent* high = nullptr;
@@ -138,8 +139,10 @@ TEST_F(PianoRoll, NowLineStandsAtNowAndStopsAtTheKeyboardStrip) {
     EXPECT_TRUE(nearColor(image.at(xAt(7.0), 8 * 1 + 1), TestSong::OFF)); // 72's row at 8..15
 }
 
-TEST(PianoRollEmpty, NowLineInTheMiddleOfAnEmptyStore) {
-    TestSong song; // nothing in it
+class PianoRollEmpty : public AppTest {};
+
+TEST_F(PianoRollEmpty, NowLineInTheMiddleOfAnEmptyStore) {
+    TestSong song{app}; // nothing in it
     OffscreenRenderer renderer{graphics, mainWindow, colorManager};
     ASSERT_TRUE(renderer.drawFrame(101, 40));
     const PixelBox line = findColor(renderer.read(), kGrey);
@@ -149,10 +152,10 @@ TEST(PianoRollEmpty, NowLineInTheMiddleOfAnEmptyStore) {
     EXPECT_EQ(line.bottom, 39);
 }
 
-TEST(PianoRollEmpty, ScopeWithoutWidthDrawsOnlyTheNowLine) {
+TEST_F(PianoRollEmpty, ScopeWithoutWidthDrawsOnlyTheNowLine) {
     // Notes in the store while the scope is still unset (0..0): there is no time axis,
     // so nothing may be divided by its width.
-    TestSong song;
+    TestSong song{app};
     song.note(0, 60, 5.0, 6.0);
     song.finish();
     scopeManager.reset();
@@ -167,9 +170,9 @@ TEST(PianoRollEmpty, ScopeWithoutWidthDrawsOnlyTheNowLine) {
     EXPECT_EQ(findColor(image, kBlack).count + line.count, 101 * 40);
 }
 
-TEST(PianoRollEmpty, SongWithoutNotesShowsOnlyTheNowLine) {
+TEST_F(PianoRollEmpty, SongWithoutNotesShowsOnlyTheNowLine) {
     // Controller events only: the song's pitch range is empty (highest 0, lowest 127).
-    TestSong song;
+    TestSong song{app};
     for (double t : {0.0, 8.0}) {
         KivEvent* e = kivData.newEvent();
         e->kivType = KT_CHANNEL;
@@ -214,8 +217,10 @@ TEST_F(PianoRoll, GlobalStartLinesMarkNoteStartsInsideTheScope) {
     EXPECT_GT(brightest(xAt(9.0), H - 1), 0xA0);
 }
 
-TEST(PianoRollStartLines, LocalStrokesSpanNeighboursInThePart) {
-    TestSong song;
+class PianoRollStartLines : public AppTest {};
+
+TEST_F(PianoRollStartLines, LocalStrokesSpanNeighboursInThePart) {
+    TestSong song{app};
     song.note(0, 66, 1.0, 2.0);
     song.note(1, 62, 6.0, 6.5);
     song.note(1, 63, 7.0, 7.5);
@@ -279,7 +284,7 @@ TEST_F(PianoRoll, HoverOutlineOnlyWhileThePointerIsOnTheBar) {
 // While a song plays the picture follows the playback: in "playview" the scope stands
 // still and now is the playback position; the hover outline is for command mode only.
 TEST_F(PianoRoll, PlayingModesMoveNowAndDropTheHoverOutline) {
-    ScopedMidiDevices devices({}, {"Recorder"});
+    ScopedMidiDevices devices(midiObject, {}, {"Recorder"});
     ASSERT_TRUE(midiObject.setOut(0, true));
     finishAt(10.0);
     mainWindow.keyboardHeightFraction = 0.4;

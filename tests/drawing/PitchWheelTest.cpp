@@ -1,5 +1,6 @@
 #include "drawing/OffscreenFrame.h"
 #include "drawing/TestFrame.h"
+#include "support/AppTest.h"
 
 #include "render/displays/PitchWheel.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 constexpr int N = 200; // a square window: the wheel's radius is 0.9 of the half side
 
-class PitchWheelTest : public ::testing::Test {
+class PitchWheelTest : public AppTest {
 protected:
     OffscreenSurface::Image draw() {
         EXPECT_TRUE(frame.ok());
@@ -38,10 +39,10 @@ protected:
         return false;
     }
 
-    TestSong song;
-    TestFrame test;
-    PlayedHistory history;
-    OffscreenFrame frame{N, N};
+    TestSong song{app};
+    TestFrame test{app};
+    PlayedHistory history{app};
+    OffscreenFrame frame{graphics, N, N};
     PitchWheel wheel;
 };
 

@@ -1,5 +1,6 @@
 #include "drawing/OffscreenFrame.h"
 #include "drawing/TestSong.h"
+#include "support/AppTest.h"
 
 #include "render/displays/Shapes.h"
 #include "ui/OffscreenRenderer.h"
@@ -11,7 +12,7 @@ namespace {
 // 600 x 600 pixels, so a shape of full size has a radius of 30 pixels. Time runs from the
 // scope start at x = -0.8 to now (10 s) at x = 0.8; the pitches 60..74 from y = -0.8 to
 // y = 0.8.
-class ShapesDisplay : public ::testing::Test {
+class ShapesDisplay : public AppTest {
 protected:
     static constexpr int W = 600;
     static constexpr int H = 600;
@@ -30,7 +31,7 @@ protected:
     }
 
     // Marks parts 0 .. count - 1 as holding notes.
-    static void countParts(int count) {
+    void countParts(int count) {
         while (partManager.size() < static_cast<size_t>(count))
             partManager.addPart(static_cast<uint32_t>(partManager.size()), 0, 0);
         for (int p = 0; p < count; ++p)
@@ -53,7 +54,7 @@ protected:
         return (1.0 - (-0.8 + 1.6 * (pitch - LOW) / (HIGH - LOW))) * H / 2;
     }
 
-    TestSong song;
+    TestSong song{app};
     OffscreenRenderer renderer{graphics, mainWindow, colorManager};
     double start = 0.0;
     int frames = 0;
@@ -89,7 +90,7 @@ TEST_F(ShapesDisplay, ShapeKindByHarmonicIndexOrByPart) {
         {"twenty parts: from twelve on they repeat", {12, 13, 14}, 20, {'o', '^', '*'}},
     };
     for (const Case& c : cases) {
-        TestSong::resetAll();
+        TestSong::resetAll(app);
         for (int i = 0; i < 3; ++i)
             song.note(c.parts[i], pitches[i], NOW - 0.01, NOW + 1.0);
         finish();
@@ -159,10 +160,12 @@ TEST_F(ShapesDisplay, QuietNotesAreOutlinesGrowingTowardsNow) {
         EXPECT_FALSE(lit(image, xAt(NOW) + 31 + dx, yAt(64))) << dx;
 }
 
-TEST(ShapesEmpty, NothingWithoutATimeAxis) {
+class ShapesEmpty : public AppTest {};
+
+TEST_F(ShapesEmpty, NothingWithoutATimeAxis) {
     // Notes in the store while the scope is unset (0..0): now is not after the scope
     // start, so no size or brightness can be worked out.
-    TestSong song;
+    TestSong song{app};
     song.note(0, 60, 0.0, 1.0);
     song.finish();
     scopeManager.reset();

@@ -5,25 +5,43 @@
 #include "render/NoteHistory.h"
 #include "render/displays/FrameContext.h"
 
-// A frame context over the program's objects, with the note history, the moment and the
+// A frame context over a program's objects, with the note history, the moment and the
 // mode a test chooses, for painting one display by itself.
 struct TestFrame {
+    explicit TestFrame(Application& application) : app(application) {}
+
+    Application& app;
     NoteHit hover;
     DisplayExtents extents;
 
     FrameContext context(int width, int height, const NoteHistory& history, double now,
                          ModeManager::Mode mode = ModeManager::COMMAND) {
-        return FrameContext{
-            graphics,           width,   height,      mode,         now,         0.01,
-            scopeManager,       kivData, partManager, colorManager, viewManager, history,
-            mainWindow.palette, 0.0,     hover,       extents};
+        return FrameContext{app.graphics,
+                            width,
+                            height,
+                            mode,
+                            now,
+                            0.01,
+                            app.scopeManager,
+                            app.kivData,
+                            app.partManager,
+                            app.colorManager,
+                            app.viewManager,
+                            history,
+                            app.mainWindow.palette,
+                            0.0,
+                            hover,
+                            extents};
     }
 };
 
 // A note history played by hand: keys pressed and released, the clock moved on.
 class PlayedHistory : public NoteHistory {
 public:
-    PlayedHistory() : NoteHistory(kivData, scopeManager, colorManager, modeManager) { restart(); }
+    explicit PlayedHistory(Application& app)
+        : NoteHistory(app.kivData, app.scopeManager, app.colorManager, app.modeManager) {
+        restart();
+    }
 
     // No keys down, every level at 0, the clock at 0.
     void restart() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Application.h"
 #include "core/Hsl.h"
 #include "midi/MidiRun.h"
 #include "midi/ModeManager.h"
@@ -21,27 +22,30 @@ public:
     static constexpr COLORREF OFF = 0x0000FF;
     static constexpr COLORREF ON = 0x00FF00;
 
-    TestSong() { resetAll(); }
-    ~TestSong() { resetAll(); }
+    // Each song starts and leaves an empty store, so that songs can follow one another
+    // in a test.
+    explicit TestSong(Application& app) : app_(app) { resetAll(app); }
+    ~TestSong() { resetAll(app_); }
 
-    static void resetAll() {
+    static void resetAll(Application& app) {
         // A test that played leaves command mode through the transition, which stops
         // the stream before the store goes.
-        if (modeManager.get() != ModeManager::COMMAND) modeManager.set(ModeManager::COMMAND);
-        kivData.reset();
-        partManager.reset();
-        scopeManager.reset();
-        colorManager.reset();
-        viewManager.reset();
-        modeManager.reset();
-        midiRun.reset();
-        mainWindow.reset();
-        graphics.reset();
+        if (app.modeManager.get() != ModeManager::COMMAND)
+            app.modeManager.set(ModeManager::COMMAND);
+        app.kivData.reset();
+        app.partManager.reset();
+        app.scopeManager.reset();
+        app.colorManager.reset();
+        app.viewManager.reset();
+        app.modeManager.reset();
+        app.midiRun.reset();
+        app.mainWindow.reset();
+        app.graphics.reset();
     }
 
     KivEvent* note(int part, int pitch, double start, double end) {
-        KivEvent* on = kivData.newEvent();
-        KivEvent* off = kivData.newEvent();
+        KivEvent* on = app_.kivData.newEvent();
+        KivEvent* off = app_.kivData.newEvent();
         for (KivEvent* e : {on, off}) {
             e->kivType = KT_NOTE;
             e->part = part;
@@ -55,8 +59,8 @@ public:
         off->time = end;
         on->other = off;
         off->other = on;
-        kivData.insert(on);
-        kivData.insert(off);
+        app_.kivData.insert(on);
+        app_.kivData.insert(off);
         parts_ = std::max(parts_, part + 1);
         high_ = std::max(high_, pitch);
         low_ = std::min(low_, pitch);
@@ -67,19 +71,20 @@ public:
 
     // The song values a load sets, the parts and their colours, the static scope.
     void finish() {
-        kivData.songStart = first_;
-        kivData.songEnd = last_;
-        kivData.highestPitch = static_cast<uint8_t>(high_);
-        kivData.lowestPitch = static_cast<uint8_t>(low_);
+        app_.kivData.songStart = first_;
+        app_.kivData.songEnd = last_;
+        app_.kivData.highestPitch = static_cast<uint8_t>(high_);
+        app_.kivData.lowestPitch = static_cast<uint8_t>(low_);
         for (int p = 0; p < parts_; ++p) {
-            partManager.addPart(static_cast<uint32_t>(p), static_cast<uint32_t>(p & 15), 0);
-            colorManager.setPartHsl(p, Hsl(0.0, 1.0, 1.0), Hsl(1.0 / 3.0, 1.0, 1.0));
+            app_.partManager.addPart(static_cast<uint32_t>(p), static_cast<uint32_t>(p & 15), 0);
+            app_.colorManager.setPartHsl(p, Hsl(0.0, 1.0, 1.0), Hsl(1.0 / 3.0, 1.0, 1.0));
         }
-        colorManager.defaultBackground(); // black, lines and text white
-        scopeManager.setStaticScope();
+        app_.colorManager.defaultBackground(); // black, lines and text white
+        app_.scopeManager.setStaticScope();
     }
 
 private:
+    Application& app_;
     int parts_ = 0;
     int high_ = 0;
     int low_ = 127;

@@ -3,6 +3,7 @@
 // they share, at a fixed moment or after many frames of smoothing.
 #include "drawing/OffscreenFrame.h"
 #include "drawing/TestSong.h"
+#include "support/AppTest.h"
 
 #include "render/NoteHistory.h"
 #include "render/displays/Compass.h"
@@ -19,7 +20,7 @@ constexpr COLORREF kBlack = 0x000000;
 constexpr COLORREF kWhite = 0xFFFFFF;
 
 // 200 x 200 pixels; the scope 5..15 s with now at 10.
-class TonalityDisplays : public ::testing::Test {
+class TonalityDisplays : public AppTest {
 protected:
     static constexpr int W = 200;
     static constexpr int H = 200;
@@ -75,13 +76,13 @@ protected:
         return {(box.left + box.right) * 0.5, (box.top + box.bottom) * 0.5};
     }
 
-    TestSong song;
+    TestSong song{app};
     NoteHistory history{kivData, scopeManager, colorManager, modeManager};
     TonalityState state;
     Palette palette;
     NoteHit hover;
     DisplayExtents extents;
-    OffscreenFrame picture{W, H};
+    OffscreenFrame picture{graphics, W, H};
 };
 
 // Staff: pitches 60..67 at x -0.9 .. 0.9, diamonds 2/7 wide each way.
@@ -168,14 +169,14 @@ TEST_F(TonalityStaffDrawing, DrawsOnlyTheStaffWithoutUsableNotes) {
     } cases[] = {{"no notes", -1}, {"a pitch beyond 127", 200}, {"one pitch", 60}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TestSong::resetAll();
-        TestSong one;
+        TestSong::resetAll(app);
+        TestSong one{app};
         if (c.pitch >= 0) one.note(0, c.pitch, 9.0, 11.0);
         one.finish();
         scopeManager.setMidTime(NOW);
         TonalityState fresh;
         TonalityStaff alone(fresh);
-        OffscreenFrame frame{W, H};
+        OffscreenFrame frame{graphics, W, H};
         ASSERT_TRUE(frame.ok());
         alone.paint(TonalityDisplays::frame(NOW, 0.01));
         const auto image = frame.read();
@@ -281,10 +282,10 @@ TEST_F(CompassBarsDrawing, DrawsNothingWithoutTimeBeforeNowOrWithoutNotes) {
     ASSERT_TRUE(picture.ok());
     EXPECT_EQ(findColor(once(bars, scopeManager.scopeStartTime()), kBlack).count, W * H);
 
-    TestSong::resetAll();
-    TestSong empty;
+    TestSong::resetAll(app);
+    TestSong empty{app};
     empty.finish();
-    OffscreenFrame frame{W, H};
+    OffscreenFrame frame{graphics, W, H};
     ASSERT_TRUE(frame.ok());
     bars.paint(TonalityDisplays::frame(NOW, 0.01));
     EXPECT_EQ(findColor(frame.read(), kBlack).count, W * H);

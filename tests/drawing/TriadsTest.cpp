@@ -1,5 +1,6 @@
 #include "drawing/OffscreenFrame.h"
 #include "drawing/TestSong.h"
+#include "support/AppTest.h"
 
 #include "core/Log.h"
 #include "render/NoteHistory.h"
@@ -64,8 +65,9 @@ const LatticeNode* nodeAt(const HexHarmonicLattice& lattice, int row, int col) {
 }
 
 TEST(HexHarmonicLattice, RootGrowsIntoAFullDisc) {
+    Application app; // a log of its own, for the lattice's error
+    Log& kivLog = app.kivLog;
     // Grown before the first update, so that it finds every harmonic index.
-    kivLog.reset();
     HexHarmonicLattice lattice;
     expectWellFormed(lattice, "new");
     EXPECT_EQ(lattice.first()->row, 0);
@@ -177,10 +179,12 @@ TEST(HexHarmonicLattice, StalledFrameMovesNoFurtherThanATenthOfASecond) {
     }
 }
 
+class TriadsDisplay : public AppTest {};
+
 // A window twice as wide as high (400 x 200): the lattice is squeezed to half its width,
 // so a node's disc (radius 0.08) is 16 pixels across both ways.
-TEST(TriadsDisplay, SoundingTriadIsAWhiteTriangleSlidingToTheMiddle) {
-    TestSong song;
+TEST_F(TriadsDisplay, SoundingTriadIsAWhiteTriangleSlidingToTheMiddle) {
+    TestSong song{app};
     for (int pitch : {60, 64, 67}) // C major, tonic C
         song.note(0, pitch, 5.0, 20.0);
     song.finish();
@@ -188,7 +192,7 @@ TEST(TriadsDisplay, SoundingTriadIsAWhiteTriangleSlidingToTheMiddle) {
     noteHistory.reset(10.0);
     ASSERT_EQ(noteHistory.soundingClassCount(), 3);
 
-    OffscreenFrame offscreen(400, 200);
+    OffscreenFrame offscreen(graphics, 400, 200);
     ASSERT_TRUE(offscreen.ok());
     FrameContext frame = mainWindow.frameContext(400, 200);
     frame.frameInterval = 0.1;

@@ -6,6 +6,7 @@
 #include "midi/MidiObject.h"
 #include "platform/video/VideoEncoder.h"
 #include "render/NoteHistory.h"
+#include "support/AppTest.h"
 #include "support/DecodedVideo.h"
 #include "support/TempDir.h"
 
@@ -39,14 +40,7 @@ VideoExportSettings settings(const std::string& path, double from, double to) {
     return s;
 }
 
-VideoExport::Result exportVideo(const VideoExportSettings& s) {
-    const Font font{"Arial", 20, 700};
-    VideoExport exporter(s, font, makeVideoEncoder(), kivData, partManager, modeManager,
-                         scopeManager, colorManager, viewManager, noteHistory, midiObject);
-    return exporter.run(nullptr);
-}
-
-class VideoExportTest : public ::testing::Test {
+class VideoExportTest : public AppTest {
 protected:
     void SetUp() override {
         OffscreenSurface::ensureGuiApplication();
@@ -57,8 +51,15 @@ protected:
         song.finish();
     }
 
+    VideoExport::Result exportVideo(const VideoExportSettings& s) {
+        const Font font{"Arial", 20, 700};
+        VideoExport exporter(s, font, makeVideoEncoder(), kivData, partManager, modeManager,
+                             scopeManager, colorManager, viewManager, noteHistory, midiObject);
+        return exporter.run(nullptr);
+    }
+
     static constexpr double onsets[] = {0.30, 1.237, 2.118, 3.05};
-    TestSong song;
+    TestSong song{app};
     TempDir dir;
 };
 

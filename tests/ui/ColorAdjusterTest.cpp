@@ -171,7 +171,7 @@ TEST_F(ColorAdjusterTest, OnlyTheThumbChangesTheHue) {
 }
 
 TEST_F(ColorAdjusterTest, ReopensWhereItWasClosed) {
-    auto keys = [] {
+    auto keys = [this] {
         std::vector<int> v;
         for (const char* key : {"colorAdjuster.top", "colorAdjuster.left", "colorAdjuster.bottom",
                                 "colorAdjuster.right"}) {

@@ -39,10 +39,8 @@ protected:
     // A typed character as the window receives it.
     void type(int code) { send(WM_CHAR, static_cast<WParam>(code)); }
     // A key of the MIDI keyboard, in any octave, as the input hand-over delivers it.
-    static void midiKey(int pitch) {
-        modeManager.midiIn(0x90, static_cast<uint8_t>(pitch), 100, 0);
-    }
-    static bool checked(uint32_t id) { return menuManager.getMenu()->isChecked(id); }
+    void midiKey(int pitch) { modeManager.midiIn(0x90, static_cast<uint8_t>(pitch), 100, 0); }
+    bool checked(uint32_t id) const { return menuManager.getMenu()->isChecked(id); }
 };
 
 TEST_F(CommandManagerTest, TypedCharacters) {

@@ -40,9 +40,9 @@ protected:
         std::remove(songPath().c_str());
         PlayerFixture::TearDown();
     }
-    static int state() { return fileStateManager.getState(); }
+    int state() const { return fileStateManager.getState(); }
     std::string title() const { return platform().windowText(window()); }
-    static bool enabled(uint32_t id) { return menuManager.getMenu()->isEnabled(id); }
+    bool enabled(uint32_t id) const { return menuManager.getMenu()->isEnabled(id); }
     const FileDialogRequest& lastFileDialog() const { return scripted().fileDialogs().back(); }
     // Opens path through File > Open.
     void open(const std::string& path) {
@@ -192,51 +192,61 @@ TEST_F(FileCommandsTest, CloseAndExitWithoutChangesAskNothing) {
     EXPECT_FALSE(platform().isWindow(window()));
 }
 
-// Each answer of "Save changes?" before Open, Close and Exit of an edited .kivx.
-TEST_F(FileCommandsTest, EveryAnswerOfSaveChanges) {
-    enum Command { OPEN, CLOSE, EXIT };
-    const struct Case {
-        Command what;
-        std::intptr_t answer;
-        bool wentAhead;
-        bool saved; // the change reached the file
-    } cases[] = {
-        {OPEN, IDCANCEL, false, false},    {OPEN, IDC_DISCARD, true, false},
-        {OPEN, IDOK, true, true},          {CLOSE, IDCANCEL, false, false},
-        {CLOSE, IDC_DISCARD, true, false}, {CLOSE, IDOK, true, true},
-        {EXIT, IDCANCEL, false, false},    {EXIT, IDC_DISCARD, true, false},
-        {EXIT, IDOK, true, true},          {CLOSE, 7, false, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.what << " " << c.answer);
-        resetEverything();
-        createMainWindow();
-        fs::remove(kivx);
-        editedKivx();
-        uint32_t edited = colorManager.offPartColor(0);
-        scripted().answerDialog(c.answer, IDD_SAVE_CHANGES);
-        scripted().answerFileDialog(mid);
-        command(c.what == OPEN ? IDM_OPEN : c.what == CLOSE ? IDM_CLOSE : IDM_EXIT);
-        ASSERT_EQ(scripted().dialogs().size(), 1u);
-        EXPECT_EQ(scripted().dialogs()[0].resourceId, IDD_SAVE_CHANGES);
+// Each answer of "Save changes?" before Open, Close and Exit of an edited .kivx, each on
+// a program of its own.
+struct SaveChangesCase {
+    enum Command { OPEN, CLOSE, EXIT } what;
+    std::intptr_t answer;
+    bool wentAhead;
+    bool saved; // the change reached the file
+};
 
-        if (!c.wentAhead) {
-            EXPECT_EQ(state(), FileStateManager::fileStateEdited);
-            EXPECT_EQ(kivData.fileName, kivx);
-            EXPECT_TRUE(platform().isWindow(window()));
-        } else if (c.what == OPEN) {
-            EXPECT_EQ(kivData.fileName, mid);
-        } else if (c.what == CLOSE) {
-            EXPECT_EQ(state(), FileStateManager::fileStateEmpty);
-        } else {
-            EXPECT_FALSE(platform().isWindow(window()));
-        }
-        // What the file holds: the inverted colours only when saved.
-        kivData.load(kivx);
-        EXPECT_EQ(colorManager.offPartColor(0) == edited, c.saved);
+class SaveChangesAnswer : public FileCommandsTest,
+                          public ::testing::WithParamInterface<SaveChangesCase> {};
+
+TEST_P(SaveChangesAnswer, DecidesWhatGoesAhead) {
+    const SaveChangesCase& c = GetParam();
+    SCOPED_TRACE(testing::Message() << c.what << " " << c.answer);
+    editedKivx();
+    uint32_t edited = colorManager.offPartColor(0);
+    scripted().answerDialog(c.answer, IDD_SAVE_CHANGES);
+    scripted().answerFileDialog(mid);
+    command(c.what == SaveChangesCase::OPEN    ? IDM_OPEN
+            : c.what == SaveChangesCase::CLOSE ? IDM_CLOSE
+                                               : IDM_EXIT);
+    ASSERT_EQ(scripted().dialogs().size(), 1u);
+    EXPECT_EQ(scripted().dialogs()[0].resourceId, IDD_SAVE_CHANGES);
+
+    if (!c.wentAhead) {
+        EXPECT_EQ(state(), FileStateManager::fileStateEdited);
+        EXPECT_EQ(kivData.fileName, kivx);
+        EXPECT_TRUE(platform().isWindow(window()));
+    } else if (c.what == SaveChangesCase::OPEN) {
+        EXPECT_EQ(kivData.fileName, mid);
+    } else if (c.what == SaveChangesCase::CLOSE) {
+        EXPECT_EQ(state(), FileStateManager::fileStateEmpty);
+    } else {
+        EXPECT_FALSE(platform().isWindow(window()));
     }
-    EXPECT_EQ(logged("ERROR: MainWindow::checkBeforeClose ret=7 ???"), 1);
+    // What the file holds: the inverted colours only when saved.
+    kivData.load(kivx);
+    EXPECT_EQ(colorManager.offPartColor(0) == edited, c.saved);
+    // An answer the dialog does not have is an error, and goes nowhere.
+    EXPECT_EQ(logged("ERROR: MainWindow::checkBeforeClose ret=7 ???"), c.answer == 7 ? 1 : 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryAnswer, SaveChangesAnswer,
+    ::testing::Values(SaveChangesCase{SaveChangesCase::OPEN, IDCANCEL, false, false},
+                      SaveChangesCase{SaveChangesCase::OPEN, IDC_DISCARD, true, false},
+                      SaveChangesCase{SaveChangesCase::OPEN, IDOK, true, true},
+                      SaveChangesCase{SaveChangesCase::CLOSE, IDCANCEL, false, false},
+                      SaveChangesCase{SaveChangesCase::CLOSE, IDC_DISCARD, true, false},
+                      SaveChangesCase{SaveChangesCase::CLOSE, IDOK, true, true},
+                      SaveChangesCase{SaveChangesCase::EXIT, IDCANCEL, false, false},
+                      SaveChangesCase{SaveChangesCase::EXIT, IDC_DISCARD, true, false},
+                      SaveChangesCase{SaveChangesCase::EXIT, IDOK, true, true},
+                      SaveChangesCase{SaveChangesCase::CLOSE, 7, false, false}));
 
 TEST_F(FileCommandsTest, SavingAnEditedImportAsksForAName) {
     open(mid);

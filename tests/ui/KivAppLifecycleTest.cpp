@@ -1,8 +1,8 @@
 #include "support/PlayerFixture.h"
+#include "support/StartingDirectory.h"
 #include "support/TempDir.h"
 #include "support/TextFiles.h"
 
-#include "app/KivApp.h"
 #include "core/AppState.h"
 #include "core/LibraryLog.h"
 #include "core/Log.h"
@@ -29,26 +29,17 @@
 namespace {
 
 // Runs the program's start-up, loop and shut-down inside a fresh starting directory.
-class KivAppLifecycleTest : public PlayerFixture {
+class KivAppLifecycleTest : public StartingDirectory, public PlayerFixture {
 protected:
     void SetUp() override {
-        previous = std::filesystem::current_path();
-        std::filesystem::current_path(dir.path());
-        PlayerFixture::SetUp(); // takes the starting directory again
+        PlayerFixture::SetUp();
         appState.setMode(1);
     }
-    void TearDown() override {
-        PlayerFixture::TearDown();
-        std::filesystem::current_path(previous);
-    }
     void writeConfig(const std::string& text) { std::ofstream(dir.file("kivcfg.txt")) << text; }
-
-    TempDir dir;
-    std::filesystem::path previous;
 };
 
 TEST_F(KivAppLifecycleTest, StartsWithoutASongAndClosesWritingBothFiles) {
-    kivApp.init(nullptr, SW_SHOW, "");
+    app.init(nullptr, SW_SHOW, "");
     EXPECT_EQ(logged("ERROR: unable to load"), 0);
     EXPECT_EQ(logged("Starting directory: " + dir.path()), 1);
     EXPECT_TRUE(realTimeRenderingThread.isRunning());
@@ -59,9 +50,9 @@ TEST_F(KivAppLifecycleTest, StartsWithoutASongAndClosesWritingBothFiles) {
     EXPECT_EQ(platform().windowText(mainWindow.hwnd), "Orvanel Player");
 
     platform().postMessage(mainWindow.hwnd, WM_CLOSE, 0, 0);
-    EXPECT_EQ(kivApp.run(), 0);
+    EXPECT_EQ(app.run(), 0);
     EXPECT_TRUE(appState.isRequestExit());
-    kivApp.close();
+    app.close();
     EXPECT_FALSE(realTimeRenderingThread.isRunning());
 
     std::vector<std::string> log = readLines(dir.file("kivlog.txt"));
@@ -84,36 +75,36 @@ TEST_F(KivAppLifecycleTest, StartsWithoutASongAndClosesWritingBothFiles) {
 TEST_F(KivAppLifecycleTest, ReopensTheMainWindowWhereItWas) {
     writeConfig("mainWindow.top tInt 40\nmainWindow.left tInt 30\n"
                 "mainWindow.bottom tInt 440\nmainWindow.right tInt 630\n");
-    kivApp.init(nullptr, SW_SHOW, "");
+    app.init(nullptr, SW_SHOW, "");
     WindowPlacement placement;
     ASSERT_TRUE(platform().getWindowPlacement(mainWindow.hwnd, placement));
     EXPECT_EQ(placement.normal, (Rect{30, 40, 630, 440}));
-    kivApp.close();
+    app.close();
     EXPECT_NE(readText(dir.file("kivcfg.txt")).find("mainWindow.right tInt 630"),
               std::string::npos);
 }
 
 TEST_F(KivAppLifecycleTest, RemembersWhereTheLogWindowWasMovedTo) {
     viewManager.setShowDiagnosticWindow(true);
-    kivApp.init(nullptr, SW_SHOW, "");
+    app.init(nullptr, SW_SHOW, "");
     // A move alone does not repaint the log window.
     scripted().move(diagnosticWindow.hwnd, 300, 200);
-    kivApp.close();
+    app.close();
     std::string config = readText(dir.file("kivcfg.txt"));
     EXPECT_NE(config.find("diagnosticWindow.left tInt 300"), std::string::npos) << config;
     EXPECT_NE(config.find("diagnosticWindow.top tInt 200"), std::string::npos);
 }
 
 TEST_F(KivAppLifecycleTest, ShutDownDuringPlaybackLeavesNoDeviceOrThreadRunning) {
-    ScopedMidiDevices midi({"Keys"}, {"Recorder"});
+    ScopedMidiDevices midi(midiObject, {"Keys"}, {"Recorder"});
     loadSong();
-    kivApp.init(nullptr, SW_SHOW, songPath().c_str());
+    app.init(nullptr, SW_SHOW, songPath().c_str());
     ASSERT_TRUE(midiObject.isInOpen());
     modeManager.set(ModeManager::PLAY);
     ASSERT_TRUE(realTimeRenderingThread.running);
     platform().postMessage(mainWindow.hwnd, WM_CLOSE, 0, 0);
-    EXPECT_EQ(kivApp.run(), 0);
-    kivApp.close();
+    EXPECT_EQ(app.run(), 0);
+    app.close();
     EXPECT_FALSE(realTimeRenderingThread.isRunning());
     EXPECT_FALSE(midiObject.isInOpen());
     EXPECT_FALSE(midiObject.isOutOpen());
@@ -121,47 +112,47 @@ TEST_F(KivAppLifecycleTest, ShutDownDuringPlaybackLeavesNoDeviceOrThreadRunning)
 }
 
 TEST_F(KivAppLifecycleTest, AcceleratorsOpenAboutOnlyFromTheMainWindow) {
-    kivApp.init(nullptr, SW_SHOW, "");
+    app.init(nullptr, SW_SHOW, "");
     scripted().pressKey(diagnosticWindow.hwnd, VK_OEM_2, KEYS_ALT | KEYS_SHIFT, '?');
-    kivApp.run();
+    app.run();
     EXPECT_TRUE(scripted().dialogs().empty());
     scripted().pressKey(mainWindow.hwnd, VK_OEM_2, KEYS_ALT, '/');
-    kivApp.run();
+    app.run();
     ASSERT_EQ(scripted().dialogs().size(), 1u);
     EXPECT_EQ(scripted().dialogs()[0].resourceId, IDD_ABOUT);
-    kivApp.close();
+    app.close();
 }
 
-TEST_F(KivAppLifecycleTest, LoadsTheCommandLineSongOrSaysWhyNot) {
+TEST_F(KivAppLifecycleTest, LoadsTheCommandLineSong) {
     loadSong();
-    kivApp.init(nullptr, SW_SHOW, songPath().c_str());
+    app.init(nullptr, SW_SHOW, songPath().c_str());
     EXPECT_EQ(logged("ERROR: unable to load"), 0);
     EXPECT_EQ(platform().windowText(mainWindow.hwnd), "Orvanel Player -- " + songPath());
-    kivApp.close();
+    app.close();
+}
 
-    resetEverything();
-    appState.setMode(1);
+TEST_F(KivAppLifecycleTest, SaysWhyTheCommandLineSongDidNotLoad) {
     std::string missing = dir.file("no such song.mid");
-    kivApp.init(nullptr, SW_SHOW, missing.c_str());
+    app.init(nullptr, SW_SHOW, missing.c_str());
     EXPECT_EQ(logged("ERROR: unable to load " + missing), 1);
     EXPECT_TRUE(platform().isWindow(mainWindow.hwnd));
-    kivApp.close();
+    app.close();
 }
 
 TEST_F(KivAppLifecycleTest, FatalErrorAtStartEndsTheLoopWithFailureAndStillWritesFiles) {
-    kivApp.init(nullptr, SW_SHOW, "");
+    app.init(nullptr, SW_SHOW, "");
     fatal("raised during start-up");
     EXPECT_TRUE(platform().isWindow(mainWindow.hwnd));
     // The first message is handled, then the loop ends without waiting for a quit.
     platform().postMessage(mainWindow.hwnd, WM_COMMAND, IDM_NOW_LINE, 0);
     platform().postMessage(mainWindow.hwnd, WM_COMMAND, IDM_NOW_LINE, 0);
-    EXPECT_NE(kivApp.run(), 0);
+    EXPECT_NE(app.run(), 0);
     EXPECT_FALSE(viewManager.showNowLine());
 
     // Even after a file dialog moved elsewhere, the files land in the starting directory.
     TempDir elsewhere;
     std::filesystem::current_path(elsewhere.path());
-    kivApp.close();
+    app.close();
     EXPECT_FALSE(std::filesystem::exists(elsewhere.file("kivlog.txt")));
     std::vector<std::string> log = readLines(dir.file("kivlog.txt"));
     ASSERT_GE(log.size(), 3u);
@@ -175,7 +166,7 @@ TEST_F(KivAppLifecycleTest, FatalErrorAtStartEndsTheLoopWithFailureAndStillWrite
 // closing line, saying how many lines a single burst beyond the pool lost.
 TEST_F(KivAppLifecycleTest, TheLogKeepsTheWholeRunWithTheLogWindowHidden) {
     libraryLog.reset();
-    kivApp.init(nullptr, SW_SHOW, "");
+    app.init(nullptr, SW_SHOW, "");
     ASSERT_FALSE(viewManager.showDiagnosticWindow());
     for (int batch = 0; batch < 4; ++batch)
         platform().runOnUiThread([batch] {
@@ -189,8 +180,8 @@ TEST_F(KivAppLifecycleTest, TheLogKeepsTheWholeRunWithTheLogWindowHidden) {
             dprintf("burst %d", i);
     });
     platform().postMessage(mainWindow.hwnd, WM_CLOSE, 0, 0);
-    EXPECT_EQ(kivApp.run(), 0);
-    kivApp.close();
+    EXPECT_EQ(app.run(), 0);
+    app.close();
 
     std::vector<std::string> log = readLines(dir.file("kivlog.txt"));
     auto count = [&](const std::string& part) {

@@ -2,9 +2,8 @@
 // from the command line, with the reader's line as the detail; the program goes on with
 // the song it had.
 #include "support/PlayerFixture.h"
-#include "support/TempDir.h"
+#include "support/StartingDirectory.h"
 
-#include "app/KivApp.h"
 #include "core/AppState.h"
 #include "core/Log.h"
 #include "platform/ResourceIds.h"
@@ -21,17 +20,8 @@
 namespace {
 
 // Runs inside a fresh starting directory, where start-up and shut-down write their files.
-class LoadFailureMessageTest : public PlayerFixture {
+class LoadFailureMessageTest : public StartingDirectory, public PlayerFixture {
 protected:
-    void SetUp() override {
-        previous = std::filesystem::current_path();
-        std::filesystem::current_path(dir.path());
-        PlayerFixture::SetUp();
-    }
-    void TearDown() override {
-        PlayerFixture::TearDown();
-        std::filesystem::current_path(previous);
-    }
     std::string write(const std::string& name, const std::string& bytes) {
         std::string path = dir.file(name);
         std::ofstream(path, std::ios::binary) << bytes;
@@ -40,9 +30,6 @@ protected:
     const std::vector<ScriptedPlatform::ShownMessageBox>& boxes() const {
         return scripted().messageBoxes();
     }
-
-    TempDir dir;
-    std::filesystem::path previous;
 };
 
 TEST_F(LoadFailureMessageTest, FailedOpenShowsTheReasonAndAGoodOpenShowsNothing) {
@@ -62,36 +49,35 @@ TEST_F(LoadFailureMessageTest, FailedOpenShowsTheReasonAndAGoodOpenShowsNothing)
          "song.midi.txt: Orvanel opens .mid, .midi, .kivx and .kivdat files.",
          "ERROR: extension is '.txt'\nERROR: KivData::load(" + dir.file("song.midi.txt") + ")"},
     };
+    createMainWindow();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        resetEverything();
-        createMainWindow();
+        const size_t shown = boxes().size();
         scripted().answerFileDialog(c.path);
         command(IDM_OPEN);
-        ASSERT_EQ(boxes().size(), 1u);
-        EXPECT_EQ(boxes()[0].text, c.sentence);
-        EXPECT_EQ(boxes()[0].detail, c.detail);
-        EXPECT_EQ(boxes()[0].caption, "Orvanel Player");
-        EXPECT_EQ(boxes()[0].type, MB_OK | MB_ICONERROR);
-        EXPECT_EQ(boxes()[0].owner, window());
+        ASSERT_EQ(boxes().size(), shown + 1);
+        EXPECT_EQ(boxes().back().text, c.sentence);
+        EXPECT_EQ(boxes().back().detail, c.detail);
+        EXPECT_EQ(boxes().back().caption, "Orvanel Player");
+        EXPECT_EQ(boxes().back().type, MB_OK | MB_ICONERROR);
+        EXPECT_EQ(boxes().back().owner, window());
         EXPECT_TRUE(platform().isWindow(window()));
         EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateEmpty);
     }
 
-    resetEverything();
-    createMainWindow();
+    const size_t shown = boxes().size();
     loadSong();
     std::string good = songPath();
     scripted().answerFileDialog(good);
     command(IDM_OPEN);
-    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(boxes().size(), shown);
     EXPECT_EQ(kivData.fileName, good);
     const size_t events = kivData.size();
 
     // The song on screen stays when the next one cannot be opened.
     scripted().answerFileDialog(garbage);
     command(IDM_OPEN);
-    ASSERT_EQ(boxes().size(), 1u);
+    ASSERT_EQ(boxes().size(), shown + 1);
     EXPECT_EQ(kivData.fileName, good);
     EXPECT_EQ(kivData.size(), events);
     EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateImported);
@@ -99,7 +85,6 @@ TEST_F(LoadFailureMessageTest, FailedOpenShowsTheReasonAndAGoodOpenShowsNothing)
 }
 
 TEST_F(LoadFailureMessageTest, APartlyReadSongOpensWithAWarning) {
-    resetEverything();
     createMainWindow();
     std::string path = write("short.kivx", "EVENTS 3\n0 4 0 90 3c 64\n10 4 0 80 3c 00\n7");
     scripted().answerFileDialog(path);
@@ -114,7 +99,7 @@ TEST_F(LoadFailureMessageTest, APartlyReadSongOpensWithAWarning) {
 TEST_F(LoadFailureMessageTest, TheStartUpSongReportsOnceTheLoopRuns) {
     appState.setMode(1);
     std::string garbage = write("start.mid", "MThd but not really");
-    kivApp.init(nullptr, SW_SHOW, garbage.c_str());
+    app.init(nullptr, SW_SHOW, garbage.c_str());
     EXPECT_TRUE(boxes().empty()); // not before the window is up
     scripted().pump();
     ASSERT_EQ(boxes().size(), 1u);
@@ -122,16 +107,17 @@ TEST_F(LoadFailureMessageTest, TheStartUpSongReportsOnceTheLoopRuns) {
     EXPECT_EQ(boxes()[0].detail, "ERROR: Song::load() first chunk wasn't a header");
     EXPECT_EQ(boxes()[0].owner, mainWindow.hwnd);
     EXPECT_TRUE(platform().isWindow(mainWindow.hwnd));
-    kivApp.close();
+    app.close();
+}
 
-    resetEverything();
+TEST_F(LoadFailureMessageTest, AGoodStartUpSongShowsNothing) {
     appState.setMode(1);
     loadSong();
     std::string good = songPath();
-    kivApp.init(nullptr, SW_SHOW, good.c_str());
+    app.init(nullptr, SW_SHOW, good.c_str());
     scripted().pump();
     EXPECT_TRUE(boxes().empty());
-    kivApp.close();
+    app.close();
     std::remove(good.c_str());
 }
 

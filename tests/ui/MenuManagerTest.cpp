@@ -20,8 +20,8 @@ protected:
         PlayerFixture::SetUp();
         createMainWindow();
     }
-    static bool checked(uint32_t id) { return menuManager.getMenu()->isChecked(id); }
-    static bool enabled(uint32_t id) { return menuManager.getMenu()->isEnabled(id); }
+    bool checked(uint32_t id) const { return menuManager.getMenu()->isChecked(id); }
+    bool enabled(uint32_t id) const { return menuManager.getMenu()->isEnabled(id); }
 };
 
 TEST_F(MenuManagerTest, DeviceSubmenusLoseTheirPlaceholders) {

@@ -26,20 +26,19 @@ protected:
     void SetUp() override {
         PlayerFixture::SetUp();
         midi = std::make_unique<ScopedMidiDevices>(
-            std::vector<std::string>{"Keys"},
+            midiObject, std::vector<std::string>{"Keys"},
             std::vector<std::string>{"Port A", "Built-in Synthesizer"});
         midiManager.init();
         createMainWindow();
     }
     void TearDown() override {
         modeManager.set(ModeManager::COMMAND);
-        midiManager.reset();
         midi.reset();
         PlayerFixture::TearDown();
     }
-    static bool checked(uint32_t id) { return menuManager.getMenu()->isChecked(id); }
-    static bool enabled(uint32_t id) { return menuManager.getMenu()->isEnabled(id); }
-    static uint32_t outItem(int i) { return menuManager.getOutIds().at(i); }
+    bool checked(uint32_t id) const { return menuManager.getMenu()->isChecked(id); }
+    bool enabled(uint32_t id) const { return menuManager.getMenu()->isEnabled(id); }
+    uint32_t outItem(int i) const { return menuManager.getOutIds().at(i); }
 
     std::unique_ptr<ScopedMidiDevices> midi;
 };
@@ -100,8 +99,6 @@ TEST_F(MidiMenuTest, PlayAtTheEndPlaysTheSongAgainFromItsStart) {
     loadSong();
     for (bool space : {true, false}) {
         SCOPED_TRACE(space ? "space" : "Play/Pause");
-        kivLog.reset();
-        diagnosticWindow.reset();
         scopeManager.gotoEnd();
         if (space)
             send(WM_CHAR, ' ');
@@ -131,7 +128,7 @@ class MidiMenuWithoutInputTest : public MidiMenuTest {
 protected:
     void SetUp() override {
         PlayerFixture::SetUp();
-        midi = std::make_unique<ScopedMidiDevices>(std::vector<std::string>{},
+        midi = std::make_unique<ScopedMidiDevices>(midiObject, std::vector<std::string>{},
                                                    std::vector<std::string>{"Synth"});
         midiManager.init();
         createMainWindow();

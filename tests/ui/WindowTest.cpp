@@ -6,6 +6,7 @@
 #include "core/Upcalls.h"
 #include "platform/ScriptedPlatform.h"
 #include "render/ViewManager.h"
+#include "support/AppTest.h"
 #include "ui/DiagnosticWindow.h"
 #include "ui/WindowRegistry.h"
 
@@ -20,7 +21,7 @@ namespace {
 // A top-level window that remembers what reached it, then lets the base run.
 class TestWindow : public Window {
 public:
-    TestWindow() : Window(configuration) {}
+    explicit TestWindow(Configuration& configuration) : Window(configuration) {}
 
     LResult handle(WindowHandle window, const WindowEvent& event) override {
         seen.push_back({window, messageNumber(event)});
@@ -33,19 +34,11 @@ public:
     std::vector<Seen> seen;
 };
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public AppTest {
 protected:
-    void SetUp() override { clean(); }
-    void TearDown() override { clean(); }
-    void clean() {
-        sp.reset();
-        windowRegistry.reset();
-        configuration.reset();
-        kivLog.reset();
-        diagnosticWindow.reset();
-        viewManager.reset();
-        appState.reset();
-    }
+    void SetUp() override { sp.reset(); }
+    // The windows the test made go before the program that owns them.
+    void TearDown() override { sp.reset(); }
     void createFirst(int show = SW_SHOW) {
         first.create(nullptr, "First", 0, 0, 0, 0, windowRegistry.procedure(), show, windowRegistry,
                      "first", false);
@@ -53,8 +46,8 @@ protected:
     std::string savedKeys() const { return configuration.writeText(); }
 
     ScriptedPlatform& sp = scriptedPlatform();
-    TestWindow first;
-    TestWindow second;
+    TestWindow first{configuration};
+    TestWindow second{configuration};
 };
 
 TEST_F(WindowTest, MessagesDuringCreationReachTheWindowBeingCreated) {
@@ -76,7 +69,8 @@ TEST_F(WindowTest, MessagesDuringCreationReachTheWindowBeingCreated) {
     ASSERT_EQ(second.seen.size(), 1u);
     EXPECT_EQ(windowRegistry.windows().size(), 2u);
     // A handle no window owns gets 0 and reaches nobody.
-    EXPECT_EQ(windowRegistry.dispatch(reinterpret_cast<WindowHandle>(&first), OtherEvent{WM_USER}), 0);
+    EXPECT_EQ(windowRegistry.dispatch(reinterpret_cast<WindowHandle>(&first), OtherEvent{WM_USER}),
+              0);
     EXPECT_EQ(second.seen.size(), 1u);
 }
 
@@ -171,18 +165,10 @@ class DiagnosticWindowUiTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        saved = upcalls;
-        checksUpdated = 0;
-        upcalls.updateChecks = [] { ++checksUpdated; };
+        upcalls.updateChecks = [this] { ++checksUpdated; };
     }
-    void TearDown() override {
-        upcalls = saved;
-        WindowTest::TearDown();
-    }
-    static int checksUpdated;
-    Upcalls saved;
+    int checksUpdated = 0;
 };
-int DiagnosticWindowUiTest::checksUpdated = 0;
 
 TEST_F(DiagnosticWindowUiTest, WindowOfHundredFortyPixelsShowsTheNewestTenLines) {
     configuration.setInt("diagnosticWindow.top", 0);
@@ -252,8 +238,8 @@ TEST_F(DiagnosticWindowUiTest, CloseSavesThePlacement) {
 }
 
 TEST_F(DiagnosticWindowUiTest, LogNoLongerReachesAWindowThatIsGone) {
-    auto window =
-        std::make_unique<DiagnosticWindow>(configuration, upcalls, viewManager, windowRegistry);
+    auto window = std::make_unique<DiagnosticWindow>(configuration, kivLog, upcalls, viewManager,
+                                                     windowRegistry);
     kivLog.setListener(window.get());
     dprintf("while it lives");
     window.reset();
