@@ -79,7 +79,7 @@ TEST_F(Modes, RefusedTransitionsChangeNothing) {
         loadSong();
         modeManager.set(ModeManager::PLAY);
     };
-    auto live = [] { modeManager.set(ModeManager::LIVEPLAY); };
+    auto live = [this] { modeManager.set(ModeManager::LIVEPLAY); };
     const Case cases[] = {
         {none, 2, 0, "ERROR: ModeManager::set(play) nothing to play"},
         {none, 1, 0, "ERROR: ModeManager::set(playview) nothing to play"},
