@@ -5,6 +5,7 @@
 #include "render/ViewManager.h"
 #include "song/KivEvent.h"
 #include "song/PartManager.h"
+#include "support/AppTest.h"
 
 #include <gtest/gtest.h>
 
@@ -14,21 +15,9 @@
 
 namespace {
 
-bool logHas(const std::string& text) {
-    for (const std::string& line : kivLog.copyLines())
-        if (line.find(text) != std::string::npos) return true;
-    return false;
-}
-
-class ColorManagerTest : public ::testing::Test {
+class ColorManagerTest : public AppTest {
 protected:
-    void SetUp() override {
-        kivLog.reset();
-        configuration.reset();
-        viewManager.reset();
-        partManager.clear();
-        colorManager.reset();
-    }
+    bool logHas(const std::string& text) const { return logged(text) > 0; }
 };
 
 } // namespace

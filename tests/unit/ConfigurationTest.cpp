@@ -1,6 +1,7 @@
 #include "core/Configuration.h"
 #include "core/AppState.h"
 #include "core/Log.h"
+#include "support/AppTest.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +15,16 @@
 
 namespace {
 
-class ConfigurationTest : public ::testing::Test {
+class ConfigurationTest : public AppTest {
 protected:
-    void SetUp() override { clean(); }
-    void TearDown() override { clean(); }
-    static void clean() {
+    // Empties the store and the log between the cases of one test.
+    void clean() {
         configuration.reset();
         kivLog.reset();
         appState.reset();
     }
-    static bool logged(const std::string& text) {
+    // Whether the log holds exactly this line.
+    bool logged(const std::string& text) const {
         std::vector<std::string> lines = kivLog.copyLines();
         return std::find(lines.begin(), lines.end(), text) != lines.end();
     }

@@ -1,6 +1,7 @@
 #include "ui/FileStateManager.h"
 #include "core/Log.h"
 #include "core/Upcalls.h"
+#include "support/AppTest.h"
 
 #include <gtest/gtest.h>
 
@@ -12,32 +13,27 @@ namespace {
 int enableUpdates = 0;
 int titleUpdates = 0;
 
-class FileStateManagerTest : public ::testing::Test {
+class FileStateManagerTest : public AppTest {
 protected:
     void SetUp() override {
-        saved = upcalls;
         upcalls.updateEnables = [] { ++enableUpdates; };
         upcalls.updateTitle = [] { ++titleUpdates; };
-        clean();
+        enableUpdates = titleUpdates = 0;
     }
-    void TearDown() override {
-        upcalls = saved;
-        clean();
-    }
-    static void clean() {
+    // Back to the empty state between the cases of one test.
+    void clean() {
         fileStateManager.reset();
         kivLog.reset();
         enableUpdates = titleUpdates = 0;
     }
     // The five queries as a string of 0/1: canSave needsSave hasSong isWritable isEdited.
-    static std::string queries() {
+    std::string queries() const {
         const FileStateManager& f = fileStateManager;
         std::string s;
         for (bool b : {f.canSave(), f.needsSave(), f.hasSong(), f.isWritable(), f.isEdited()})
             s += b ? '1' : '0';
         return s;
     }
-    Upcalls saved;
 };
 
 TEST_F(FileStateManagerTest, QueriesOfEveryState) {
@@ -47,19 +43,19 @@ TEST_F(FileStateManagerTest, QueriesOfEveryState) {
         const char* queries;
     } cases[] = {
         {[] {}, FileStateManager::fileStateEmpty, "00000"},
-        {[] { fileStateManager.setOwnFormat(); }, FileStateManager::fileStateSaved, "00110"},
-        {[] { fileStateManager.setImported(); }, FileStateManager::fileStateImported, "01110"},
-        {[] {
+        {[this] { fileStateManager.setOwnFormat(); }, FileStateManager::fileStateSaved, "00110"},
+        {[this] { fileStateManager.setImported(); }, FileStateManager::fileStateImported, "01110"},
+        {[this] {
              fileStateManager.setOwnFormat();
              fileStateManager.setEdited();
          },
          FileStateManager::fileStateEdited, "11111"},
-        {[] {
+        {[this] {
              fileStateManager.setImported();
              fileStateManager.setEdited();
          },
          FileStateManager::fileStateImportedEdited, "01111"},
-        {[] {
+        {[this] {
              fileStateManager.setOwnFormat();
              fileStateManager.setReadOnly();
          },

@@ -1,16 +1,14 @@
-#include "app/KivApp.h"
 #include "core/AppState.h"
 #include "core/Log.h"
-#include "ui/DiagnosticWindow.h"
+#include "support/AppTest.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-TEST(KivAppTest, AcceptsPlayerAndEditorModesOnly) {
-    kivLog.reset();
-    diagnosticWindow.reset();
-    appState.reset();
+class KivAppTest : public AppTest {};
+
+TEST_F(KivAppTest, AcceptsPlayerAndEditorModesOnly) {
     EXPECT_EQ(appState.getMode(), 0);
     appState.setMode(1);
     EXPECT_EQ(appState.getMode(), 1);
@@ -20,7 +18,4 @@ TEST(KivAppTest, AcceptsPlayerAndEditorModesOnly) {
     EXPECT_TRUE(appState.isFatalError());
     EXPECT_EQ(kivLog.copyLines().back(), "invalid application mode 3");
     EXPECT_EQ(appState.getStartingDirectory(), std::filesystem::current_path().string());
-    appState.reset();
-    kivLog.reset();
-    diagnosticWindow.reset();
 }

@@ -22,20 +22,7 @@
 
 namespace {
 
-class KivxIntegrityTest : public SongFilesTest {
-protected:
-    KivxIntegrityTest() : SongFilesTest("kivx-integrity") {}
-};
-
 using EventKey = std::tuple<double, int, int, int, int, int, int>;
-
-std::vector<EventKey> events() {
-    std::vector<EventKey> out;
-    for (KivEvent* e = kivData.first(); e; e = kivData.next(e))
-        out.emplace_back(e->time, e->part, e->kivType, e->noteType, e->channel, e->pitch,
-                         e->velocity);
-    return out;
-}
 
 struct Note {
     double on, off;
@@ -43,13 +30,27 @@ struct Note {
     bool operator==(const Note&) const = default;
 };
 
-std::vector<Note> notes() {
-    std::vector<Note> out;
-    for (KivEvent* e = kivData.first(); e; e = kivData.next(e))
-        if (e->isNoteOn() && e->other)
-            out.push_back({e->time, e->other->time, e->part, e->channel, e->pitch, e->velocity});
-    return out;
-}
+class KivxIntegrityTest : public SongFilesTest {
+protected:
+    KivxIntegrityTest() : SongFilesTest("kivx-integrity") {}
+
+    std::vector<EventKey> events() const {
+        std::vector<EventKey> out;
+        for (KivEvent* e = kivData.first(); e; e = kivData.next(e))
+            out.emplace_back(e->time, e->part, e->kivType, e->noteType, e->channel, e->pitch,
+                             e->velocity);
+        return out;
+    }
+
+    std::vector<Note> notes() const {
+        std::vector<Note> out;
+        for (KivEvent* e = kivData.first(); e; e = kivData.next(e))
+            if (e->isNoteOn() && e->other)
+                out.push_back(
+                    {e->time, e->other->time, e->part, e->channel, e->pitch, e->velocity});
+        return out;
+    }
+};
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;

@@ -53,7 +53,7 @@ protected:
         double on, off;
         int part, channel, pitch, velocity;
     };
-    static std::vector<Note> notes() {
+    std::vector<Note> notes() const {
         std::vector<Note> out;
         for (KivEvent* e = kivData.first(); e; e = kivData.next(e))
             if (e->isNoteOn())

@@ -1,5 +1,6 @@
 #include "song/LegacySettings.h"
 #include "core/Log.h"
+#include "support/AppTest.h"
 
 #include <gtest/gtest.h>
 
@@ -7,15 +8,9 @@
 
 namespace {
 
-bool logHas(const std::string& text) {
-    for (const std::string& line : kivLog.copyLines())
-        if (line.find(text) != std::string::npos) return true;
-    return false;
-}
-
-class LegacySettingsTest : public ::testing::Test {
+class LegacySettingsTest : public AppTest {
 protected:
-    void SetUp() override { kivLog.reset(); }
+    bool logHas(const std::string& text) const { return logged(text) > 0; }
     LegacySettings settings;
 };
 

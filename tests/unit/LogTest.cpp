@@ -1,5 +1,6 @@
 #include "core/Log.h"
 #include "core/AppState.h"
+#include "support/AppTest.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,17 +14,9 @@
 
 namespace {
 
-class LogTest : public ::testing::Test {
+class LogTest : public AppTest {
 protected:
-    void SetUp() override {
-        kivLog.reset();
-        appState.reset();
-    }
-    void TearDown() override {
-        kivLog.reset();
-        appState.reset();
-    }
-    static std::string rawLine(size_t i) {
+    std::string rawLine(size_t i) const {
         std::string text;
         kivLog.withLines([&](const std::vector<const LogLine*>& lines) {
             if (i < lines.size()) text = lines[i]->text;

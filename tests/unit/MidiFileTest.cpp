@@ -301,25 +301,27 @@ std::vector<CorpusFile> corpus() {
     return files;
 }
 
-std::string firstError() {
-    for (const std::string& line : kivLog.copyLines())
-        if (line.find("ERROR") != std::string::npos ||
-            line.find("UNIMPLEMENTED") != std::string::npos)
-            return line;
-    return "";
-}
-
-std::vector<Note> storedNotes() {
-    std::vector<Note> notes;
-    for (size_t i = 0; i < kivData.size(); ++i) {
-        const KivEvent* e = kivData.at(i);
-        if (e->isNoteOn() && e->other)
-            notes.push_back({e->time, e->other->time, e->part, e->channel, e->pitch, e->velocity});
+class MidiFileTest : public SongTest {
+protected:
+    std::string firstError() const {
+        for (const std::string& line : kivLog.copyLines())
+            if (line.find("ERROR") != std::string::npos ||
+                line.find("UNIMPLEMENTED") != std::string::npos)
+                return line;
+        return "";
     }
-    return notes;
-}
 
-class MidiFileTest : public SongTest {};
+    std::vector<Note> storedNotes() const {
+        std::vector<Note> notes;
+        for (size_t i = 0; i < kivData.size(); ++i) {
+            const KivEvent* e = kivData.at(i);
+            if (e->isNoteOn() && e->other)
+                notes.push_back(
+                    {e->time, e->other->time, e->part, e->channel, e->pitch, e->velocity});
+        }
+        return notes;
+    }
+};
 
 TEST_F(MidiFileTest, GradedCorpus) {
     TempDir dir;

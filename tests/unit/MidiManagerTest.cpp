@@ -11,13 +11,9 @@
 #include <cstring>
 
 namespace {
-class DeviceSelection : public ::testing::Test {
+class DeviceSelection : public AppTest {
 protected:
-    void TearDown() override {
-        midiManager.reset();
-        configuration.reset();
-    }
-    static std::string stored(const char* key) {
+    std::string stored(const char* key) const {
         const char* v = configuration.getString(key);
         return v ? v : "(none)";
     }
@@ -25,8 +21,7 @@ protected:
 } // namespace
 
 TEST_F(DeviceSelection, FirstRunOpensTheBuiltInSynthesizerAndTheFirstInput) {
-    ScopedMidiDevices midi({"Keys", "Pads"}, {"Port A", "Built-in Synthesizer"});
-    configuration.reset();
+    ScopedMidiDevices midi(midiObject, {"Keys", "Pads"}, {"Port A", "Built-in Synthesizer"});
     midiManager.init();
     EXPECT_EQ(midiManager.getOutDevice(), 1u);
     EXPECT_TRUE(midiManager.isOutOpen());
@@ -40,8 +35,7 @@ TEST_F(DeviceSelection, FirstRunOpensTheBuiltInSynthesizerAndTheFirstInput) {
 }
 
 TEST_F(DeviceSelection, AStoredNameThatIsGoneFallsBackToTheFirstDevice) {
-    ScopedMidiDevices midi({"Keys", "Pads"}, {"Port A", "Built-in Synthesizer"});
-    configuration.reset();
+    ScopedMidiDevices midi(midiObject, {"Keys", "Pads"}, {"Port A", "Built-in Synthesizer"});
     configuration.setString("midiManager.outDevice", "Unplugged Port");
     configuration.setString("midiManager.inDevice", "Pads");
     midiManager.init();
@@ -51,8 +45,7 @@ TEST_F(DeviceSelection, AStoredNameThatIsGoneFallsBackToTheFirstDevice) {
 }
 
 TEST_F(DeviceSelection, YokeDevicesAreRefusedAndFailuresLogged) {
-    ScopedMidiDevices midi({"MIDI Yoke 1"}, {"Port A", "Out to MIDI Yoke 2"});
-    configuration.reset();
+    ScopedMidiDevices midi(midiObject, {"MIDI Yoke 1"}, {"Port A", "Out to MIDI Yoke 2"});
     midiManager.init();
     EXPECT_TRUE(logHas("Sorry, we do not open Yoke devices"));
     EXPECT_FALSE(midiManager.isInOpen());
@@ -70,8 +63,7 @@ TEST_F(DeviceSelection, YokeDevicesAreRefusedAndFailuresLogged) {
 }
 
 TEST_F(DeviceSelection, ForceChannelOneIsStoredAndAppliesToTheNextMessage) {
-    ScopedMidiDevices midi({}, {"Out"});
-    configuration.reset();
+    ScopedMidiDevices midi(midiObject, {}, {"Out"});
     midiManager.init();
     midiManager.setForceChannelOnePlayback(true);
     bool force = false;
@@ -91,8 +83,8 @@ TEST_F(DeviceSelection, APortNameTwoSystemsShareIsPrefixedAndStillMatchesItsStor
               (std::vector<std::string>{"a", "a"}))
         << "one system's own duplicates are not told apart by a prefix";
 
-    ScopedMidiDevices midi({"JACK: Keys"}, {"Port A", "JACK: Synth", "Built-in Synthesizer"});
-    configuration.reset();
+    ScopedMidiDevices midi(midiObject, {"JACK: Keys"},
+                           {"Port A", "JACK: Synth", "Built-in Synthesizer"});
     configuration.setString("midiManager.outDevice", "Synth");
     configuration.setString("midiManager.inDevice", "Keys");
     midiManager.init();

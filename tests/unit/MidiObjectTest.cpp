@@ -54,15 +54,18 @@ TEST(MidiStreamSegment, AnEmptySegmentIsSentAsAZeroLengthBuffer) {
     EXPECT_EQ(done, 1);
 }
 
-TEST(MidiObject, ErrorNames) {
+// Named apart from the class under test, which takes the suite's name.
+class MidiObjectTest : public AppTest {};
+
+TEST_F(MidiObjectTest, ErrorNames) {
     EXPECT_STREQ(MidiObject::errorName(7), "MMSYSERR_NOMEM");
     EXPECT_STREQ(MidiObject::errorName(5), "MMSYSERR_INVALHANDLE");
     EXPECT_STREQ(MidiObject::errorName(65), "MIDIERR_STILLPLAYING");
     EXPECT_STREQ(MidiObject::errorName(0x1234), "Unknown MM ERROR 1234");
 }
 
-TEST(MidiObject, WithoutDevicesNothingOpensAndStopDoesNothing) {
-    ScopedMidiDevices devices({}, {});
+TEST_F(MidiObjectTest, WithoutDevicesNothingOpensAndStopDoesNothing) {
+    ScopedMidiDevices devices(midiObject, {}, {});
     EXPECT_FALSE(midiObject.setIn(0, [](uint8_t, uint8_t, uint8_t, double) {}));
     EXPECT_FALSE(midiObject.setOut(0, true));
     EXPECT_FALSE(midiObject.isInOpen());
@@ -72,8 +75,8 @@ TEST(MidiObject, WithoutDevicesNothingOpensAndStopDoesNothing) {
     EXPECT_FALSE(appState.isFatalError());
 }
 
-TEST(MidiObject, ListsFindsAndReopensOutputs) {
-    ScopedMidiDevices devices({"Keys"}, {"Port A", "Built-in Synthesizer"});
+TEST_F(MidiObjectTest, ListsFindsAndReopensOutputs) {
+    ScopedMidiDevices devices(midiObject, {"Keys"}, {"Port A", "Built-in Synthesizer"});
     EXPECT_EQ(midiObject.getNumOutDevices(), 2u);
     uint32_t index = 9;
     EXPECT_TRUE(midiObject.findOut("Built-in Synthesizer", index));
@@ -105,9 +108,9 @@ struct DoneCounter : MidiObject::OutDoneListener {
 };
 } // namespace
 
-TEST(MidiObject, QueuesOnlyValidShortMessages) {
+TEST_F(MidiObjectTest, QueuesOnlyValidShortMessages) {
     DoneCounter done; // outlives the devices, whose end closes the stream
-    ScopedMidiDevices devices({}, {"Out"});
+    ScopedMidiDevices devices(midiObject, {}, {"Out"});
     ASSERT_TRUE(midiObject.setOut(0, true));
     midiObject.setOutDoneListener(&done);
     midiObject.setSendTag(42);
@@ -145,8 +148,8 @@ TEST(MidiObject, QueuesOnlyValidShortMessages) {
     EXPECT_EQ(done.lastTag, 42u);
 }
 
-TEST(MidiObject, InputReachesTheHandlerOnTheUiLoop) {
-    ScopedMidiDevices devices({"Keys"}, {});
+TEST_F(MidiObjectTest, InputReachesTheHandlerOnTheUiLoop) {
+    ScopedMidiDevices devices(midiObject, {"Keys"}, {});
     static std::vector<std::vector<uint8_t>> got;
     got.clear();
     auto handler = [](uint8_t s, uint8_t d1, uint8_t d2, double) { got.push_back({s, d1, d2}); };

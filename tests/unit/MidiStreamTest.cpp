@@ -210,7 +210,13 @@ TEST(RecorderOutputSink, WritesDueAndSentMillisecondsWithThreeDecimals) {
 
 // The file recorder keeps every message whatever their number (the in-memory one
 // stops at its capacity), in the order sent, and fails loudly when the disk does.
-TEST(RecorderFileSink, StreamsEveryMessageToItsFile) {
+namespace {
+// With a program of its own, whose log takes the sink's errors; named apart from the
+// class under test.
+class RecorderFileSinkTest : public AppTest {};
+} // namespace
+
+TEST_F(RecorderFileSinkTest, StreamsEveryMessageToItsFile) {
     TempDir dir;
     std::string path = dir.file("record.txt");
     auto summary = std::make_shared<RecorderFileSink::Summary>();
@@ -239,7 +245,7 @@ TEST(RecorderFileSink, StreamsEveryMessageToItsFile) {
     EXPECT_EQ(last, "263143.000 263143.200 90 67 40");
 }
 
-TEST(RecorderFileSink, AMessageItCannotWriteFailsTheRecording) {
+TEST_F(RecorderFileSinkTest, AMessageItCannotWriteFailsTheRecording) {
     TempDir dir;
     std::string path = dir.file("record.txt");
     auto summary = std::make_shared<RecorderFileSink::Summary>();

@@ -79,7 +79,7 @@ TEST_F(Modes, RefusedTransitionsChangeNothing) {
         loadSong();
         modeManager.set(ModeManager::PLAY);
     };
-    auto live = [] { modeManager.set(ModeManager::LIVEPLAY); };
+    auto live = [this] { modeManager.set(ModeManager::LIVEPLAY); };
     const Case cases[] = {
         {none, 2, 0, "ERROR: ModeManager::set(play) nothing to play"},
         {none, 1, 0, "ERROR: ModeManager::set(playview) nothing to play"},
@@ -96,6 +96,9 @@ TEST_F(Modes, RefusedTransitionsChangeNothing) {
         {live, 8, 8, nullptr},
     };
     for (const Case& c : cases) {
+        // Each case from command mode, an empty store and freshly opened devices.
+        TearDown();
+        kivData.reset();
         SetUp();
         c.before();
         kivLog.reset();
@@ -107,7 +110,6 @@ TEST_F(Modes, RefusedTransitionsChangeNothing) {
             EXPECT_TRUE(logHas(c.message)) << c.message;
         else
             EXPECT_EQ(kivLog.lineCount(), 0u) << c.newMode;
-        TearDown();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "drawing/TestFrame.h"
 
 #include "render/displays/PitchTimeFrame.h"
+#include "support/AppTest.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 
 namespace {
 
-class PitchTimeFrameTest : public ::testing::Test {
+class PitchTimeFrameTest : public AppTest {
 protected:
     // Margins left 0.2, right 0.1, top 0.1, bottom 0.3: tA at x -0.8, tB at 0.9, the top
     // pitch at y 0.9, the bottom one at -0.7.
@@ -16,8 +17,8 @@ protected:
         return frame.set(test.context(100, 100, history, tB, mode), 0.2, 0.1, 0.1, 0.3, tA, tB);
     }
 
-    TestSong song;
-    TestFrame test;
+    TestSong song{app};
+    TestFrame test{app};
     NoteHistory history{kivData, scopeManager, colorManager, modeManager};
     PitchTimeFrame frame;
 };

@@ -67,8 +67,13 @@ bool same(const Message& m, uint8_t status, uint8_t d1, uint8_t d2) {
 
 class Playback : public MidiPlayTest {};
 
-// The MIDI objects of a player apart from the program's own, wired to one another.
+// The MIDI objects of a player apart from the program's own, wired to one another and
+// to the program's song and view.
 struct OwnMidiStack {
+    OwnMidiStack(KivData& song, PlayerPlaybackView& view)
+        : kivData(song), playerPlaybackView(view) {}
+    KivData& kivData;
+    PlayerPlaybackView& playerPlaybackView;
     Upcalls hooks;
     MidiObject midi;
     ModeManager modes{run, kivData, hooks};
@@ -347,7 +352,7 @@ TEST_F(Playback, AStackOfItsOwnPlaysThroughTheObjectsItWasGiven) {
     song.on(0.0, 0, 60).off(0.25, 0, 60);
     ASSERT_TRUE(load(song.smf));
     scopeManager.setMidTime(0.0);
-    OwnMidiStack own;
+    OwnMidiStack own(kivData, playerPlaybackView);
     int checks = 0;
     own.hooks.updateChecks = [&] { ++checks; };
     own.midi.init();

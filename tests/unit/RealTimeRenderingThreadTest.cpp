@@ -2,6 +2,7 @@
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "core/Upcalls.h"
+#include "support/AppTest.h"
 
 #include <gtest/gtest.h>
 
@@ -28,20 +29,12 @@ bool waitForInvalidations(int n, double limitSeconds = 60.0) {
     return true;
 }
 
-class RealTimeRenderingThreadTest : public ::testing::Test {
+class RealTimeRenderingThreadTest : public AppTest {
 protected:
     void SetUp() override {
-        realTimeRenderingThread.reset();
-        kivLog.reset();
         invalidations = 0;
-        saved = upcalls.invalidateAll;
         upcalls.invalidateAll = countInvalidation;
     }
-    void TearDown() override {
-        realTimeRenderingThread.reset();
-        upcalls.invalidateAll = saved;
-    }
-    std::function<void()> saved;
 };
 
 TEST_F(RealTimeRenderingThreadTest, PacesFramesOnlyWhileRunning) {

@@ -19,95 +19,15 @@
 
 namespace {
 
-// Songs are written straight into the store through its own insertion path.
-KivEvent* addEvent(double time, uint8_t kivType, uint8_t noteType, uint8_t pitch) {
-    KivEvent* e = kivData.newEvent();
-    e->time = time;
-    e->kivType = kivType;
-    e->noteType = noteType;
-    e->pitch = pitch;
-    e->velocity = 64;
-    e->part = 0;
-    kivData.insert(e);
-    return e;
-}
-
-KivEvent* addNote(double on, double off, uint8_t pitch = 60) {
-    KivEvent* noteOn = addEvent(on, KT_NOTE, NOTE_ON, pitch);
-    KivEvent* noteOff = addEvent(off, KT_NOTE, NOTE_OFF, pitch);
-    noteOn->other = noteOff;
-    noteOff->other = noteOn;
-    return noteOn;
-}
-
-KivEvent* addController(double time) {
-    return addEvent(time, KT_CHANNEL, CONTROLLER, 7);
-}
-
-// What a load does after its reader: song values, then the static scope.
-void finishSong() {
-    if (kivData.size() > 0) {
-        kivData.songStart = kivData.first()->time;
-        kivData.songEnd = kivData.last()->time;
-    }
-    for (size_t i = 0; i < kivData.size(); ++i) {
-        const KivEvent* e = kivData.at(i);
-        if (!e->isNoteOn()) continue;
-        kivData.highestPitch = std::max(kivData.highestPitch, e->pitch);
-        kivData.lowestPitch = std::min(kivData.lowestPitch, e->pitch);
-    }
-    kivData.current = kivData.first();
-    scopeManager.setStaticScope();
-}
-
-std::vector<KivEvent*> scopeList() {
-    return {scopeManager.notes().begin(), scopeManager.notes().end()};
-}
-
-// The static scope against a recount over the whole store: exactly the note-ons that
-// overlap the scope (both edges inclusive), in ascending time, each once, and
-// firstInScope/nextInScope walking the same list.
-testing::AssertionResult matchesRecount() {
-    const double s = scopeManager.scopeStartTime(), e = scopeManager.scopeEndTime();
-    std::vector<KivEvent*> expected;
-    for (size_t i = 0; i < kivData.size(); ++i) {
-        KivEvent* n = kivData.at(i);
-        if (n->isNoteOn() && n->time <= e && n->other->time >= s) expected.push_back(n);
-    }
-    std::vector<KivEvent*> actual = scopeList();
-    if (!std::is_sorted(actual.begin(), actual.end(),
-                        [](const KivEvent* a, const KivEvent* b) { return a->time < b->time; }))
-        return testing::AssertionFailure() << "list out of time order";
-    std::vector<KivEvent*> walked;
-    for (KivEvent* n = scopeManager.firstInScope(); n; n = scopeManager.nextInScope(n))
-        walked.push_back(n);
-    if (walked != actual) return testing::AssertionFailure() << "nextInScope walk differs";
-    if (static_cast<int>(actual.size()) != scopeManager.size())
-        return testing::AssertionFailure() << "size() differs from the list";
-    std::sort(expected.begin(), expected.end());
-    std::sort(actual.begin(), actual.end());
-    if (expected != actual)
-        return testing::AssertionFailure()
-               << "scope [" << s << ", " << e << "] holds " << actual.size()
-               << " notes, the recount " << expected.size();
-    return testing::AssertionSuccess();
-}
-
 struct Calls {
     static inline int scrolls = 0;
     static inline int repaints = 0;
     static inline double fraction = -1.0;
 };
 
-class ScopeManagerTest : public testing::Test {
+class ScopeManagerTest : public AppTest {
 protected:
     void SetUp() override {
-        kivData.reset();
-        scopeManager.reset();
-        viewManager.reset();
-        modeManager.reset();
-        kivLog.reset();
-        upcalls = Upcalls();
         Calls::scrolls = Calls::repaints = 0;
         Calls::fraction = -1.0;
         upcalls.setScrollPosition = [](double f) {
@@ -116,10 +36,77 @@ protected:
         };
         upcalls.invalidateAll = [] { ++Calls::repaints; };
     }
-    void TearDown() override {
-        kivData.reset();
-        scopeManager.reset();
-        upcalls = Upcalls();
+
+    // Songs are written straight into the store through its own insertion path.
+    KivEvent* addEvent(double time, uint8_t kivType, uint8_t noteType, uint8_t pitch) {
+        KivEvent* e = kivData.newEvent();
+        e->time = time;
+        e->kivType = kivType;
+        e->noteType = noteType;
+        e->pitch = pitch;
+        e->velocity = 64;
+        e->part = 0;
+        kivData.insert(e);
+        return e;
+    }
+
+    KivEvent* addNote(double on, double off, uint8_t pitch = 60) {
+        KivEvent* noteOn = addEvent(on, KT_NOTE, NOTE_ON, pitch);
+        KivEvent* noteOff = addEvent(off, KT_NOTE, NOTE_OFF, pitch);
+        noteOn->other = noteOff;
+        noteOff->other = noteOn;
+        return noteOn;
+    }
+
+    KivEvent* addController(double time) { return addEvent(time, KT_CHANNEL, CONTROLLER, 7); }
+
+    // What a load does after its reader: song values, then the static scope.
+    void finishSong() {
+        if (kivData.size() > 0) {
+            kivData.songStart = kivData.first()->time;
+            kivData.songEnd = kivData.last()->time;
+        }
+        for (size_t i = 0; i < kivData.size(); ++i) {
+            const KivEvent* e = kivData.at(i);
+            if (!e->isNoteOn()) continue;
+            kivData.highestPitch = std::max(kivData.highestPitch, e->pitch);
+            kivData.lowestPitch = std::min(kivData.lowestPitch, e->pitch);
+        }
+        kivData.current = kivData.first();
+        scopeManager.setStaticScope();
+    }
+
+    std::vector<KivEvent*> scopeList() {
+        return {scopeManager.notes().begin(), scopeManager.notes().end()};
+    }
+
+    // The static scope against a recount over the whole store: exactly the note-ons that
+    // overlap the scope (both edges inclusive), in ascending time, each once, and
+    // firstInScope/nextInScope walking the same list.
+    testing::AssertionResult matchesRecount() {
+        const double s = scopeManager.scopeStartTime(), e = scopeManager.scopeEndTime();
+        std::vector<KivEvent*> expected;
+        for (size_t i = 0; i < kivData.size(); ++i) {
+            KivEvent* n = kivData.at(i);
+            if (n->isNoteOn() && n->time <= e && n->other->time >= s) expected.push_back(n);
+        }
+        std::vector<KivEvent*> actual = scopeList();
+        if (!std::is_sorted(actual.begin(), actual.end(),
+                            [](const KivEvent* a, const KivEvent* b) { return a->time < b->time; }))
+            return testing::AssertionFailure() << "list out of time order";
+        std::vector<KivEvent*> walked;
+        for (KivEvent* n = scopeManager.firstInScope(); n; n = scopeManager.nextInScope(n))
+            walked.push_back(n);
+        if (walked != actual) return testing::AssertionFailure() << "nextInScope walk differs";
+        if (static_cast<int>(actual.size()) != scopeManager.size())
+            return testing::AssertionFailure() << "size() differs from the list";
+        std::sort(expected.begin(), expected.end());
+        std::sort(actual.begin(), actual.end());
+        if (expected != actual)
+            return testing::AssertionFailure()
+                   << "scope [" << s << ", " << e << "] holds " << actual.size()
+                   << " notes, the recount " << expected.size();
+        return testing::AssertionSuccess();
     }
 };
 
@@ -392,7 +379,7 @@ TEST_F(ScopeManagerTest, PagingOverARestLongerThanTheScope) {
 }
 
 TEST_F(ScopeManagerTest, ZoomNeedsTenNotesAndKeepsASpan) {
-    auto chord = [](int notes) {
+    auto chord = [this](int notes) {
         kivData.reset();
         scopeManager.reset();
         for (int i = 0; i < notes; ++i)

@@ -68,7 +68,6 @@ TEST(SemaphoreQueueTest, APostWakesAWaitAtOnceAndMessagesComeInOrder) {
 }
 
 TEST(SemaphoreQueueTest, RefusesNullAndMessagesBeyondTheLimit) {
-    kivLog.reset();
     SemaphoreQueue queue;
     EXPECT_FALSE(queue.post(nullptr));
     for (size_t i = 0; i < SemaphoreQueue::MAX_PENDING; ++i)
@@ -76,7 +75,6 @@ TEST(SemaphoreQueueTest, RefusesNullAndMessagesBeyondTheLimit) {
     EXPECT_FALSE(queue.post(std::make_unique<ThreadMessage>(-1)));
     EXPECT_EQ(queue.pending(), SemaphoreQueue::MAX_PENDING);
     EXPECT_EQ(queue.wait(0)->code, 0);
-    kivLog.reset();
 }
 
 TEST(ThreadTest, MessagesPostedBeforeStartArriveInPostingOrder) {

@@ -13,6 +13,7 @@
 #include "song/KivData.h"
 #include "song/KivEvent.h"
 #include "song/PartManager.h"
+#include "support/AppTest.h"
 
 #include <gtest/gtest.h>
 
@@ -42,9 +43,13 @@ double circularDifference(double a, double b) {
     return std::remainder(b - a, 2.0 * pi);
 }
 
+// Named apart from the classes under test, which take these names.
+class TonalityTest : public AppTest {};
+class TonalityStaffTest : public AppTest {};
+
 } // namespace
 
-TEST(Tonality, EstimatesOnlyWhenTwoHarmonicIndexesSoundWithWeight) {
+TEST_F(TonalityTest, EstimatesOnlyWhenTwoHarmonicIndexesSoundWithWeight) {
     const ColorManager colors{configuration, partManager, upcalls, viewManager};
     struct Case {
         const char* what;
@@ -71,7 +76,7 @@ TEST(Tonality, EstimatesOnlyWhenTwoHarmonicIndexesSoundWithWeight) {
     }
 }
 
-TEST(Tonality, ContributionsPointToTheirIndexLongerTheLowerTheyAre) {
+TEST_F(TonalityTest, ContributionsPointToTheirIndexLongerTheLowerTheyAre) {
     ColorManager colors{configuration, partManager, upcalls, viewManager};
     colors.setTonic(2); // D
     Tonality tonality;
@@ -91,7 +96,7 @@ TEST(Tonality, ContributionsPointToTheirIndexLongerTheLowerTheyAre) {
     EXPECT_DOUBLE_EQ(std::hypot(c[3].x, c[3].y), 1.0);
 }
 
-TEST(Tonality, TurnedByItsAngleTheWeightedSumPointsStraightDown) {
+TEST_F(TonalityTest, TurnedByItsAngleTheWeightedSumPointsStraightDown) {
     const ColorManager colors{configuration, partManager, upcalls, viewManager};
     // Chords whose sums lie in each quadrant, so the angle covers 0 .. 2 pi.
     const std::vector<std::vector<SoundingNote>> chords = {
@@ -176,8 +181,7 @@ TEST(TonalityState, KeepsTurningWithoutAnEstimateAndStandsStillWithoutTime) {
     }
 }
 
-TEST(TonalityStaff, CentresOppositeTheLongestSilentRun) {
-    colorManager.reset();
+TEST_F(TonalityStaffTest, CentresOppositeTheLongestSilentRun) {
     struct Case {
         const char* what;
         std::vector<int> indexes; // sounding harmonic indexes

@@ -3,6 +3,7 @@
 #include "core/Configuration.h"
 #include "core/Log.h"
 #include "core/Upcalls.h"
+#include "support/AppTest.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +16,16 @@ namespace {
 int repaints = 0;
 int logShown = -1;
 
-class ViewManagerTest : public ::testing::Test {
+class ViewManagerTest : public AppTest {
 protected:
     void SetUp() override {
-        clean();
-        saved = upcalls;
+        repaints = 0;
+        logShown = -1;
         upcalls.invalidateAll = [] { ++repaints; };
         upcalls.showLog = [](bool show) { logShown = show; };
     }
-    void TearDown() override {
-        upcalls = saved;
-        clean();
-    }
-    static void clean() {
+    // Back to the defaults, with an empty store and log, between the cases of one test.
+    void clean() {
         viewManager.reset();
         configuration.reset();
         kivLog.reset();
@@ -35,7 +33,6 @@ protected:
         repaints = 0;
         logShown = -1;
     }
-    Upcalls saved;
 };
 
 TEST_F(ViewManagerTest, LoadStoresEveryDefaultUnderItsKey) {
@@ -98,15 +95,15 @@ TEST_F(ViewManagerTest, SettersStoreWriteTheirKeyAndRepaint) {
         std::function<void()> set;
         const char* line;
     } cases[] = {
-        {[] { viewManager.setShowNowLine(false); }, "viewManager.showNowLine tBool 0\n"},
-        {[] { viewManager.setShowSongTime(true); }, "viewManager.showSongTime tBool 1\n"},
-        {[] { viewManager.setShowMidiKeyboardMenu(true); },
+        {[this] { viewManager.setShowNowLine(false); }, "viewManager.showNowLine tBool 0\n"},
+        {[this] { viewManager.setShowSongTime(true); }, "viewManager.showSongTime tBool 1\n"},
+        {[this] { viewManager.setShowMidiKeyboardMenu(true); },
          "viewManager.showMidiKeyboardMenu tBool 1\n"},
-        {[] { viewManager.setDisplayType(DisplayType::PART_TRAJECTORY); },
+        {[this] { viewManager.setDisplayType(DisplayType::PART_TRAJECTORY); },
          "viewManager.displayType tInt 11\n"},
-        {[] { viewManager.setColoringMode(ViewManager::ColoringMode::BY_PITCH_CLASS); },
+        {[this] { viewManager.setColoringMode(ViewManager::ColoringMode::BY_PITCH_CLASS); },
          "viewManager.coloringMode tInt 1\n"},
-        {[] { viewManager.setStartLines(ViewManager::StartLines::GLOBAL); },
+        {[this] { viewManager.setStartLines(ViewManager::StartLines::GLOBAL); },
          "viewManager.startLines tInt 2\n"},
     };
     for (const Case& c : cases) {
@@ -128,13 +125,13 @@ TEST_F(ViewManagerTest, OutOfRangeValuesAreFatalAndChangeNothing) {
         std::function<void()> set;
         const char* message;
     } cases[] = {
-        {[] { viewManager.setDisplayType(DisplayType(12)); },
+        {[this] { viewManager.setDisplayType(DisplayType(12)); },
          "ViewManager::setDisplayType() invalid mode"},
-        {[] { viewManager.setDisplayType(DisplayType(-1)); },
+        {[this] { viewManager.setDisplayType(DisplayType(-1)); },
          "ViewManager::setDisplayType() invalid mode"},
-        {[] { viewManager.setColoringMode(ViewManager::ColoringMode(2)); },
+        {[this] { viewManager.setColoringMode(ViewManager::ColoringMode(2)); },
          "ViewManager::setColoringMode() invalid mode"},
-        {[] { viewManager.setStartLines(ViewManager::StartLines(3)); },
+        {[this] { viewManager.setStartLines(ViewManager::StartLines(3)); },
          "ViewManager::setStartLines() invalid lines"},
     };
     for (const Case& c : cases) {
