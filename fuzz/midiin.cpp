@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         if (status < 0x80) continue; // the input layer passes status bytes only
         app.modeManager.midiIn(status, data1 & 0x7F, data2 & 0x7F, arrival);
-        if (app.modeManager.get() == ModeManager::LIVEPLAY && (data[i + 3] & 1)) app.midiRun.update();
+        if (app.modeManager.get() == ModeManager::LIVEPLAY && (data[i + 3] & 1))
+            app.midiRun.update();
         app.noteHistory.decay(arrival);
     }
     app.modeManager.set(ModeManager::COMMAND);

@@ -60,14 +60,16 @@ public:
     Log kivLog{appState};
     Configuration configuration;
     DiagnosticWindow diagnosticWindow{configuration, kivLog, upcalls, viewManager, windowRegistry};
-    PlayerSongEvents playerSongEvents{upcalls, colorManager, fileStateManager, scopeManager, noteHistory};
+    PlayerSongEvents playerSongEvents{upcalls, colorManager, fileStateManager, scopeManager,
+                                      noteHistory};
     PlayerSongSettings playerSongSettings{colorManager, scopeManager, viewManager, midiObject};
     KivData kivData{partManager, playerSongEvents, playerSongSettings, upcalls};
     PartManager partManager;
     NoteHistory noteHistory{kivData, scopeManager, colorManager, modeManager};
     MidiObject midiObject;
     MidiManager midiManager{configuration, midiObject, modeManager};
-    PlayerPlaybackView playerPlaybackView{scopeManager, realTimeRenderingThread, noteHistory, viewManager};
+    PlayerPlaybackView playerPlaybackView{scopeManager, realTimeRenderingThread, noteHistory,
+                                          viewManager};
     MidiPlayback midiPlayback{midiObject, modeManager, kivData, playerPlaybackView};
     MidiRun midiRun{midiPlayback, modeManager, kivData, playerPlaybackView};
     ModeManager modeManager{midiRun, kivData, upcalls};
@@ -76,11 +78,24 @@ public:
     GraphicsContext graphics;
     ColorManager colorManager{configuration, partManager, upcalls, viewManager};
     ViewManager viewManager{configuration, upcalls};
-    MainWindow mainWindow{appState, colorManager, commandManager, configuration, fileStateManager, graphics, kivData, menuManager, midiObject, midiRun, modeManager, noteHistory, partManager, realTimeRenderingThread, scopeManager, upcalls, viewManager, windowRegistry};
-    MenuManager menuManager{appState, colorAdjuster, colorManager, fileStateManager, mainWindow, midiManager, midiObject, modeManager, partManager, scopeManager, viewManager};
-    CommandManager commandManager{appState, fileStateManager, mainWindow, menuManager, modeManager, scopeManager, viewManager};
-    FileStateManager fileStateManager{upcalls, appState, kivData, modeManager, mainWindow, commandManager};
-    ColorAdjuster colorAdjuster{colorManager, configuration, fileStateManager, mainWindow, viewManager};
+    MainWindow mainWindow{appState,         colorManager,
+                          commandManager,   configuration,
+                          fileStateManager, graphics,
+                          kivData,          menuManager,
+                          midiObject,       midiRun,
+                          modeManager,      noteHistory,
+                          partManager,      realTimeRenderingThread,
+                          scopeManager,     upcalls,
+                          viewManager,      windowRegistry};
+    MenuManager menuManager{appState,    colorAdjuster, colorManager, fileStateManager,
+                            mainWindow,  midiManager,   midiObject,   modeManager,
+                            partManager, scopeManager,  viewManager};
+    CommandManager commandManager{appState,    fileStateManager, mainWindow, menuManager,
+                                  modeManager, scopeManager,     viewManager};
+    FileStateManager fileStateManager{upcalls,     appState,   kivData,
+                                      modeManager, mainWindow, commandManager};
+    ColorAdjuster colorAdjuster{colorManager, configuration, fileStateManager, mainWindow,
+                                viewManager};
     WindowRegistry windowRegistry;
 
 private:

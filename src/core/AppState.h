@@ -34,4 +34,3 @@ private:
     std::string startingDirectory;
     int applicationMode = 0;
 };
-

@@ -79,4 +79,3 @@ private:
     // on every song load do not walk the list.
     std::unordered_map<std::string, ConfigurationItem*, KeyHash, std::equal_to<>> index;
 };
-

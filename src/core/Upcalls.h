@@ -22,7 +22,6 @@ struct Upcalls {
     std::function<void()> songEdited;       // the song now has unsaved changes (live recording)
 };
 
-
 // Calls the hook when it is installed.
 template <typename... Params, typename... Args>
 inline void upcall(const std::function<void(Params...)>& hook, Args&&... args) {

@@ -48,4 +48,3 @@ private:
     uint32_t outDevice = 0;
     bool forceChannelOnePlayback = false;
 };
-

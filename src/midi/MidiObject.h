@@ -112,4 +112,3 @@ private:
     std::atomic<bool> forceChannelOne{false};
     std::atomic<uint32_t> sendTag{0};
 };
-

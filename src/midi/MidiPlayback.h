@@ -84,4 +84,3 @@ private:
     // Controllers 0-119, program, pitch bend.
     int16_t chase_[CHANNELS][FIRST_CHANNEL_MODE_CONTROLLER + 2] GUARDED_BY(feedLock_) = {};
 };
-

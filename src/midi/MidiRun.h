@@ -63,4 +63,3 @@ private:
     double playLimit = std::numeric_limits<double>::infinity();
     bool silent = false;
 };
-

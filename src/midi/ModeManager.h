@@ -50,4 +50,3 @@ private:
 
     std::atomic<Mode> mode{COMMAND};
 };
-

@@ -99,4 +99,3 @@ private:
     // displays ask every frame, and the log keeps every line for the whole run.
     mutable std::unordered_set<int> missingLogged_;
 };
-

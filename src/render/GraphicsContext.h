@@ -139,4 +139,3 @@ private:
 double mapLinear(double x1, double x, double x0, double y1, double y0);
 // The same with the differences formed in integers.
 double mapLinearInt(int32_t x1, int32_t x, int32_t x0, double y1, double y0);
-

@@ -64,4 +64,3 @@ private:
     double songAtReset = 0.0;
     double lastUpdate = 0.0;
 };
-

@@ -37,4 +37,3 @@ private:
     NoteHistory& noteHistory_;
     ViewManager& viewManager_;
 };
-

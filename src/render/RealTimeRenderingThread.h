@@ -38,4 +38,3 @@ protected:
 private:
     Upcalls& upcalls_;
 };
-

@@ -141,4 +141,3 @@ private:
     bool endKnown_ = false;
     bool tellsWindow_ = true;
 };
-

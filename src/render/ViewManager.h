@@ -67,4 +67,3 @@ private:
     int displayTypeNumber_ = 0;
     StartLines startLines_ = StartLines::NONE;
 };
-

@@ -237,4 +237,3 @@ private:
     std::string incompleteReason_; // the first reason given
     std::vector<size_t> skippedLines_;
 };
-

@@ -65,4 +65,3 @@ private:
     std::unordered_map<uint64_t, int> index_;
     int lastPart_ = -1; // always the first part of its pair, so first-match order holds
 };
-

@@ -117,9 +117,9 @@ int runExport(Application& app, QCommandLineParser& parser, const QStringList& a
         return usage(problem.c_str());
     }
 
-    VideoExport exporter(settings, app.mainWindow.font, makeVideoEncoder(), app.kivData, app.partManager,
-                         app.modeManager, app.scopeManager, app.colorManager, app.viewManager, app.noteHistory,
-                         app.midiObject);
+    VideoExport exporter(settings, app.mainWindow.font, makeVideoEncoder(), app.kivData,
+                         app.partManager, app.modeManager, app.scopeManager, app.colorManager,
+                         app.viewManager, app.noteHistory, app.midiObject);
     ProgressReport report;
     const VideoExport::Result result =
         exporter.run([&report](const VideoExportProgress& p) { report(p); });

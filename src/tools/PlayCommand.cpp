@@ -200,7 +200,8 @@ int runPlay(Application& app, QCommandLineParser& parser, const QStringList& arg
     } else {
         runUntilCommandMode(app);
         // The run ends at the first frame past its end; what was played ends there.
-        played = std::max(0.0, std::min(app.midiRun.getSongTime(), app.midiRun.getEndSongTime()) - start);
+        played = std::max(0.0, std::min(app.midiRun.getSongTime(), app.midiRun.getEndSongTime()) -
+                                   start);
     }
     ToolSession::afterOperation(app);
 

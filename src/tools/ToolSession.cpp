@@ -2,9 +2,9 @@
 
 #include "app/Application.h"
 #include "core/LibraryLog.h"
-#include "tools/ToolCommand.h"
 #include "core/Log.h"
 #include "song/KivData.h"
+#include "tools/ToolCommand.h"
 
 #include <QCommandLineParser>
 #include <QFile>

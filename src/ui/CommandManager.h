@@ -66,4 +66,3 @@ private:
     RunMenuPage runPage;
     FileMenuPage filePage;
 };
-

@@ -19,7 +19,8 @@ void DiagnosticWindow::invalidate() {
 
 DiagnosticWindow::DiagnosticWindow(Configuration& config, Log& log, Upcalls& calls,
                                    ViewManager& view, WindowRegistry& registry)
-    : Window(config), kivLog_(log), upcalls_(calls), viewManager_(view), windowRegistry_(registry) {}
+    : Window(config), kivLog_(log), upcalls_(calls), viewManager_(view), windowRegistry_(registry) {
+}
 
 // Lines logged later in the shut-down must not reach a window that is gone.
 DiagnosticWindow::~DiagnosticWindow() {

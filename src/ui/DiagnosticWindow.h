@@ -45,4 +45,3 @@ private:
     ViewManager& viewManager_;
     WindowRegistry& windowRegistry_;
 };
-

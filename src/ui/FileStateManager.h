@@ -84,4 +84,3 @@ private:
 
     int state = fileStateEmpty;
 };
-

@@ -189,4 +189,3 @@ private:
     ViewManager& viewManager_;
     WindowRegistry& windowRegistry_;
 };
-

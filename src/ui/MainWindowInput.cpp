@@ -139,7 +139,7 @@ LResult MainWindow::onChar(WindowHandle window, const CharEvent& event) {
     if (mode == ModeManager::COMMAND || mode == ModeManager::LIVEPLAY ||
         mode == ModeManager::LIVEPLAYPAUSE)
         commandManager_.command(CommandManager::commandTypeAsciiKeyboard,
-                               static_cast<int>(event.character));
+                                static_cast<int>(event.character));
     else
         modeManager_.set(ModeManager::COMMAND);
     return platform().defWindowProc(window, event);

@@ -68,4 +68,3 @@ private:
     std::vector<uint32_t> inIds;
     std::vector<uint32_t> outIds;
 };
-

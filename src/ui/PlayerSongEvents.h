@@ -33,4 +33,3 @@ private:
     ScopeManager& scopeManager_;
     NoteHistory& noteHistory_;
 };
-

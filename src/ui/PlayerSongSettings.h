@@ -38,4 +38,3 @@ private:
     ViewManager& viewManager_;
     MidiObject& midiObject_;
 };
-

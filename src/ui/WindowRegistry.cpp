@@ -15,5 +15,6 @@ LResult WindowRegistry::dispatch(WindowHandle window, const WindowEvent& event) 
 }
 
 WindowProcedure WindowRegistry::procedure() {
-    return [this](WindowHandle window, const WindowEvent& event) { return dispatch(window, event); };
+    return
+        [this](WindowHandle window, const WindowEvent& event) { return dispatch(window, event); };
 }

@@ -20,4 +20,3 @@ public:
 private:
     std::vector<Window*> windows_; // not owned, in the order they were created
 };
-

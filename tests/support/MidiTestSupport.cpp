@@ -57,8 +57,8 @@ MidiPlayTest::MidiPlayTest(double timeScale, std::vector<std::string> outputs)
     : timeScale_(timeScale), outputs_(std::move(outputs)) {}
 
 void MidiPlayTest::SetUp() {
-    midi = std::make_unique<ScopedMidiDevices>(midiObject, std::vector<std::string>{"Keys"},
-                                               outputs_);
+    midi =
+        std::make_unique<ScopedMidiDevices>(midiObject, std::vector<std::string>{"Keys"}, outputs_);
     midi->devices().setTimeScale(timeScale_);
     if (!outputs_.empty()) {
         ASSERT_TRUE(midiObject.setOut(0, true));

@@ -57,9 +57,11 @@ struct RandomSong {
                 if (options.wildTimes && kind == 1) t += uniform(1e7, 1e9);         // years
                 t += uniform(0, 0.5);
                 const double length = uniform(0.00001, 2);
-                add(app, t, p, KT_NOTE, NOTE_ON, channel, uint8_t(pick(0, 127)), uint8_t(pick(1, 127)));
+                add(app, t, p, KT_NOTE, NOTE_ON, channel, uint8_t(pick(0, 127)),
+                    uint8_t(pick(1, 127)));
                 add(app, t + length, p, KT_NOTE, NOTE_OFF, channel, lastPitch_, 0);
-                if (kind == 2) add(app, t, p, KT_CHANNEL, CONTROLLER, channel, 7, uint8_t(pick(0, 127)));
+                if (kind == 2)
+                    add(app, t, p, KT_CHANNEL, CONTROLLER, channel, 7, uint8_t(pick(0, 127)));
                 if (kind == 3)
                     add(app, t, p, KT_CHANNEL, PROGRAM_CHANGE, channel, uint8_t(pick(0, 127)), 0);
                 if (kind == 4) add(app, t, p, KT_SYSTEM, SYSTEM, 15, 0, 0);
@@ -70,8 +72,8 @@ struct RandomSong {
     }
 
 private:
-    static void add(Application& app, double time, int part, uint8_t kind, uint8_t noteType, uint8_t channel,
-                    uint8_t pitch, uint8_t velocity) {
+    static void add(Application& app, double time, int part, uint8_t kind, uint8_t noteType,
+                    uint8_t channel, uint8_t pitch, uint8_t velocity) {
         KivEvent* e = app.kivData.newEvent();
         e->time = time;
         e->part = part;

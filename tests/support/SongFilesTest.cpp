@@ -1,6 +1,5 @@
 #include "support/SongFilesTest.h"
 
-
 #include <unistd.h>
 
 namespace fs = std::filesystem;
