@@ -29,7 +29,7 @@
 namespace {
 
 // Runs the program's start-up, loop and shut-down inside a fresh starting directory.
-class KivAppLifecycleTest : public StartingDirectory, public PlayerFixture {
+class ApplicationLifecycleTest : public StartingDirectory, public PlayerFixture {
 protected:
     void SetUp() override {
         PlayerFixture::SetUp();
@@ -38,7 +38,7 @@ protected:
     void writeConfig(const std::string& text) { std::ofstream(dir.file("kivcfg.txt")) << text; }
 };
 
-TEST_F(KivAppLifecycleTest, StartsWithoutASongAndClosesWritingBothFiles) {
+TEST_F(ApplicationLifecycleTest, StartsWithoutASongAndClosesWritingBothFiles) {
     app.init(nullptr, SW_SHOW, "");
     EXPECT_EQ(logged("ERROR: unable to load"), 0);
     EXPECT_EQ(logged("Starting directory: " + dir.path()), 1);
@@ -72,7 +72,7 @@ TEST_F(KivAppLifecycleTest, StartsWithoutASongAndClosesWritingBothFiles) {
         EXPECT_NE(config.find(key), std::string::npos) << key;
 }
 
-TEST_F(KivAppLifecycleTest, ReopensTheMainWindowWhereItWas) {
+TEST_F(ApplicationLifecycleTest, ReopensTheMainWindowWhereItWas) {
     writeConfig("mainWindow.top tInt 40\nmainWindow.left tInt 30\n"
                 "mainWindow.bottom tInt 440\nmainWindow.right tInt 630\n");
     app.init(nullptr, SW_SHOW, "");
@@ -84,7 +84,7 @@ TEST_F(KivAppLifecycleTest, ReopensTheMainWindowWhereItWas) {
               std::string::npos);
 }
 
-TEST_F(KivAppLifecycleTest, RemembersWhereTheLogWindowWasMovedTo) {
+TEST_F(ApplicationLifecycleTest, RemembersWhereTheLogWindowWasMovedTo) {
     viewManager.setShowDiagnosticWindow(true);
     app.init(nullptr, SW_SHOW, "");
     // A move alone does not repaint the log window.
@@ -95,7 +95,7 @@ TEST_F(KivAppLifecycleTest, RemembersWhereTheLogWindowWasMovedTo) {
     EXPECT_NE(config.find("diagnosticWindow.top tInt 200"), std::string::npos);
 }
 
-TEST_F(KivAppLifecycleTest, ShutDownDuringPlaybackLeavesNoDeviceOrThreadRunning) {
+TEST_F(ApplicationLifecycleTest, ShutDownDuringPlaybackLeavesNoDeviceOrThreadRunning) {
     ScopedMidiDevices midi(midiObject, {"Keys"}, {"Recorder"});
     loadSong();
     app.init(nullptr, SW_SHOW, songPath().c_str());
@@ -111,7 +111,7 @@ TEST_F(KivAppLifecycleTest, ShutDownDuringPlaybackLeavesNoDeviceOrThreadRunning)
     EXPECT_EQ(midi.devices().openInputs(), 0);
 }
 
-TEST_F(KivAppLifecycleTest, AcceleratorsOpenAboutOnlyFromTheMainWindow) {
+TEST_F(ApplicationLifecycleTest, AcceleratorsOpenAboutOnlyFromTheMainWindow) {
     app.init(nullptr, SW_SHOW, "");
     scripted().pressKey(diagnosticWindow.hwnd, VK_OEM_2, KEYS_ALT | KEYS_SHIFT, '?');
     app.run();
@@ -123,7 +123,7 @@ TEST_F(KivAppLifecycleTest, AcceleratorsOpenAboutOnlyFromTheMainWindow) {
     app.close();
 }
 
-TEST_F(KivAppLifecycleTest, LoadsTheCommandLineSong) {
+TEST_F(ApplicationLifecycleTest, LoadsTheCommandLineSong) {
     loadSong();
     app.init(nullptr, SW_SHOW, songPath().c_str());
     EXPECT_EQ(logged("ERROR: unable to load"), 0);
@@ -131,7 +131,7 @@ TEST_F(KivAppLifecycleTest, LoadsTheCommandLineSong) {
     app.close();
 }
 
-TEST_F(KivAppLifecycleTest, SaysWhyTheCommandLineSongDidNotLoad) {
+TEST_F(ApplicationLifecycleTest, SaysWhyTheCommandLineSongDidNotLoad) {
     std::string missing = dir.file("no such song.mid");
     app.init(nullptr, SW_SHOW, missing.c_str());
     EXPECT_EQ(logged("ERROR: unable to load " + missing), 1);
@@ -139,7 +139,7 @@ TEST_F(KivAppLifecycleTest, SaysWhyTheCommandLineSongDidNotLoad) {
     app.close();
 }
 
-TEST_F(KivAppLifecycleTest, FatalErrorAtStartEndsTheLoopWithFailureAndStillWritesFiles) {
+TEST_F(ApplicationLifecycleTest, FatalErrorAtStartEndsTheLoopWithFailureAndStillWritesFiles) {
     app.init(nullptr, SW_SHOW, "");
     fatal("raised during start-up");
     EXPECT_TRUE(platform().isWindow(mainWindow.hwnd));
@@ -164,7 +164,7 @@ TEST_F(KivAppLifecycleTest, FatalErrorAtStartEndsTheLoopWithFailureAndStillWrite
 // The log window stays hidden, so nothing paints it: the loop itself keeps the pool
 // full, a library's flood costs one line and a count, and kivlog.txt ends with the
 // closing line, saying how many lines a single burst beyond the pool lost.
-TEST_F(KivAppLifecycleTest, TheLogKeepsTheWholeRunWithTheLogWindowHidden) {
+TEST_F(ApplicationLifecycleTest, TheLogKeepsTheWholeRunWithTheLogWindowHidden) {
     libraryLog.reset();
     app.init(nullptr, SW_SHOW, "");
     ASSERT_FALSE(viewManager.showDiagnosticWindow());
