@@ -3,14 +3,12 @@
 #include "core/Log.h"
 
 #include <cmath>
-#include <filesystem>
 
 RecorderFileSink::RecorderFileSink(std::string path, std::shared_ptr<Summary> summary)
-    : path_(std::move(path)), temp_(path_ + ".tmp"), summary_(std::move(summary)) {
+    : path_(std::move(path)), summary_(std::move(summary)) {
     if (!summary_) summary_ = std::make_shared<Summary>();
-    file_ = std::fopen(temp_.c_str(), "w");
-    if (!file_) {
-        dprintf("ERROR: RecorderFileSink cannot write %s", temp_.c_str());
+    if (!file_.open(path_, "w")) {
+        dprintf("ERROR: RecorderFileSink cannot write %s", file_.temporaryPath().c_str());
         return;
     }
     ring_.resize(kRing);
@@ -24,7 +22,7 @@ RecorderFileSink::~RecorderFileSink() {
 void RecorderFileSink::sendShort(uint8_t status, uint8_t data1, uint8_t data2, double dueSeconds,
                                  double sentSeconds) { // stream thread
     std::unique_lock lock(mutex_);
-    if (!file_ || closing_) return;
+    if (!file_.get() || closing_) return;
     // The writer keeps far ahead of any song; should it fall a whole ring behind, the
     // stream waits for it rather than lose a message.
     space_.wait(lock, [&] { return count_ < kRing || closing_; });
@@ -48,7 +46,7 @@ void RecorderFileSink::write() { // writer thread
         lock.unlock();
         space_.notify_one();
         RecorderOutputSink::formatLine(m, line, sizeof line);
-        bool ok = std::fputs(line, file_) >= 0;
+        bool ok = std::fputs(line, file_.get()) >= 0;
         summary_->lateMs.push_back(std::fabs(m.sentMs - m.dueMs));
         lock.lock();
         if (ok)
@@ -68,17 +66,9 @@ bool RecorderFileSink::close() {
     wake_.notify_all();
     space_.notify_all();
     if (writer_.joinable()) writer_.join();
-    if (!file_) return false;
-    bool ok = !failed_ && std::fflush(file_) == 0 && !std::ferror(file_);
-    if (std::fclose(file_) != 0) ok = false;
-    file_ = nullptr;
-    std::error_code ec;
-    if (ok) std::filesystem::rename(temp_, path_, ec);
-    if (!ok || ec) {
-        std::filesystem::remove(temp_, ec);
-        dprintf("ERROR: RecorderFileSink failed writing %s", path_.c_str());
-        ok = false;
-    }
+    if (!file_.get()) return false;
+    const bool ok = file_.commit(!failed_);
+    if (!ok) dprintf("ERROR: RecorderFileSink failed writing %s", path_.c_str());
     summary_->ok = ok;
     return ok;
 }

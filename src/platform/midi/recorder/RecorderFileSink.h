@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ReplacingFile.h"
 #include "platform/midi/MidiOutputSink.h"
 #include "platform/midi/recorder/RecorderOutputSink.h"
 
@@ -31,7 +32,7 @@ public:
     RecorderFileSink& operator=(const RecorderFileSink&) = delete;
 
     // False, logged, when the file could not be created.
-    bool isOpen() const { return file_ != nullptr; }
+    bool isOpen() const { return file_.get() != nullptr; }
 
     void sendShort(uint8_t status, uint8_t data1, uint8_t data2, double dueSeconds,
                    double sentSeconds) override; // stream thread
@@ -45,9 +46,8 @@ private:
     void write(); // writer thread
 
     std::string path_;
-    std::string temp_;
     std::shared_ptr<Summary> summary_;
-    std::FILE* file_ = nullptr;
+    ReplacingFile file_;
 
     std::mutex mutex_;
     std::condition_variable wake_;  // the writer: messages are waiting, or closing

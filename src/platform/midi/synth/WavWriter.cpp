@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 namespace {
 
@@ -37,32 +36,22 @@ void header(uint8_t (&h)[44], int sampleRate, uint32_t dataBytes) {
 
 } // namespace
 
-WavWriter::~WavWriter() {
-    if (file_) {
-        std::fclose(file_);
-        std::error_code ec;
-        std::filesystem::remove(temp_, ec);
-    }
-}
-
 bool WavWriter::open(const std::string& path, int sampleRate) {
     path_ = path;
-    temp_ = path + ".tmp";
-    file_ = std::fopen(temp_.c_str(), "wb");
-    if (!file_) {
-        dprintf("ERROR: WavWriter cannot write %s", temp_.c_str());
+    if (!file_.open(path, "wb")) {
+        dprintf("ERROR: WavWriter cannot write %s", file_.temporaryPath().c_str());
         return false;
     }
     uint8_t h[44];
     header(h, sampleRate, 0);
-    failed_ = std::fwrite(h, 1, sizeof h, file_) != sizeof h;
+    failed_ = std::fwrite(h, 1, sizeof h, file_.get()) != sizeof h;
     frames_ = 0;
     sampleRate_ = sampleRate;
     return !failed_;
 }
 
 bool WavWriter::write(const float* stereo, size_t frames) {
-    if (!file_ || failed_) return false;
+    if (!file_.get() || failed_) return false;
     if ((frames_ + frames) * 4 > kMaxDataBytes) {
         dprintf("ERROR: WavWriter %s: too long for a WAV file", path_.c_str());
         failed_ = true;
@@ -78,7 +67,7 @@ bool WavWriter::write(const float* stereo, size_t frames) {
             put16(bytes + 2 * i,
                   static_cast<uint16_t>(static_cast<int16_t>(std::lround(c * 32767.0f))));
         }
-        if (std::fwrite(bytes, 1, 2 * n, file_) != 2 * n) {
+        if (std::fwrite(bytes, 1, 2 * n, file_.get()) != 2 * n) {
             failed_ = true;
             return false;
         }
@@ -89,17 +78,13 @@ bool WavWriter::write(const float* stereo, size_t frames) {
 }
 
 bool WavWriter::finish() {
-    if (!file_) return false;
+    std::FILE* file = file_.get();
+    if (!file) return false;
     uint8_t h[44];
     header(h, sampleRate_, static_cast<uint32_t>(frames_ * 4));
-    bool ok = !failed_ && std::fseek(file_, 0, SEEK_SET) == 0 &&
-              std::fwrite(h, 1, sizeof h, file_) == sizeof h;
-    if (std::fclose(file_) != 0) ok = false;
-    file_ = nullptr;
-    std::error_code ec;
-    if (ok) std::filesystem::rename(temp_, path_, ec);
-    if (!ok || ec) {
-        std::filesystem::remove(temp_, ec);
+    const bool written = !failed_ && std::fseek(file, 0, SEEK_SET) == 0 &&
+                         std::fwrite(h, 1, sizeof h, file) == sizeof h;
+    if (!file_.commit(written)) {
         dprintf("ERROR: WavWriter failed writing %s", path_.c_str());
         return false;
     }

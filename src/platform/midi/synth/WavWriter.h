@@ -1,8 +1,9 @@
 #pragma once
 
+#include "core/ReplacingFile.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 // Writes interleaved stereo float samples as a 16-bit PCM WAV file while they are made,
@@ -11,7 +12,6 @@
 class WavWriter {
 public:
     WavWriter() = default;
-    ~WavWriter(); // an unfinished file is removed
     WavWriter(const WavWriter&) = delete;
     WavWriter& operator=(const WavWriter&) = delete;
 
@@ -23,8 +23,7 @@ public:
 
 private:
     std::string path_;
-    std::string temp_;
-    std::FILE* file_ = nullptr;
+    ReplacingFile file_; // an unfinished file is removed with the writer
     uint64_t frames_ = 0;
     int sampleRate_ = 0;
     bool failed_ = false;
