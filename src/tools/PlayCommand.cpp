@@ -130,8 +130,10 @@ int runPlay(Application& app, QCommandLineParser& parser, const QStringList& arg
     auto recording = std::make_shared<RecorderFileSink::Summary>();
     SynthOutputSink* synth = nullptr;
     std::string outputName;
+    std::string outputFile; // --record or --wav: what a failed open could not write
     if (parser.isSet("record")) {
         std::string path = ToolSession::fileName(parser.value("record"));
+        outputFile = parser.value("record").toStdString();
         installMidiPlatform(std::make_unique<SingleOutputPlatform>(
             kRecorderName, [path, recording]() -> std::unique_ptr<MidiOutputSink> {
                 auto sink = std::make_unique<RecorderFileSink>(path, recording);
@@ -141,6 +143,7 @@ int runPlay(Application& app, QCommandLineParser& parser, const QStringList& arg
         outputName = kRecorderName;
     } else if (parser.isSet("wav")) {
         std::string path = ToolSession::fileName(parser.value("wav"));
+        outputFile = parser.value("wav").toStdString();
         bool realtime = !offline;
         installMidiPlatform(std::make_unique<SingleOutputPlatform>(
             SynthOutputSink::kDeviceName,
@@ -166,7 +169,11 @@ int runPlay(Application& app, QCommandLineParser& parser, const QStringList& arg
         return 1;
     }
     if (!app.midiObject.setOut(index, true)) {
-        std::fprintf(stderr, "orvanel-tool play: cannot open '%s'\n", outputName.c_str());
+        if (outputFile.empty())
+            std::fprintf(stderr, "orvanel-tool play: cannot open '%s'\n", outputName.c_str());
+        else
+            std::fprintf(stderr, "orvanel-tool play: cannot write '%s' (check the folder)\n",
+                         outputFile.c_str());
         ToolSession::afterOperation(app);
         return 1;
     }

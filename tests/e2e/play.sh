@@ -41,4 +41,11 @@ fi
 if "$build/orvanel-tool" play "$build/demo.mid" --device "No Such Port" 2>/dev/null; then
     echo "unknown device accepted"; exit 1
 fi
+# An output file that cannot be written is named, and nothing is left behind.
+for kind in wav record; do
+    if "$build/orvanel-tool" play "$build/demo.mid" --to 1 --$kind "$out/none/x" 2>"$out/err.txt"; then
+        echo "--$kind into a missing folder accepted"; exit 1
+    fi
+    grep -q "cannot write '$out/none/x'" "$out/err.txt" || { echo "--$kind: $(cat "$out/err.txt")"; exit 1; }
+done
 echo "play: ok"
