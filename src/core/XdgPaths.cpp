@@ -1,0 +1,46 @@
+#include "core/XdgPaths.h"
+
+#include <cstdlib>
+#include <system_error>
+
+namespace xdg {
+namespace {
+
+std::filesystem::path home() {
+    const char* value = std::getenv("HOME");
+    return value && *value ? std::filesystem::path(value) : std::filesystem::path("/tmp");
+}
+
+// The rules ignore a relative path in the variable.
+std::filesystem::path fromVariable(const char* name, const std::filesystem::path& fallback) {
+    const char* value = std::getenv(name);
+    if (value && *value == '/') return std::filesystem::path(value);
+    return home() / fallback;
+}
+
+std::filesystem::path ensure(std::filesystem::path folder, std::string* why) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error && why) *why = error.message();
+    return folder;
+}
+
+} // namespace
+
+std::filesystem::path configHome() {
+    return fromVariable("XDG_CONFIG_HOME", ".config");
+}
+
+std::filesystem::path stateHome() {
+    return fromVariable("XDG_STATE_HOME", ".local/state");
+}
+
+std::filesystem::path orvanelConfigDirectory(std::string* why) {
+    return ensure(configHome() / "orvanel", why);
+}
+
+std::filesystem::path orvanelStateDirectory(std::string* why) {
+    return ensure(stateHome() / "orvanel", why);
+}
+
+} // namespace xdg
