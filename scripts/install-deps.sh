@@ -20,4 +20,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   xvfb xauth fonts-dejavu-core x11-utils xdotool imagemagick \
   clang libclang-rt-14-dev clang-format clang-tidy midicsv jackd2 \
   libavcodec-dev libavformat-dev libswscale-dev ffmpeg \
+  desktop-file-utils appstream man-db dpkg-dev \
   locales python3

@@ -25,12 +25,10 @@ const ToolCommand commands[] = {
     {"devices", "", "List the MIDI inputs and outputs, one a line, with their MIDI system.",
      nullptr, runDevices},
     {"render", "FILE --out FILE.png",
-     "Load FILE and draw one frame of a display offscreen as playback shows it (--display N\n"
-     "      or all, --time T, --warmup S, --size WxH).",
+     "Draw one frame of a display (or of all twelve) offscreen, as playback shows it.",
      addRenderOptions, runRender},
     {"export", "FILE --out FILE.mp4",
-     "Export FILE as a video of one display with the built-in synthesizer's sound (--display\n"
-     "      N, --size WxH, --fps F, --from T, --to T).",
+     "Export FILE as an MP4 video of one display with the built-in synthesizer's sound.",
      addExportOptions, runExport},
 };
 
@@ -48,17 +46,22 @@ QString commandHelp(const ToolCommand& command) {
     help.addHelpOption();
     if (command.addOptions) command.addOptions(help);
     ToolSession::addOptions(help);
-    help.addPositionalArgument(command.name,
-                               QString("The command, then ") + command.arguments + ".",
-                               QString("%1 %2").arg(command.name, command.arguments));
+    const bool takesArguments = *command.arguments != '\0';
+    help.addPositionalArgument(
+        command.name,
+        takesArguments ? QString("The command, then ") + command.arguments + "."
+                       : QString("The command; it takes no arguments."),
+        takesArguments ? QString("%1 %2").arg(command.name, command.arguments)
+                       : QString(command.name));
     return help.helpText();
 }
 
 QString commandList() {
     QString text = "Commands:\n";
     for (const ToolCommand& command : commands)
-        text += QString("  %1 %2\n      %3\n")
-                    .arg(command.name, command.arguments, command.description);
+        text += QString("  %1\n      %2\n")
+                    .arg(QString("%1 %2").arg(command.name, command.arguments).trimmed(),
+                         command.description);
     return text;
 }
 
@@ -78,6 +81,7 @@ int main(int argc, char** argv) {
                 : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication& app = *application;
     QCoreApplication::setApplicationName("orvanel-tool");
+    QCoreApplication::setApplicationVersion("1.0");
     // Qt takes the locale from the environment; numbers we print or parse must not.
     std::setlocale(LC_NUMERIC, "C");
 
@@ -85,6 +89,7 @@ int main(int argc, char** argv) {
     parser.setApplicationDescription("The command-line companion of Orvanel Player.\n\n" +
                                      commandList());
     parser.addHelpOption();
+    parser.addVersionOption();
     ToolSession::addOptions(parser);
     parser.addPositionalArgument("command", "The command to run (see above).");
     parser.addPositionalArgument("arguments", "The command's arguments.", "[arguments...]");
@@ -101,6 +106,10 @@ int main(int argc, char** argv) {
                      qPrintable(parser.errorText()), command ? " " : "",
                      command ? command->name : "");
         return 2;
+    }
+    if (parser.isSet("version")) {
+        std::printf("Orvanel Player tool 1.0\n");
+        return 0;
     }
     if (parser.isSet("help") || parser.isSet("help-all")) {
         std::printf("%s", qPrintable(command ? commandHelp(*command) : parser.helpText()));
