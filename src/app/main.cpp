@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/PlayerCommandLine.h"
+#include "core/XdgPaths.h"
 #include "platform/Messages.h"
 #include "platform/Platform.h"
 #include "platform/midi/MidiPlatform.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    xdg::ensureRuntimeDirectory();
     // Qt gets only the program's name: every argument has been read above.
     int qtArgc = argc > 0 ? 1 : 0;
     QtPlatform qt;

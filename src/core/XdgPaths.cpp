@@ -1,7 +1,10 @@
 #include "core/XdgPaths.h"
 
 #include <cstdlib>
+#include <string>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace xdg {
 namespace {
@@ -41,6 +44,19 @@ std::filesystem::path orvanelConfigDirectory(std::string* why) {
 
 std::filesystem::path orvanelStateDirectory(std::string* why) {
     return ensure(stateHome() / "orvanel", why);
+}
+
+void ensureRuntimeDirectory() {
+    const char* value = std::getenv("XDG_RUNTIME_DIR");
+    if (value && *value) return;
+    const std::string folder = "/tmp/orvanel-runtime-" + std::to_string(getuid());
+    mkdir(folder.c_str(), 0700);
+    // Only a folder that is ours alone will do; Qt checks the same.
+    struct stat status {};
+    if (lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+        status.st_uid != getuid() || (status.st_mode & 0777) != 0700)
+        return;
+    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
 }
 
 } // namespace xdg

@@ -18,4 +18,8 @@ std::filesystem::path stateHome();
 std::filesystem::path orvanelConfigDirectory(std::string* why = nullptr);
 std::filesystem::path orvanelStateDirectory(std::string* why = nullptr);
 
+// Points $XDG_RUNTIME_DIR at a private folder of this user's when it is unset, so that
+// Qt neither warns about it nor falls back to a shared one. Call before Qt starts.
+void ensureRuntimeDirectory();
+
 } // namespace xdg

@@ -1,5 +1,6 @@
 // orvanel-tool: the command-line companion of the player, built on the same code.
 #include "core/LibraryLog.h"
+#include "core/XdgPaths.h"
 #include "tools/ToolCommand.h"
 #include "tools/ToolSession.h"
 
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
     bool drawing = false;
     for (int i = 1; i < argc; ++i)
         drawing |= std::strcmp(argv[i], "render") == 0 || std::strcmp(argv[i], "export") == 0;
+    xdg::ensureRuntimeDirectory();
     if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> application =
@@ -108,7 +110,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (parser.isSet("version")) {
-        std::printf("Orvanel Player tool 1.0\n");
+        std::printf("orvanel-tool 1.0\n");
         return 0;
     }
     if (parser.isSet("help") || parser.isSet("help-all")) {

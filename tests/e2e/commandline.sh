@@ -24,6 +24,17 @@ grep -q "^usage: orvanel" "$out/stderr" || fail "two names: no usage line"
 grep -q "unknown option '--bogus'" "$out/stderr" || fail "unknown option not named"
 
 tool="$build/orvanel-tool"
+# Every command's --help: its own usage line, whole sentences, nothing on standard
+# error (not even Qt's notes about the environment).
+[ "$(env -u XDG_RUNTIME_DIR "$tool" --version)" = "orvanel-tool 1.0" ] || fail "tool --version"
+for command in info notes convert play devices render export; do
+    [ "$(status env -u XDG_RUNTIME_DIR "$tool" "$command" --help)" -eq 0 ] ||
+        fail "$command --help status"
+    [ ! -s "$out/stderr" ] || fail "$command --help wrote to stderr: $(cat "$out/stderr")"
+    grep -qE "^Usage: .*orvanel-tool \[options\] $command( [A-Z]|$)" "$out/stdout" ||
+        fail "$command --help: usage line: $(head -1 "$out/stdout")"
+    ! grep -qE " +$|then \.$|\(--[a-z]+$" "$out/stdout" || fail "$command --help: broken text"
+done
 [ "$(status "$tool" play --help)" -eq 0 ] || fail "play --help status"
 for option in --from --to --record --wav --device; do
     grep -q -- "$option" "$out/stdout" || fail "play --help lacks $option"
