@@ -15,6 +15,7 @@
 #include "render/PlayerPlaybackView.h"
 #include "render/RealTimeRenderingThread.h"
 #include "render/ScopeManager.h"
+#include "render/Transport.h"
 #include "render/ViewManager.h"
 #include "song/KivData.h"
 #include "song/PartManager.h"
@@ -74,6 +75,7 @@ public:
     MidiRun midiRun{midiPlayback, modeManager, kivData, playerPlaybackView};
     ModeManager modeManager{midiRun, kivData, upcalls};
     ScopeManager scopeManager{kivData, modeManager, upcalls, viewManager};
+    Transport transport{modeManager, midiRun, scopeManager, midiObject};
     RealTimeRenderingThread realTimeRenderingThread{upcalls};
     GraphicsContext graphics;
     ColorManager colorManager{configuration, partManager, upcalls, viewManager};
@@ -85,15 +87,16 @@ public:
                           midiObject,       midiRun,
                           modeManager,      noteHistory,
                           partManager,      realTimeRenderingThread,
-                          scopeManager,     upcalls,
-                          viewManager,      windowRegistry};
+                          scopeManager,     transport,
+                          upcalls,          viewManager,
+                          windowRegistry};
     MenuManager menuManager{appState,    colorAdjuster, colorManager, fileStateManager,
                             mainWindow,  midiManager,   midiObject,   modeManager,
-                            partManager, scopeManager,  viewManager};
-    CommandManager commandManager{appState,    fileStateManager, mainWindow, menuManager,
-                                  modeManager, scopeManager,     viewManager};
-    FileStateManager fileStateManager{upcalls,     appState,   kivData,
-                                      modeManager, mainWindow, commandManager};
+                            partManager, scopeManager,  transport,    viewManager};
+    CommandManager commandManager{appState,    fileStateManager, mainWindow,
+                                  menuManager, transport,        viewManager};
+    FileStateManager fileStateManager{upcalls,   appState,   kivData,
+                                      transport, mainWindow, commandManager};
     ColorAdjuster colorAdjuster{colorManager, configuration, fileStateManager, mainWindow,
                                 viewManager};
     WindowRegistry windowRegistry;

@@ -12,7 +12,7 @@
 #include "platform/midi/RealMidiPlatform.h"
 #include "platform/midi/recorder/RecorderFileSink.h"
 #include "platform/midi/synth/SynthOutputSink.h"
-#include "render/ScopeManager.h"
+#include "render/Transport.h"
 #include "song/KivData.h"
 #include "tools/ToolCommand.h"
 #include "tools/ToolSession.h"
@@ -61,18 +61,18 @@ bool parseSeconds(const QString& text, double& out) {
 // one fed, so the run is over once the stream has nothing left; then it is stopped as
 // the run clock would stop it.
 void runOffline(Application& app) {
-    while (app.modeManager.get() != ModeManager::COMMAND && !app.appState.isFatalError()) {
+    while (app.transport.mode() != ModeManager::COMMAND && !app.appState.isFatalError()) {
         if (app.midiObject.isStreamIdle()) break;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    if (app.modeManager.get() != ModeManager::COMMAND) app.modeManager.set(ModeManager::COMMAND);
+    app.transport.stop();
 }
 
 // Runs the player's frame loop without a window: one update every 10 ms until the run
 // has ended.
 void runUntilCommandMode(Application& app) {
     auto next = std::chrono::steady_clock::now();
-    while (app.modeManager.get() != ModeManager::COMMAND && !app.appState.isFatalError()) {
+    while (app.transport.mode() != ModeManager::COMMAND && !app.appState.isFatalError()) {
         next += std::chrono::milliseconds(10);
         std::this_thread::sleep_until(next);
         app.midiRun.update();
@@ -196,10 +196,10 @@ int runPlay(Application& app, QCommandLineParser& parser, const QStringList& arg
         return 2;
     }
 
-    app.scopeManager.setMidTime(from);
-    app.midiRun.setPlayLimit(to);
-    const double start = app.scopeManager.scopeMidTime();
-    app.modeManager.set(ModeManager::PLAY);
+    app.transport.seekTo(from);
+    app.transport.setPlayLimit(to);
+    const double start = app.transport.position();
+    app.transport.play();
     double played = 0.0;
     if (offline) {
         runOffline(app);

@@ -5,10 +5,9 @@
 #include "app/Application.h"
 #include "core/Clock.h"
 #include "midi/MidiRun.h"
-#include "midi/ModeManager.h"
 #include "render/ColorManager.h"
 #include "render/GraphicsContext.h"
-#include "render/ScopeManager.h"
+#include "render/Transport.h"
 #include "render/ViewManager.h"
 #include "render/displays/DisplayTable.h"
 #include "render/displays/DisplayType.h"
@@ -74,26 +73,26 @@ struct Frame {
 bool drawAt(Application& app, OffscreenRenderer& renderer, DisplayType type, const Frame& frame) {
     app.mainWindow.displays = DisplayTable();
     app.viewManager.setDisplayType(type);
-    app.scopeManager.setMidTime(frame.time);
-    const double target = app.scopeManager.scopeMidTime();
-    app.scopeManager.setMidTime(target - frame.warmup);
-    const double span = target - app.scopeManager.scopeMidTime();
+    app.transport.seekTo(frame.time);
+    const double target = app.transport.position();
+    app.transport.seekTo(target - frame.warmup);
+    const double span = target - app.transport.position();
     const int frames = static_cast<int>(std::ceil(span * kFramesPerSecond - 1e-9));
     if (app.kivData.size() == 0 || frames <= 0) {
-        app.scopeManager.setMidTime(target);
+        app.transport.seekTo(target);
         return renderer.drawFrame(frame.width, frame.height);
     }
 
     SimulatedClock clock(0.0);
     app.midiRun.setSilent(true);
-    app.modeManager.set(ModeManager::PLAY);
+    app.transport.play();
     bool drawn = true;
     for (int i = 1; i <= frames && drawn; ++i) {
         // Steps of span / frames, so the last frame falls on the time itself.
         clock.advance(span * i / frames - clock.now());
         drawn = renderer.drawRunFrame(frame.width, frame.height);
     }
-    app.modeManager.set(ModeManager::COMMAND);
+    app.transport.stop();
     app.midiRun.setSilent(false);
     return drawn;
 }
@@ -148,7 +147,7 @@ int runRender(Application& app, QCommandLineParser& parser, const QStringList& a
     if (!ToolSession::loadSong(app, arguments[0], seconds).ok()) return 1;
     ToolSession::afterOperation(app);
     // Without --time, the picture the song opens with.
-    if (!moveTo) frame.time = app.scopeManager.scopeMidTime();
+    if (!moveTo) frame.time = app.transport.position();
 
     if (all) {
         std::error_code error;

@@ -1,8 +1,7 @@
 #include "ui/CommandManager.h"
 
 #include "core/Log.h"
-#include "midi/ModeManager.h"
-#include "render/ScopeManager.h"
+#include "render/Transport.h"
 #include "render/ViewManager.h"
 #include "ui/FileStateManager.h"
 #include "ui/MainWindow.h"
@@ -27,11 +26,9 @@ bool isBlackKey(int pitchClass) {
 } // namespace
 
 CommandManager::CommandManager(const AppState& app, FileStateManager& fileState, MainWindow& window,
-                               MenuManager& menus, ModeManager& modes, ScopeManager& scope,
-                               ViewManager& view)
-    : fileStateManager_(fileState), mainWindow_(window), menuManager_(menus), modeManager_(modes),
-      scopeManager_(scope), viewManager_(view), viewPage(app), editPage(app), runPage(app),
-      filePage(fileState) {}
+                               MenuManager& menus, Transport& transport, ViewManager& view)
+    : fileStateManager_(fileState), mainWindow_(window), menuManager_(menus), transport_(transport),
+      viewManager_(view), viewPage(app), editPage(app), runPage(app), filePage(fileState) {}
 
 KeyboardMenuPage* CommandManager::page(int cmdClass) {
     switch (cmdClass) {
@@ -80,23 +77,23 @@ void CommandManager::midiKeyboardCommand(int cmdClass, int key) {
     case cmdClassGoto:
         switch (key) {
         case keyC:
-            scopeManager_.gotoPreviousNote();
+            transport_.seek(Transport::Seek::PreviousNote);
             break;
         case keyD:
-            scopeManager_.gotoNextNote();
+            transport_.seek(Transport::Seek::NextNote);
             break;
         case keyE:
-            scopeManager_.pageForward();
+            transport_.seek(Transport::Seek::PageForward);
             break;
         case keyF:
-            scopeManager_.gotoStart();
+            transport_.seek(Transport::Seek::Start);
             break;
         case keyG:
         case keyA:
-            scopeManager_.gotoEnd();
+            transport_.seek(Transport::Seek::End);
             break;
         case keyB:
-            scopeManager_.pageBack();
+            transport_.seek(Transport::Seek::PageBack);
             break;
         default:
             dprintf("CommandManager::midiKeyboardCommand(cmdClassGoto, %d)", key);
@@ -127,7 +124,7 @@ void CommandManager::midiKeyboardCommand(int cmdClass, int key) {
         break;
     case cmdClassRun:
         if (key == keyG)
-            modeManager_.set(ModeManager::PLAY);
+            transport_.play();
         else
             dprintf("CommandManager::midiKeyboardCommand(cmdClassRun, %d)", key);
         break;
@@ -181,21 +178,11 @@ void CommandManager::asciiKeyboardCommand(int code) {
         dprintf("CommandManager::asciiKeyboardCommand(Undo)");
         break;
     case ' ':
-        switch (modeManager_.get()) {
-        case ModeManager::LIVEPLAY:
-            modeManager_.set(ModeManager::LIVEPLAYPAUSE);
-            break;
-        case ModeManager::LIVEPLAYPAUSE:
-            modeManager_.set(ModeManager::LIVEPLAY);
-            break;
-        default:
-            modeManager_.set(ModeManager::PLAY);
-            break;
-        }
+        transport_.pauseResume();
         break;
     case 'P':
     case 'p':
-        modeManager_.set(ModeManager::PLAYVIEW);
+        transport_.playView();
         break;
     case 'T':
     case 't':

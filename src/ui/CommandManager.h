@@ -10,8 +10,7 @@ class AppState;
 class FileStateManager;
 class MainWindow;
 class MenuManager;
-class ModeManager;
-class ScopeManager;
+class Transport;
 class ViewManager;
 
 // Turns key presses into program commands: characters typed on the computer keyboard,
@@ -36,7 +35,7 @@ public:
     };
 
     CommandManager(const AppState& app, FileStateManager& fileState, MainWindow& window,
-                   MenuManager& menus, ModeManager& modes, ScopeManager& scope, ViewManager& view);
+                   MenuManager& menus, Transport& transport, ViewManager& view);
 
     void command(int type, int value);
     // key is a white key's pitch class.
@@ -56,8 +55,7 @@ private:
     FileStateManager& fileStateManager_;
     MainWindow& mainWindow_;
     MenuManager& menuManager_;
-    ModeManager& modeManager_;
-    ScopeManager& scopeManager_;
+    Transport& transport_;
     ViewManager& viewManager_;
     int currentClass = cmdClassFile;
     GotoMenuPage gotoPage;

@@ -9,7 +9,7 @@ class AppState;
 class CommandManager;
 class KivData;
 class MainWindow;
-class ModeManager;
+class Transport;
 struct Upcalls;
 
 // What kind of song file is loaded and whether it has unsaved changes. Every change
@@ -26,10 +26,10 @@ public:
         fileStateReadOnly = 5,       // a song from a file the program may not write
     };
 
-    FileStateManager(Upcalls& calls, AppState& app, KivData& song, ModeManager& modes,
+    FileStateManager(Upcalls& calls, AppState& app, KivData& song, Transport& transport,
                      MainWindow& window, CommandManager& commands)
-        : upcalls_(calls), appState_(app), kivData_(song), modeManager_(modes), mainWindow_(window),
-          commandManager_(commands) {}
+        : upcalls_(calls), appState_(app), kivData_(song), transport_(transport),
+          mainWindow_(window), commandManager_(commands) {}
 
     int getState() const { return state; }
 
@@ -73,12 +73,13 @@ public:
 
 private:
     bool validState() const;
+    void stopUsingTheSong();
     void change(int newState);
 
     Upcalls& upcalls_;
     AppState& appState_;
     KivData& kivData_;
-    ModeManager& modeManager_;
+    Transport& transport_;
     MainWindow& mainWindow_;
     CommandManager& commandManager_;
 

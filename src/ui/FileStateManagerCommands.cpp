@@ -5,8 +5,8 @@
 
 #include "core/AppState.h"
 #include "core/Log.h"
-#include "midi/ModeManager.h"
 #include "platform/Platform.h"
+#include "render/Transport.h"
 #include "song/KivData.h"
 #include "song/KivxWriter.h"
 #include "ui/CommandManager.h"
@@ -33,12 +33,6 @@ const std::vector<FileFilter> filtersByKind{
 const FileFilter saveAsFilter{"KIV File (*.kivx)", "*.kivx"};
 const char* const openTitle = "Open KIV or MIDI file";
 const char* const saveAsTitle = "Save KIV file (*.kivx)";
-
-// A command that replaces or frees the song first stops whatever reads it on another
-// thread: playback, play-view or live play.
-void stopUsingTheSong(ModeManager& modes) {
-    modes.set(ModeManager::COMMAND);
-}
 
 bool sameIgnoringCase(const std::string& a, const char* b) {
     std::string lower = a;
@@ -98,8 +92,14 @@ bool FileStateManager::loadSong(const std::string& name) {
     return result.ok();
 }
 
+// A command that replaces or frees the song first stops whatever reads it on another
+// thread: playback, play-view or live play.
+void FileStateManager::stopUsingTheSong() {
+    transport_.stop();
+}
+
 bool FileStateManager::openFile() {
-    stopUsingTheSong(modeManager_);
+    stopUsingTheSong();
     if (isEdited() && !mainWindow_.checkBeforeClose()) return false;
     if (appState_.getMode() != 1 && appState_.getMode() != 2) {
         fatal("unknown application mode %d", appState_.getMode());
@@ -116,7 +116,7 @@ bool FileStateManager::openFile() {
 }
 
 bool FileStateManager::closeFile() {
-    stopUsingTheSong(modeManager_);
+    stopUsingTheSong();
     if (isEdited() && !mainWindow_.checkBeforeClose()) return false;
     kivData_.clear();
     mainWindow_.invalidateAll();
@@ -156,7 +156,7 @@ bool FileStateManager::saveFileAs() {
 }
 
 bool FileStateManager::exitProgram() {
-    stopUsingTheSong(modeManager_);
+    stopUsingTheSong();
     if (isEdited() && !mainWindow_.checkBeforeClose()) return false;
     WindowHandle window = mainWindow_.hwnd;
     if (window) platform().destroyWindow(window);

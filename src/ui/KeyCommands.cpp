@@ -3,10 +3,13 @@
 #include "platform/Messages.h"
 #include "platform/WindowEvent.h"
 #include "render/ScopeManager.h"
+#include "render/Transport.h"
 
 namespace {
 
 using Outcome = KeyCommands::Outcome;
+using Seek = Transport::Seek;
+using Target = KeyCommands::Target;
 
 // What Shift and Ctrl must be for an entry to apply; Alt is not looked at.
 enum class Held { Any, Neither, ShiftOrControl };
@@ -15,23 +18,26 @@ struct Entry {
     uint32_t first;
     uint32_t last;
     Held held;
-    void (*run)(ScopeManager&); // null: left to the platform
+    void (*run)(const Target&); // null: left to the platform
 };
 
-void nothing(ScopeManager&) {}
+void nothing(const Target&) {}
 
 const Entry keys[] = {
     // Swallowed without a log line.
     {VK_SHIFT, VK_CONTROL, Held::Any, nothing},
     {VK_SPACE, VK_SPACE, Held::Any, nothing},
-    {VK_END, VK_END, Held::Any, [](ScopeManager& s) { s.gotoEnd(); }},
-    {VK_HOME, VK_HOME, Held::Any, [](ScopeManager& s) { s.gotoStart(); }},
-    {VK_LEFT, VK_LEFT, Held::ShiftOrControl, [](ScopeManager& s) { s.pageBack(); }},
-    {VK_LEFT, VK_LEFT, Held::Neither, [](ScopeManager& s) { s.gotoPreviousNote(); }},
-    {VK_RIGHT, VK_RIGHT, Held::ShiftOrControl, [](ScopeManager& s) { s.pageForward(); }},
-    {VK_RIGHT, VK_RIGHT, Held::Neither, [](ScopeManager& s) { s.gotoNextNote(); }},
-    {VK_UP, VK_UP, Held::Any, [](ScopeManager& s) { s.zoomOut(); }},
-    {VK_DOWN, VK_DOWN, Held::Any, [](ScopeManager& s) { s.zoomIn(); }},
+    {VK_END, VK_END, Held::Any, [](const Target& t) { t.transport.seek(Seek::End); }},
+    {VK_HOME, VK_HOME, Held::Any, [](const Target& t) { t.transport.seek(Seek::Start); }},
+    {VK_LEFT, VK_LEFT, Held::ShiftOrControl,
+     [](const Target& t) { t.transport.seek(Seek::PageBack); }},
+    {VK_LEFT, VK_LEFT, Held::Neither,
+     [](const Target& t) { t.transport.seek(Seek::PreviousNote); }},
+    {VK_RIGHT, VK_RIGHT, Held::ShiftOrControl,
+     [](const Target& t) { t.transport.seek(Seek::PageForward); }},
+    {VK_RIGHT, VK_RIGHT, Held::Neither, [](const Target& t) { t.transport.seek(Seek::NextNote); }},
+    {VK_UP, VK_UP, Held::Any, [](const Target& t) { t.scope.zoomOut(); }},
+    {VK_DOWN, VK_DOWN, Held::Any, [](const Target& t) { t.scope.zoomIn(); }},
     // Left to the platform without a log line: their commands come as characters.
     {VK_PRIOR, VK_NEXT, Held::Any, nullptr},
     {'O', 'P', Held::Any, nullptr},
@@ -55,12 +61,12 @@ bool applies(Held held, uint8_t modifiers) {
 
 } // namespace
 
-KeyCommands::Outcome KeyCommands::run(const KeyCommand& key, ScopeManager& scope) {
+KeyCommands::Outcome KeyCommands::run(const KeyCommand& key, const Target& target) {
     for (const Entry& e : keys) {
         if (key.virtualKey < e.first || key.virtualKey > e.last || !applies(e.held, key.modifiers))
             continue;
         if (!e.run) return Outcome::Default;
-        e.run(scope);
+        e.run(target);
         return Outcome::Done;
     }
     return Outcome::Unknown;

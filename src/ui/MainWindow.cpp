@@ -16,13 +16,13 @@ MainWindow::MainWindow(AppState& app, ColorManager& colors, CommandManager& comm
                        Configuration& config, FileStateManager& fileState, GraphicsContext& canvas,
                        KivData& song, MenuManager& menus, MidiObject& midi, MidiRun& run,
                        ModeManager& modes, NoteHistory& history, PartManager& parts,
-                       RealTimeRenderingThread& pacing, ScopeManager& scope, Upcalls& calls,
-                       ViewManager& view, WindowRegistry& registry)
+                       RealTimeRenderingThread& pacing, ScopeManager& scope, Transport& transport,
+                       Upcalls& calls, ViewManager& view, WindowRegistry& registry)
     : Window(config), appState_(app), colorManager_(colors), commandManager_(commands),
       fileStateManager_(fileState), graphics_(canvas), kivData_(song), menuManager_(menus),
       midiObject_(midi), midiRun_(run), modeManager_(modes), noteHistory_(history),
-      partManager_(parts), realTimeRenderingThread_(pacing), scopeManager_(scope), upcalls_(calls),
-      viewManager_(view), windowRegistry_(registry) {}
+      partManager_(parts), realTimeRenderingThread_(pacing), scopeManager_(scope),
+      transport_(transport), upcalls_(calls), viewManager_(view), windowRegistry_(registry) {}
 
 void MainWindow::reset() {
     resetWindow();

@@ -23,6 +23,7 @@ class MenuManager;
 class MidiObject;
 class MidiRun;
 class ModeManager;
+class Transport;
 class NoteHistory;
 class PartManager;
 class RealTimeRenderingThread;
@@ -67,7 +68,8 @@ public:
                FileStateManager& fileState, GraphicsContext& canvas, KivData& song,
                MenuManager& menus, MidiObject& midi, MidiRun& run, ModeManager& modes,
                NoteHistory& history, PartManager& parts, RealTimeRenderingThread& pacing,
-               ScopeManager& scope, Upcalls& calls, ViewManager& view, WindowRegistry& registry);
+               ScopeManager& scope, Transport& transport, Upcalls& calls, ViewManager& view,
+               WindowRegistry& registry);
     // Back to the constructed state (the platform window is forgotten, not destroyed).
     void reset();
 
@@ -185,6 +187,7 @@ private:
     PartManager& partManager_;
     RealTimeRenderingThread& realTimeRenderingThread_;
     ScopeManager& scopeManager_;
+    Transport& transport_;
     Upcalls& upcalls_;
     ViewManager& viewManager_;
     WindowRegistry& windowRegistry_;

@@ -10,6 +10,7 @@
 #include "platform/midi/MidiInputHandOver.h"
 #include "platform/video/ExportDialogs.h"
 #include "platform/video/VideoEncoder.h"
+#include "render/Transport.h"
 #include "render/VideoExport.h"
 #include "render/ViewManager.h"
 #include "song/KivData.h"
@@ -37,7 +38,7 @@ std::string videoNameFor(const std::string& song) {
 void MainWindow::exportVideo() {
     if (kivData_.size() == 0) return;
     // The export reads the store; playback and live play would change what it reads.
-    if (modeManager_.get() != ModeManager::COMMAND) modeManager_.set(ModeManager::COMMAND);
+    transport_.stop();
 
     ExportChoice choice;
     choice.displayType = viewManager_.displayTypeNumber();

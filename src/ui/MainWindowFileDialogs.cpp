@@ -3,15 +3,15 @@
 #include "ui/MainWindow.h"
 
 #include "core/Log.h"
-#include "midi/ModeManager.h"
 #include "platform/Platform.h"
 #include "platform/ResourceIds.h"
+#include "render/Transport.h"
 #include "song/KivData.h"
 #include "ui/FileStateManager.h"
 
 bool MainWindow::checkBeforeClose() {
     // Saving or dropping the song must not happen under the stream player or a recording.
-    modeManager_.set(ModeManager::COMMAND);
+    transport_.stop();
     std::intptr_t ret = platform().dialogBox(IDD_SAVE_CHANGES, hwnd, buttonDialogProc, 0);
     switch (ret) {
     case IDOK:

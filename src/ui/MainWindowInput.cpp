@@ -8,6 +8,7 @@
 #include "midi/ModeManager.h"
 #include "platform/Platform.h"
 #include "render/ScopeManager.h"
+#include "render/Transport.h"
 #include "render/ViewManager.h"
 #include "ui/CommandManager.h"
 #include "ui/KeyCommands.h"
@@ -135,13 +136,12 @@ LResult MainWindow::onKey(WindowHandle window, const KeyEvent& event) {
 
 LResult MainWindow::onChar(WindowHandle window, const CharEvent& event) {
     if (event.system) return onOtherEvent(window, event);
-    ModeManager::Mode mode = modeManager_.get();
-    if (mode == ModeManager::COMMAND || mode == ModeManager::LIVEPLAY ||
-        mode == ModeManager::LIVEPLAYPAUSE)
+    // While a song plays, any character stops it and is not itself a command.
+    if (transport_.isPlaying())
+        transport_.stop();
+    else
         commandManager_.command(CommandManager::commandTypeAsciiKeyboard,
                                 static_cast<int>(event.character));
-    else
-        modeManager_.set(ModeManager::COMMAND);
     return platform().defWindowProc(window, event);
 }
 
@@ -173,7 +173,7 @@ LResult MainWindow::onOtherEvent(WindowHandle window, const WindowEvent& event) 
 bool MainWindow::onKeyCommand(const KeyEvent& event) {
     // Keys beyond 16 bits and repeats are left to the platform.
     if (event.virtualKey > 0xFFFF || event.repeat != 1) return false;
-    switch (KeyCommands::run({event.virtualKey, event.modifiers}, scopeManager_)) {
+    switch (KeyCommands::run({event.virtualKey, event.modifiers}, {transport_, scopeManager_})) {
     case KeyCommands::Outcome::Done:
         return true;
     case KeyCommands::Outcome::Unknown:
@@ -188,29 +188,24 @@ bool MainWindow::onKeyCommand(const KeyEvent& event) {
 }
 
 LResult MainWindow::onScroll(WindowHandle, const ScrollEvent& event) {
-    ModeManager::Mode mode = modeManager_.get();
-    if (mode != ModeManager::COMMAND && mode != ModeManager::LIVEPLAYPAUSE) {
-        modeManager_.set(ModeManager::COMMAND);
-        return 0;
-    }
     const int code = event.code;
     const int position = event.position;
     switch (code) {
     case SB_LINELEFT:
-        scopeManager_.gotoPreviousNote();
+        transport_.seek(Transport::Seek::PreviousNote);
         break;
     case SB_LINERIGHT:
-        scopeManager_.gotoNextNote();
+        transport_.seek(Transport::Seek::NextNote);
         break;
     case SB_PAGELEFT:
-        scopeManager_.pageBack();
+        transport_.seek(Transport::Seek::PageBack);
         break;
     case SB_PAGERIGHT:
-        scopeManager_.pageForward();
+        transport_.seek(Transport::Seek::PageForward);
         break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK:
-        scopeManager_.gotoFraction(static_cast<double>(position) / scrollMax);
+        transport_.seekFraction(static_cast<double>(position) / scrollMax);
         break;
     case SB_TOP:
     case SB_BOTTOM:
@@ -272,13 +267,8 @@ void MainWindow::trackPointer(const Point& screen) {
 void MainWindow::onLeftButton(const Point& position) {
     const int x = position.x;
     const int y = position.y;
-    ModeManager::Mode mode = modeManager_.get();
-    if (mode == ModeManager::LIVEPLAYPAUSE) return;
-    if (mode != ModeManager::COMMAND) {
-        modeManager_.set(ModeManager::COMMAND);
-        return;
-    }
-    int pitchClass = keyboardKeyAt(x, y);
+    // The on-screen keyboard is drawn in command mode only.
+    const int pitchClass = transport_.mode() == ModeManager::COMMAND ? keyboardKeyAt(x, y) : -1;
     if (pitchClass >= 0) {
         // The same command as that key pressed on a MIDI keyboard.
         upcall(upcalls_.midiKeyboardCommand, pitchClass);
@@ -286,5 +276,5 @@ void MainWindow::onLeftButton(const Point& position) {
     }
     Rect client;
     if (!platform().getClientRect(hwnd, client) || client.width() <= 0) return;
-    scopeManager_.gotoScopeFraction(x, client.width());
+    transport_.seekScopeFraction(x, client.width());
 }

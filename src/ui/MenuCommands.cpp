@@ -3,12 +3,11 @@
 #include "core/AppState.h"
 #include "core/Log.h"
 #include "midi/MidiManager.h"
-#include "midi/MidiObject.h"
-#include "midi/ModeManager.h"
 #include "platform/Platform.h"
 #include "platform/ResourceIds.h"
 #include "render/ColorManager.h"
 #include "render/ScopeManager.h"
+#include "render/Transport.h"
 #include "render/ViewManager.h"
 #include "song/KivEvent.h"
 #include "song/PartManager.h"
@@ -63,25 +62,13 @@ Outcome invert(const Subsystems& s, const MenuCommand&) {
 
 Outcome playPause(const Subsystems& s, const MenuCommand&) {
     // The mode manager refreshes the menus itself.
-    if (s.modeManager.get() == ModeManager::COMMAND)
-        s.modeManager.set(ModeManager::PLAY);
-    else if (s.modeManager.get() == ModeManager::LIVEPLAY)
-        s.modeManager.set(ModeManager::LIVEPLAYPAUSE);
-    else
-        s.modeManager.set(ModeManager::COMMAND);
+    s.transport.playPause();
     return Outcome::Done;
 }
 
 Outcome livePlay(const Subsystems& s, const MenuCommand& c) {
-    if (!s.modeManager.isFree()) return Outcome::Done;
-    // Live play shows and records what an input plays: without one it would only drop
-    // the song on screen.
-    if (s.modeManager.get() == ModeManager::COMMAND && !s.midiObject.isInOpen()) {
-        dprintf("Live Play: no MIDI input device is open");
+    if (s.transport.livePlay() == Transport::Outcome::NoInput)
         platform().messageBox(c.window, noInputText, s.appState.title(), MB_OK | MB_ICONWARNING);
-        return Outcome::Done;
-    }
-    s.modeManager.set(ModeManager::LIVEPLAY);
     return Outcome::Done;
 }
 

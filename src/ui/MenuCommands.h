@@ -11,10 +11,9 @@ class FileStateManager;
 class MainWindow;
 class MenuManager;
 class MidiManager;
-class MidiObject;
-class ModeManager;
 class PartManager;
 class ScopeManager;
+class Transport;
 class ViewManager;
 
 // A menu or accelerator command as the main window receives it, with the last pointer
@@ -46,10 +45,9 @@ public:
         MainWindow& mainWindow;
         MenuManager& menuManager;
         MidiManager& midiManager;
-        MidiObject& midiObject;
-        ModeManager& modeManager;
         PartManager& partManager;
         ScopeManager& scopeManager;
+        Transport& transport;
         ViewManager& viewManager;
     };
 

@@ -33,9 +33,9 @@ constexpr uint32_t displayTypeCommands[DISPLAY_TYPE_COUNT] = {
 MenuManager::MenuManager(AppState& app, ColorAdjuster& adjuster, ColorManager& colors,
                          FileStateManager& fileState, MainWindow& window, MidiManager& midi,
                          MidiObject& devices, ModeManager& modes, PartManager& parts,
-                         ScopeManager& scope, ViewManager& view)
-    : commands_({app, adjuster, colors, fileState, window, *this, midi, devices, modes, parts,
-                 scope, view}),
+                         ScopeManager& scope, Transport& transport, ViewManager& view)
+    : commands_(
+          {app, adjuster, colors, fileState, window, *this, midi, parts, scope, transport, view}),
       colorManager_(colors), fileStateManager_(fileState), midiManager_(midi), midiObject_(devices),
       modeManager_(modes), viewManager_(view) {}
 

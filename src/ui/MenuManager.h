@@ -10,6 +10,9 @@
 #include <optional>
 #include <vector>
 
+class MidiObject;
+class ModeManager;
+
 // The main window's menu bar: fills the MIDI In and MIDI Out submenus with the devices
 // (read again whenever the MIDI menu opens), keeps the check marks and enabled states in
 // step with the settings,
@@ -25,7 +28,7 @@ public:
     MenuManager(AppState& app, ColorAdjuster& adjuster, ColorManager& colors,
                 FileStateManager& fileState, MainWindow& window, MidiManager& midi,
                 MidiObject& devices, ModeManager& modes, PartManager& parts, ScopeManager& scope,
-                ViewManager& view);
+                Transport& transport, ViewManager& view);
 
     // Takes the window's menu bar and builds the device submenus.
     void attach(WindowHandle window);

@@ -27,6 +27,7 @@ protected:
     MidiRun& midiRun = app.midiRun;
     ModeManager& modeManager = app.modeManager;
     ScopeManager& scopeManager = app.scopeManager;
+    Transport& transport = app.transport;
     RealTimeRenderingThread& realTimeRenderingThread = app.realTimeRenderingThread;
     GraphicsContext& graphics = app.graphics;
     ColorManager& colorManager = app.colorManager;

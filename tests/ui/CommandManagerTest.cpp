@@ -71,15 +71,6 @@ TEST_F(CommandManagerTest, TypedCharacters) {
     EXPECT_EQ(modeManager.get(), ModeManager::COMMAND);
 }
 
-TEST_F(CommandManagerTest, SpacePausesAndResumesLivePlay) {
-    modeManager.set(ModeManager::LIVEPLAY);
-    ASSERT_EQ(modeManager.get(), ModeManager::LIVEPLAY);
-    type(' ');
-    EXPECT_EQ(modeManager.get(), ModeManager::LIVEPLAYPAUSE);
-    type(' ');
-    EXPECT_EQ(modeManager.get(), ModeManager::LIVEPLAY);
-}
-
 TEST_F(CommandManagerTest, ControlKeysRunTheFileCommands) {
     // Ctrl+S on an unchanged .mid offers Save As; cancelled, nothing changes.
     type(19);

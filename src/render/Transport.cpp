@@ -1,0 +1,123 @@
+#include "render/Transport.h"
+
+#include "core/Log.h"
+#include "midi/MidiObject.h"
+#include "midi/MidiRun.h"
+#include "render/ScopeManager.h"
+
+namespace {
+
+using Mode = ModeManager::Mode;
+using Outcome = Transport::Outcome;
+
+// The mode manager refuses what does not apply (and logs an empty song); whether the
+// mode became the one asked for tells the caller what happened.
+Outcome changeTo(ModeManager& modes, Mode target) {
+    modes.set(target);
+    return modes.get() == target ? Outcome::Done : Outcome::Ignored;
+}
+
+} // namespace
+
+bool Transport::isPlaying() const {
+    const Mode m = mode();
+    return m == ModeManager::PLAY || m == ModeManager::PLAYVIEW;
+}
+
+double Transport::position() const {
+    return midiRun_.currentTime();
+}
+
+Outcome Transport::play() {
+    if (mode() != ModeManager::COMMAND) return Outcome::Ignored;
+    return changeTo(modeManager_, ModeManager::PLAY);
+}
+
+Outcome Transport::playView() {
+    if (mode() != ModeManager::COMMAND) return Outcome::Ignored;
+    return changeTo(modeManager_, ModeManager::PLAYVIEW);
+}
+
+void Transport::stop() {
+    modeManager_.set(ModeManager::COMMAND);
+}
+
+Outcome Transport::playPause() {
+    switch (mode()) {
+    case ModeManager::COMMAND:
+        return play();
+    case ModeManager::LIVEPLAY:
+        return changeTo(modeManager_, ModeManager::LIVEPLAYPAUSE);
+    default:
+        stop();
+        return Outcome::Done;
+    }
+}
+
+Outcome Transport::pauseResume() {
+    switch (mode()) {
+    case ModeManager::LIVEPLAY:
+        return changeTo(modeManager_, ModeManager::LIVEPLAYPAUSE);
+    case ModeManager::LIVEPLAYPAUSE:
+        return changeTo(modeManager_, ModeManager::LIVEPLAY);
+    default:
+        return play();
+    }
+}
+
+Outcome Transport::livePlay() {
+    if (!isFree()) return Outcome::Ignored;
+    // Live play shows and records what an input plays: without one it would only drop
+    // the song on screen.
+    if (mode() == ModeManager::COMMAND && !midiObject_.isInOpen()) {
+        dprintf("Live Play: no MIDI input device is open");
+        return Outcome::NoInput;
+    }
+    return changeTo(modeManager_, ModeManager::LIVEPLAY);
+}
+
+bool Transport::allowsSeek() {
+    if (isFree()) return true;
+    stop();
+    return false;
+}
+
+void Transport::seek(Seek where) {
+    if (!allowsSeek()) return;
+    switch (where) {
+    case Seek::Start:
+        scopeManager_.gotoStart();
+        break;
+    case Seek::End:
+        scopeManager_.gotoEnd();
+        break;
+    case Seek::PageBack:
+        scopeManager_.pageBack();
+        break;
+    case Seek::PageForward:
+        scopeManager_.pageForward();
+        break;
+    case Seek::PreviousNote:
+        scopeManager_.gotoPreviousNote();
+        break;
+    case Seek::NextNote:
+        scopeManager_.gotoNextNote();
+        break;
+    }
+}
+
+void Transport::seekTo(double songTime) {
+    if (allowsSeek()) scopeManager_.setMidTime(songTime);
+}
+
+void Transport::seekFraction(double fraction) {
+    if (allowsSeek()) scopeManager_.gotoFraction(fraction);
+}
+
+void Transport::seekScopeFraction(int32_t numerator, int32_t denominator) {
+    if (allowsSeek()) scopeManager_.gotoScopeFraction(numerator, denominator);
+}
+
+void Transport::setPlayLimit(double songTime) {
+    midiRun_.setPlayLimit(songTime);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "midi/ModeManager.h"
+
+#include <cstdint>
+
+class MidiObject;
+class MidiRun;
+class ScopeManager;
+
+// The transport: the playback position and the rules of play, pause, stop, seek and live
+// play. Keys, menus, the MIDI keyboard menu, the tool and the tests all call it; they only
+// map their input onto its calls. The mode manager carries out the transitions it asks
+// for, the run clock plays, and the scope holds the position the picture shows. UI thread.
+class Transport {
+public:
+    // What a command did: carried out, ignored in this mode (nothing changed), or refused
+    // because live play has no input to listen to (logged; the caller tells the user).
+    enum class Outcome { Done, Ignored, NoInput };
+    // The moves of the position that the keys, the scroll bar and the keyboard menu name.
+    enum class Seek { Start, End, PageBack, PageForward, PreviousNote, NextNote };
+
+    Transport(ModeManager& modes, MidiRun& run, ScopeManager& scope, const MidiObject& midi)
+        : modeManager_(modes), midiRun_(run), scopeManager_(scope), midiObject_(midi) {}
+
+    ModeManager::Mode mode() const { return modeManager_.get(); }
+    // A song is being played (from its current moment, or the stretch in view).
+    bool isPlaying() const;
+    // The keyboards give commands and the position may be moved: idle, or live play paused.
+    bool isFree() const { return modeManager_.isFree(); }
+    // The moment of the song shown and played from.
+    double position() const;
+
+    // Plays from the position; at the song's end (or the play limit) from the start. Only
+    // from idle, and only with a song.
+    Outcome play();
+    // Plays the stretch in view while the picture stands still.
+    Outcome playView();
+    // Back to idle from anything: playback, play-view, live play or its pause.
+    void stop();
+    // Play/Pause: plays when idle, pauses live play, stops anything else.
+    Outcome playPause();
+    // The space bar: pauses and resumes live play, and plays otherwise.
+    Outcome pauseResume();
+    // Live play, from idle (with an open input) or from its pause.
+    Outcome livePlay();
+
+    // Moves the position. Idle or in paused live play the picture moves; while something
+    // runs, the move gives control back to the user: it stops.
+    void seek(Seek where);
+    void seekTo(double songTime);
+    // A fraction of the song (the scroll bar) or of the stretch in view (a click).
+    void seekFraction(double fraction);
+    void seekScopeFraction(int32_t numerator, int32_t denominator);
+
+    // Plays end at this song time at the latest (the tool's --to); infinity by default.
+    void setPlayLimit(double songTime);
+
+private:
+    bool allowsSeek();
+
+    ModeManager& modeManager_;
+    MidiRun& midiRun_;
+    ScopeManager& scopeManager_;
+    const MidiObject& midiObject_;
+};
