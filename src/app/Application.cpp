@@ -61,7 +61,7 @@ void Application::init(void* instance, int showCommand, const char* commandLine)
         fatal("invalid application mode %d", appState.getMode());
     dprintf("%s  %s starting (built %s %s)", appTitle, timeOfDay().c_str(), __DATE__, __TIME__);
 
-    configuration.load();
+    loadSettings();
     midiObject.init();
     midiManager.init();
     viewManager.load();
@@ -78,12 +78,22 @@ void Application::init(void* instance, int showCommand, const char* commandLine)
     menuManager.updateChecks();
     dprintf("Starting directory: %s", appState.getStartingDirectory().c_str());
 
-    // The dumps of a load land beside kivlog.txt, written once the song is on the
-    // screen; kivData.writeDumps 0 turns them off.
-    bool writeDumps = true;
-    if (!configuration.getBool("kivData.writeDumps", writeDumps))
-        configuration.setBool("kivData.writeDumps", writeDumps);
-    kivData.setDumpDirectory(writeDumps ? appState.getStartingDirectory() : std::string());
+    // The loader's dumps only when asked for: --dumps, else the setting kivData.dumps
+    // naming a folder. They are written once the song is on the screen.
+    std::string dumps = dumpFolder_;
+    if (dumps.empty()) {
+        const char* setting = configuration.getString("kivData.dumps");
+        if (setting)
+            dumps = setting;
+        else
+            configuration.setString("kivData.dumps", "");
+    }
+    if (!dumps.empty()) {
+        std::error_code made;
+        std::filesystem::create_directories(dumps, made);
+        dprintf("The loader's dumps go to %s", dumps.c_str());
+    }
+    kivData.setDumpDirectory(dumps);
     kivData.setDeferDumps(true);
     if (commandLine && *commandLine) {
         const LoadResult result = kivData.load(commandLine);
@@ -121,10 +131,26 @@ int Application::run() {
     return appState.isFatalError() ? 1 : exitCode;
 }
 
-void Application::close() {
+void Application::loadSettings() {
+    const std::filesystem::path own = settingsFile();
+    configuration.load(own.c_str());
+    // An older set-up keeps its kivcfg.txt in the folder the program is started from:
+    // read it after our own, so that what it says still holds.
+    std::filesystem::path local =
+        std::filesystem::path(appState.getStartingDirectory()) / Configuration::FILE_NAME;
     std::error_code error;
-    std::filesystem::current_path(appState.getStartingDirectory(), error);
+    if (std::filesystem::is_regular_file(local, error) &&
+        !std::filesystem::equivalent(local, own, error)) {
+        dprintf("Settings also read from %s", local.c_str());
+        configuration.load(local.c_str());
+    }
+}
 
+std::filesystem::path Application::settingsFile() const {
+    return std::filesystem::path(appState.getConfigDirectory()) / Configuration::FILE_NAME;
+}
+
+void Application::close() {
     stopThreads();
 
     mainWindow.savePlacement();
@@ -134,5 +160,7 @@ void Application::close() {
     dprintf("%s  Orvanel closing", timeOfDay().c_str());
     kivLog.close();
     diagnosticWindow.close();
-    configuration.write();
+    std::error_code error;
+    std::filesystem::create_directories(appState.getConfigDirectory(), error);
+    configuration.write(settingsFile().c_str());
 }

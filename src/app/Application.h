@@ -29,6 +29,9 @@
 #include "ui/PlayerSongSettings.h"
 #include "ui/WindowRegistry.h"
 
+#include <filesystem>
+#include <string>
+
 // The program: the one owner of every subsystem. The members are built in the order of
 // start-up and destroyed in reverse, each handed the others it uses by reference; their
 // constructors only store those references, so the order of the list decides nothing
@@ -51,9 +54,13 @@ public:
     // Returns the exit code: that of the quit message, or 1 after a fatal error.
     int run();
     // Shut-down: stops the output and the pacing thread, closes the MIDI devices, saves
-    // the window placements, then writes kivlog.txt and kivcfg.txt into the starting
-    // directory. No thread of ours runs after it.
+    // the window placements, then writes kivlog.txt into the state folder and
+    // kivcfg.txt into the config folder (AppState). No thread of ours runs after it.
     void close();
+    // The loader's dumps go into folder (the player's --dumps); call before init.
+    void requestDumps(const std::string& folder) { dumpFolder_ = folder; }
+    // kivcfg.txt in the config folder.
+    std::filesystem::path settingsFile() const;
 
     // The subsystems, in the order of start-up.
     Upcalls upcalls;
@@ -104,6 +111,9 @@ public:
 private:
     // The threads' part of shut-down; safe to run twice.
     void stopThreads();
+    // Our own kivcfg.txt, then one in the starting directory if there is one.
+    void loadSettings();
 
     Log* previousLog_ = nullptr;
+    std::string dumpFolder_;
 };

@@ -5,7 +5,8 @@ PlayerCommandLine PlayerCommandLine::parse(const std::vector<std::string>& argum
     PlayerCommandLine result;
     std::vector<std::string> names;
     bool optionsEnded = false;
-    for (const std::string& argument : arguments) {
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && (argument == "--help" || argument == "-h")) {
@@ -14,6 +15,15 @@ PlayerCommandLine PlayerCommandLine::parse(const std::vector<std::string>& argum
         } else if (!optionsEnded && (argument == "--version" || argument == "-v")) {
             result.action = Action::Version;
             return result;
+        } else if (!optionsEnded && argument == "--dumps") {
+            if (i + 1 == arguments.size() || arguments[i + 1].empty()) {
+                result.action = Action::Usage;
+                result.problem = "--dumps needs a folder";
+                return result;
+            }
+            result.dumpFolder = arguments[++i];
+        } else if (!optionsEnded && argument.rfind("--dumps=", 0) == 0 && argument.size() > 8) {
+            result.dumpFolder = argument.substr(8);
         } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
             result.action = Action::Usage;
             result.problem = "unknown option '" + argument + "'";
@@ -40,7 +50,7 @@ PlayerCommandLine PlayerCommandLine::parse(const std::vector<std::string>& argum
 }
 
 const char* PlayerCommandLine::usageLine() {
-    return "usage: orvanel [--help] [--version] [FILE]";
+    return "usage: orvanel [--help] [--version] [--dumps DIR] [FILE]";
 }
 
 const char* PlayerCommandLine::versionLine() {
@@ -53,8 +63,9 @@ std::string PlayerCommandLine::helpText() {
            "Shows a song as a moving picture while it plays.\n\n"
            "  FILE          a song to open: .mid or .midi (Standard MIDI File), .kivx\n"
            "                (Orvanel's own format) or .kivdat (legacy)\n"
+           "  --dumps DIR   write the loader's event lists (dump.*.txt) into DIR\n"
            "  -h, --help    show this text and end\n"
            "  -v, --version show the version and end\n\n"
-           "The log is written to kivlog.txt and the settings to kivcfg.txt in the folder\n"
-           "the player was started from.\n";
+           "The settings are kept in $XDG_CONFIG_HOME/orvanel/kivcfg.txt (~/.config/...)\n"
+           "and the log in $XDG_STATE_HOME/orvanel/kivlog.txt (~/.local/state/...).\n";
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-// The player's command line: orvanel [--help | --version] [FILE]. A name with blanks
+// The player's command line: orvanel [--help | --version] [--dumps DIR] [FILE]. A name with blanks
 // given unquoted arrives as several arguments; they are joined back into one name when a
 // file of that name exists, and are otherwise several names, which the player refuses.
 struct PlayerCommandLine {
@@ -17,6 +17,7 @@ struct PlayerCommandLine {
 
     Action action = Action::Run;
     std::string fileName;
+    std::string dumpFolder; // --dumps DIR: where the loader's dumps go
     std::string problem;
 
     // arguments: without the program's name. exists tells whether a file of that name is

@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     {
         Application app;
+        app.requestDumps(line.dumpFolder);
         app.appState.setMode(1);
         app.init(nullptr, SW_SHOWDEFAULT, commandLine.c_str());
         exitCode = app.run();

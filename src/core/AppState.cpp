@@ -1,6 +1,7 @@
 #include "core/AppState.h"
 
 #include "core/Log.h"
+#include "core/XdgPaths.h"
 
 #include <filesystem>
 #include <system_error>
@@ -15,7 +16,10 @@ std::string currentDirectory() {
 
 } // namespace
 
-AppState::AppState() : startingDirectory(currentDirectory()) {}
+AppState::AppState()
+    : startingDirectory(currentDirectory()),
+      configDirectory((xdg::configHome() / "orvanel").string()),
+      stateDirectory((xdg::stateHome() / "orvanel").string()) {}
 
 void AppState::setMode(int mode) {
     if (mode != 1 && mode != 2) {
@@ -29,6 +33,8 @@ void AppState::reset() {
     fatalError = false;
     requestExit = false;
     startingDirectory = currentDirectory();
+    configDirectory = (xdg::configHome() / "orvanel").string();
+    stateDirectory = (xdg::stateHome() / "orvanel").string();
     applicationMode = 0;
 }
 

@@ -18,19 +18,26 @@ public:
     void setRequestExit() { requestExit = true; }
     bool isRequestExit() const { return requestExit; }
 
-    // The current directory when the program started; kivlog.txt and kivcfg.txt
-    // are written there even if a file dialog changed directory meanwhile.
+    // The current directory when the program started. Nothing is written there; a
+    // kivcfg.txt found there is read after the program's own settings.
     const std::string& getStartingDirectory() const { return startingDirectory; }
+    // Where the settings (kivcfg.txt) and the log (kivlog.txt) are kept: the program's
+    // folders under $XDG_CONFIG_HOME and $XDG_STATE_HOME, taken when the state is built
+    // and created only when a file is written into them.
+    const std::string& getConfigDirectory() const { return configDirectory; }
+    const std::string& getStateDirectory() const { return stateDirectory; }
 
     // The title the application mode gives the main window.
     const char* title() const;
 
-    // Back to the constructed state (the starting directory is taken again).
+    // Back to the constructed state (the directories are taken again).
     void reset();
 
 private:
     std::atomic<bool> fatalError{false};
     std::atomic<bool> requestExit{false};
     std::string startingDirectory;
+    std::string configDirectory;
+    std::string stateDirectory;
     int applicationMode = 0;
 };

@@ -3,11 +3,13 @@
 #include "core/AppState.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <filesystem>
 #include <locale.h>
 #include <string_view>
+#include <system_error>
 
 namespace {
 
@@ -148,11 +150,14 @@ bool Log::writeLog(const char* path) const {
 }
 
 void Log::close() {
-    if (lineCount() != 0) {
-        std::filesystem::path path = appState_.getStartingDirectory();
-        path /= "kivlog.txt";
-        writeLog(path.c_str());
-    }
+    if (lineCount() == 0) return;
+    const std::filesystem::path folder = appState_.getStateDirectory();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const std::filesystem::path path = folder / "kivlog.txt";
+    if (!writeLog(path.c_str()))
+        std::fprintf(stderr, "orvanel: cannot write the log %s: %s\n", path.c_str(),
+                     error ? error.message().c_str() : std::strerror(errno));
 }
 
 size_t Log::writeLines(std::FILE* out, size_t from) const {

@@ -34,7 +34,7 @@ public:
     static constexpr int POOL_SIZE = 200;
     static constexpr int TEXT_LENGTH = LogLine::SIZE - 1;
 
-    // state: the flags a fatal error raises, and the directory kivlog.txt goes to.
+    // state: the flags a fatal error raises, and the folder kivlog.txt goes to.
     explicit Log(AppState& state);
     // The log that dprintf and fatal write to, normally the application's; returns the
     // one installed before. Null sends their lines to standard error.
@@ -51,8 +51,9 @@ public:
     // pool was empty are reported by one line, so the loss is never silent.
     void refill();
 
-    // Writes kivlog.txt into the starting directory (AppState::getStartingDirectory)
-    // when there is anything to write.
+    // Writes kivlog.txt into the state folder (AppState::getStateDirectory), made
+    // first if need be, when there is anything to write; says on standard error when
+    // it cannot, as the log itself is what failed.
     void close();
     // Writes the lines, trimmed, one per line, to path; false if it cannot be written.
     bool writeLog(const char* path) const;

@@ -63,7 +63,7 @@ for bad in "${BAD[@]}"; do
     answerBox "Orvanel Player" "cmdline-$bad"
     kill -0 "$PID" 2> /dev/null || fail "the player ended after $bad"
     menuExit
-    grep -q "ERROR: unable to load $WORK/$bad" kivlog.txt || fail "$bad: no 'unable to load'"
+    grep -q "ERROR: unable to load $WORK/$bad" "$KIVLOG" || fail "$bad: no 'unable to load'"
 done
 
 # --- each bad file from File > Open, over a loaded song that stays (the dialog itself
@@ -102,6 +102,6 @@ capture playing
 expectChange atEnd playing "Space at the end"
 keys space # stops
 menuExit
-! grep -q "startMidiOutFeed() failed" kivlog.txt || fail "Space at the end failed to play"
-grep -q "Live Play: no MIDI input device is open" kivlog.txt || fail "Live Play was not refused"
+! grep -q "startMidiOutFeed() failed" "$KIVLOG" || fail "Space at the end failed to play"
+grep -q "Live Play: no MIDI input device is open" "$KIVLOG" || fail "Live Play was not refused"
 echo ok

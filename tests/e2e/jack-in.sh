@@ -72,10 +72,10 @@ keys alt+f x
 SAVE=$(waitWindow "^Dialog$") || fail "Exit after a recording did not ask \"Save changes?\""
 xdotool mousemove --window "$SAVE" 142 70 click 1 # "Discard" at 70, 36 (50 x 14 units)
 finish
-grep -q "MIDI: JACK ports available" kivlog.txt || fail "no JACK ports in the log"
-grep -q "MIDI In device keys:out is gone; closed" kivlog.txt || {
-    cat kivlog.txt
+grep -q "MIDI: JACK ports available" "$KIVLOG" || fail "no JACK ports in the log"
+grep -q "MIDI In device keys:out is gone; closed" "$KIVLOG" || {
+    cat "$KIVLOG"
     fail "the vanished input was not closed"
 }
-tail -1 kivlog.txt | grep -q "Orvanel closing" || fail "kivlog.txt does not end with the closing line"
+tail -1 "$KIVLOG" | grep -q "Orvanel closing" || fail "kivlog.txt does not end with the closing line"
 echo "PASS"

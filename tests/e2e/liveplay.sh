@@ -64,7 +64,7 @@ sleep 0.5
 xdotool key Home
 settledShot home
 changed empty home || fail "the recorded notes are not in the song"
-grep -q "ERROR: KivData::addRealTime" kivlog.txt 2> /dev/null && fail "recording errors"
+grep -q "ERROR: KivData::addRealTime" "$KIVLOG" 2> /dev/null && fail "recording errors"
 
 xdotool key alt+f
 sleep 0.3

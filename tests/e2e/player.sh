@@ -2,7 +2,7 @@
 # The real player under Xvfb on the demo song, driven as a user would: it opens with
 # the song's title and its piano roll, the navigation keys, the wheel and the scroll bar
 # move the picture, View > "Diagnostic window" shows the log, File > Exit closes it and
-# writes kivlog.txt and kivcfg.txt into the start-up directory, and the next start
+# writes kivlog.txt and kivcfg.txt into the XDG state and config folders, and the next start
 # reopens both windows where they were left. A settings file that cannot be written (a
 # fatal error at shut-down) makes the exit status non-zero.
 #
@@ -30,7 +30,7 @@ snap() {
 }
 
 config() {
-    grep -E "^$1 " kivcfg.txt | head -1 | cut -d' ' -f2-
+    grep -E "^$1 " "$KIVCFG" | head -1 | cut -d' ' -f2-
 }
 
 menuExit() {
@@ -118,11 +118,11 @@ read -r logX logY logWidth logHeight <<< "$(geometry "$LOG")"
 menuExit
 finish 0
 
-[ -f kivlog.txt ] || fail "no kivlog.txt in the start-up directory"
-[ -f kivcfg.txt ] || fail "no kivcfg.txt in the start-up directory"
-head -1 kivlog.txt | grep -qE '^Orvanel Player  [0-9]{2}:[0-9]{2}:[0-9]{2} starting \(built ' ||
+[ -f "$KIVLOG" ] || fail "no kivlog.txt in the XDG state folder"
+[ -f "$KIVCFG" ] || fail "no kivcfg.txt in the XDG config folder"
+head -1 "$KIVLOG" | grep -qE '^Orvanel Player  [0-9]{2}:[0-9]{2}:[0-9]{2} starting \(built ' ||
     fail "kivlog.txt does not begin with the starting line"
-tail -1 kivlog.txt | grep -qE '^[0-9]{2}:[0-9]{2}:[0-9]{2}  Orvanel closing$' ||
+tail -1 "$KIVLOG" | grep -qE '^[0-9]{2}:[0-9]{2}:[0-9]{2}  Orvanel closing$' ||
     fail "kivlog.txt does not end with the closing line"
 for key in viewManager.showNowLine viewManager.noteHeight viewManager.showDiagnosticWindow \
     viewManager.showSongTime viewManager.showMidiKeyboardMenu viewManager.coloringMode \
@@ -131,11 +131,11 @@ for key in viewManager.showNowLine viewManager.noteHeight viewManager.showDiagno
     colorManager.OnHarmonicColor.11.L mainWindow.top mainWindow.left mainWindow.bottom \
     mainWindow.right diagnosticWindow.top diagnosticWindow.left diagnosticWindow.bottom \
     diagnosticWindow.right; do
-    grep -qE "^$key t(Bool|Int|Double|String) " kivcfg.txt || fail "kivcfg.txt lacks $key"
+    grep -qE "^$key t(Bool|Int|Double|String) " "$KIVCFG" || fail "kivcfg.txt lacks $key"
 done
 [ "$(config viewManager.showDiagnosticWindow)" = "tBool 1" ] || fail "the log window's setting was not kept"
 [ "$(config mainWindow.left) $(config mainWindow.top)" = "tInt 100 tInt 80" ] ||
-    fail "main window placement not saved: $(grep mainWindow kivcfg.txt | tr '\n' ' ')"
+    fail "main window placement not saved: $(grep mainWindow "$KIVCFG" | tr '\n' ' ')"
 
 # --- second start: both windows come back where they were
 start
@@ -147,11 +147,11 @@ menuExit
 finish 0
 
 # --- a fatal error at shut-down (kivcfg.txt cannot be written) is a failure exit
-rm kivcfg.txt
-mkdir kivcfg.txt
+rm "$KIVCFG"
+mkdir "$KIVCFG"
 start
 menuExit
 finish 1
-tail -1 kivlog.txt | grep -q "Orvanel closing" || fail "the log was not written before the failure"
+tail -1 "$KIVLOG" | grep -q "Orvanel closing" || fail "the log was not written before the failure"
 
 echo "PASS"

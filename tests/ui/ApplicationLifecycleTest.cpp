@@ -35,7 +35,19 @@ protected:
         PlayerFixture::SetUp();
         appState.setMode(1);
     }
-    void writeConfig(const std::string& text) { std::ofstream(dir.file("kivcfg.txt")) << text; }
+    void writeConfig(const std::string& text) {
+        std::filesystem::create_directories(std::filesystem::path(settingsFile()).parent_path());
+        std::ofstream(settingsFile()) << text;
+    }
+    // What the starting directory holds besides the XDG homes of the test.
+    std::vector<std::string> startFolderFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            std::string name = entry.path().filename().string();
+            if (name != "config" && name != "state") names.push_back(name);
+        }
+        return names;
+    }
 };
 
 TEST_F(ApplicationLifecycleTest, StartsWithoutASongAndClosesWritingBothFiles) {
@@ -55,7 +67,7 @@ TEST_F(ApplicationLifecycleTest, StartsWithoutASongAndClosesWritingBothFiles) {
     app.close();
     EXPECT_FALSE(realTimeRenderingThread.isRunning());
 
-    std::vector<std::string> log = readLines(dir.file("kivlog.txt"));
+    std::vector<std::string> log = readLines(logFile());
     ASSERT_GE(log.size(), 3u);
     EXPECT_TRUE(std::regex_match(
         log.front(),
@@ -65,7 +77,7 @@ TEST_F(ApplicationLifecycleTest, StartsWithoutASongAndClosesWritingBothFiles) {
     EXPECT_TRUE(std::regex_match(log.back(), std::regex(R"(\d\d:\d\d:\d\d  Orvanel closing)")))
         << log.back();
 
-    std::string config = readText(dir.file("kivcfg.txt"));
+    std::string config = readText(settingsFile());
     for (const char* key : {"viewManager.showNowLine tBool 1", "viewManager.displayType tInt 0",
                             "mainWindow.top tInt", "mainWindow.right tInt",
                             "diagnosticWindow.left tInt", "diagnosticWindow.bottom tInt"})
@@ -80,8 +92,7 @@ TEST_F(ApplicationLifecycleTest, ReopensTheMainWindowWhereItWas) {
     ASSERT_TRUE(platform().getWindowPlacement(mainWindow.hwnd, placement));
     EXPECT_EQ(placement.normal, (Rect{30, 40, 630, 440}));
     app.close();
-    EXPECT_NE(readText(dir.file("kivcfg.txt")).find("mainWindow.right tInt 630"),
-              std::string::npos);
+    EXPECT_NE(readText(settingsFile()).find("mainWindow.right tInt 630"), std::string::npos);
 }
 
 TEST_F(ApplicationLifecycleTest, RemembersWhereTheLogWindowWasMovedTo) {
@@ -90,7 +101,7 @@ TEST_F(ApplicationLifecycleTest, RemembersWhereTheLogWindowWasMovedTo) {
     // A move alone does not repaint the log window.
     scripted().move(diagnosticWindow.hwnd, 300, 200);
     app.close();
-    std::string config = readText(dir.file("kivcfg.txt"));
+    std::string config = readText(settingsFile());
     EXPECT_NE(config.find("diagnosticWindow.left tInt 300"), std::string::npos) << config;
     EXPECT_NE(config.find("diagnosticWindow.top tInt 200"), std::string::npos);
 }
@@ -149,16 +160,34 @@ TEST_F(ApplicationLifecycleTest, FatalErrorAtStartEndsTheLoopWithFailureAndStill
     EXPECT_NE(app.run(), 0);
     EXPECT_FALSE(viewManager.showNowLine());
 
-    // Even after a file dialog moved elsewhere, the files land in the starting directory.
+    // Whatever folder a file dialog moved to, the files land in the XDG folders.
     TempDir elsewhere;
     std::filesystem::current_path(elsewhere.path());
     app.close();
-    EXPECT_FALSE(std::filesystem::exists(elsewhere.file("kivlog.txt")));
-    std::vector<std::string> log = readLines(dir.file("kivlog.txt"));
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
+    EXPECT_TRUE(startFolderFiles().empty());
+    std::vector<std::string> log = readLines(logFile());
     ASSERT_GE(log.size(), 3u);
     EXPECT_NE(std::find(log.begin(), log.end(), "*** FATAL ERROR ***"), log.end());
     EXPECT_NE(log.back().find("Orvanel closing"), std::string::npos);
-    EXPECT_TRUE(std::filesystem::exists(dir.file("kivcfg.txt")));
+    EXPECT_TRUE(std::filesystem::exists(settingsFile()));
+}
+
+// An older set-up's kivcfg.txt in the starting directory is still read, after the
+// program's own settings, and is left as it was; the start folder gets nothing new.
+TEST_F(ApplicationLifecycleTest, ReadsAStartFolderSettingsFileButWritesOnlyItsOwn) {
+    writeConfig("viewManager.displayType tInt 3\nviewManager.noteHeight tDouble 2\n");
+    const std::string local = "viewManager.displayType tInt 5\n";
+    std::ofstream(dir.file("kivcfg.txt")) << local;
+    app.init(nullptr, SW_SHOW, "");
+    EXPECT_EQ(viewManager.displayTypeNumber(), 5);
+    EXPECT_EQ(logged("Settings also read from " + dir.file("kivcfg.txt")), 1);
+    app.close();
+    EXPECT_EQ(readText(dir.file("kivcfg.txt")), local);
+    EXPECT_EQ(startFolderFiles(), std::vector<std::string>{"kivcfg.txt"});
+    const std::string own = readText(settingsFile());
+    EXPECT_NE(own.find("viewManager.noteHeight tDouble 2"), std::string::npos) << own;
+    EXPECT_NE(own.find("viewManager.displayType tInt 5"), std::string::npos) << own;
 }
 
 // The log window stays hidden, so nothing paints it: the loop itself keeps the pool
@@ -183,7 +212,7 @@ TEST_F(ApplicationLifecycleTest, TheLogKeepsTheWholeRunWithTheLogWindowHidden) {
     EXPECT_EQ(app.run(), 0);
     app.close();
 
-    std::vector<std::string> log = readLines(dir.file("kivlog.txt"));
+    std::vector<std::string> log = readLines(logFile());
     auto count = [&](const std::string& part) {
         return std::count_if(log.begin(), log.end(), [&](const std::string& line) {
             return line.find(part) != std::string::npos;

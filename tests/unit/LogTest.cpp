@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -94,28 +95,29 @@ TEST_F(LogTest, FatalWithOneRecordLeftKeepsTheMarkerAndRaisesTheFlag) {
     EXPECT_EQ(kivLog.copyLines().back(), "*** FATAL ERROR ***");
 }
 
-TEST_F(LogTest, CloseWritesTrimmedLinesIntoTheStartingDirectory) {
+TEST_F(LogTest, CloseWritesTrimmedLinesIntoTheStateFolderMadeOnFirstUse) {
     namespace fs = std::filesystem;
     fs::path previous = fs::current_path();
     TempDir dir; // fresh: nothing an earlier process left can pass for this one's log
     fs::path start = dir.path();
-    fs::path elsewhere = start / "elsewhere";
-    fs::create_directories(elsewhere);
+    const char* stateHome = std::getenv("XDG_STATE_HOME");
+    const std::string previousState = stateHome ? stateHome : "";
+    setenv("XDG_STATE_HOME", (start / "state").c_str(), 1);
     fs::current_path(start);
-    appState.reset(); // takes start as the starting directory
-    fs::current_path(elsewhere);
+    appState.reset(); // takes the state folder from the variable
 
     dprintf("   leading blanks");
     dprintf("number %g", 0.5);
     fatal("stop");
     kivLog.close();
     fs::current_path(previous);
+    setenv("XDG_STATE_HOME", previousState.c_str(), 1);
 
-    std::ifstream in(start / "kivlog.txt");
+    std::ifstream in(start / "state/orvanel/kivlog.txt");
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "leading blanks\nnumber 0.5\n*** FATAL ERROR ***\nstop\n");
-    EXPECT_FALSE(fs::exists(elsewhere / "kivlog.txt"));
+    EXPECT_FALSE(fs::exists(start / "kivlog.txt"));
 }
 
 TEST_F(LogTest, WriteLinesEchoesOnlyTheNewLines) {

@@ -17,6 +17,7 @@ TEST(PlayerCommandLineTest, ArgumentsGiveTheirAction) {
         std::vector<std::string> arguments;
         Action action;
         std::string fileName;
+        std::string dumpFolder = "";
     } cases[] = {
         {{}, Action::Run, ""},
         {{"a.mid"}, Action::Run, "a.mid"},
@@ -29,12 +30,16 @@ TEST(PlayerCommandLineTest, ArgumentsGiveTheirAction) {
         {{"--bogus", "a.mid"}, Action::Usage, ""},
         {{"--", "--help"}, Action::Run, "--help"}, // a file of that name
         {{"-"}, Action::Run, "-"},
+        {{"--dumps", "/tmp/d", "a.mid"}, Action::Run, "a.mid", "/tmp/d"},
+        {{"a.mid", "--dumps=d"}, Action::Run, "a.mid", "d"},
+        {{"a.mid", "--dumps"}, Action::Usage, ""},
     };
     for (const Case& c : cases) {
         const PlayerCommandLine line = PlayerCommandLine::parse(c.arguments, exists);
         SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments[0]);
         EXPECT_EQ(line.action, c.action);
         EXPECT_EQ(line.fileName, c.fileName);
+        EXPECT_EQ(line.dumpFolder, c.dumpFolder);
         EXPECT_EQ(line.problem.empty(), c.action != Action::Usage);
     }
 }

@@ -3,7 +3,8 @@
 # of its own.
 #
 # A script calls e2eStart TOOL... once: it checks the tools, makes the work folder $WORK
-# (removed at exit) and changes into it, and starts a private X server. Each script then
+# (removed at exit) and changes into it, points the XDG config and state homes into it
+# ($KIVCFG and $KIVLOG are the player's files there), and starts a private X server. Each script then
 # sets MAIN (the main window) and PID (the player) as it starts the player.
 #
 # Every wait polls a condition against a deadline that is generous for a slow, loaded
@@ -69,6 +70,10 @@ e2eStart() {
     done
     WORK=$(mktemp -d)
     cd "$WORK"
+    # The player keeps its settings and log in the XDG folders; these are the test's.
+    export XDG_CONFIG_HOME="$WORK/.config" XDG_STATE_HOME="$WORK/.state"
+    KIVCFG="$XDG_CONFIG_HOME/orvanel/kivcfg.txt"
+    KIVLOG="$XDG_STATE_HOME/orvanel/kivlog.txt"
     e2eStartX "${E2E_SCREEN:-1280x1024x24}"
 }
 
@@ -77,7 +82,7 @@ fail() {
     [ -n "$PID" ] && kill "$PID" 2> /dev/null
     PID=""
     local f
-    for f in out.txt kivlog.txt; do
+    for f in out.txt "$KIVLOG"; do
         [ -f "$f" ] && {
             echo "--- $f"
             tail -20 "$f"
