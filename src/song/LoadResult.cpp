@@ -129,6 +129,7 @@ LoadResult& LoadResult::about(const std::string& fileName) {
 
 std::string LoadResult::detail() const {
     std::string text = technical;
-    if (!systemReason.empty()) text += (text.empty() ? "" : "\n") + ("System: " + systemReason);
-    return text;
+    if (systemReason.empty()) return text;
+    if (!text.empty()) text += '\n';
+    return text + "System: " + systemReason;
 }

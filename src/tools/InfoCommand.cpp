@@ -58,8 +58,10 @@ int runInfo(Application& app, QCommandLineParser& /*parser*/, const QStringList&
     // A song read incompletely lost lines of its file: these, numbered from 1.
     json.field("complete", !app.kivData.isIncomplete());
     std::string skipped = "[";
-    for (size_t line : app.kivData.skippedLines())
-        skipped += (skipped.size() > 1 ? "," : "") + std::to_string(line);
+    for (size_t line : app.kivData.skippedLines()) {
+        if (skipped.size() > 1) skipped += ',';
+        skipped += std::to_string(line);
+    }
     json.raw("skipped", skipped + "]");
     json.field("events", app.kivData.size());
     json.field("notes", notes);

@@ -60,15 +60,14 @@ TEST(QtGlWindow, PaintDrawsIntoTheWindowsOwnContext) {
     WindowClass c;
     c.name = "GLTEST";
     c.procedure = glProc;
-    WindowCreation w;
-    w.className = "GLTEST";
-    w.title = "GL";
-    w.style = WS_OVERLAPPEDWINDOW | WS_HSCROLL;
-    w.x = 10;
-    w.y = 10;
-    w.width = 320;
-    w.height = 240;
-    w.openGl = true;
+    const WindowCreation w{.className = "GLTEST",
+                           .title = "GL",
+                           .style = WS_OVERLAPPEDWINDOW | WS_HSCROLL,
+                           .x = 10,
+                           .y = 10,
+                           .width = 320,
+                           .height = 240,
+                           .openGl = true};
     WindowHandle window = showTestWindow(qt, c, w);
     ASSERT_NE(window, nullptr);
     runFor(3000, [] { return paints > 0; });

@@ -22,8 +22,10 @@ namespace {
 std::string settingsText(int timeBase, int tempo, int channelPalette = 1) {
     std::string text = "TIME_BASE: " + std::to_string(timeBase) +
                        "\nTEMPO: " + std::to_string(tempo) + "\nCOLORS:";
-    for (int i = 0; i < 256; ++i)
-        text += " " + std::to_string(i >= 16 ? channelPalette : 0);
+    for (int i = 0; i < 256; ++i) {
+        text += ' ';
+        text += std::to_string(i >= 16 ? channelPalette : 0);
+    }
     text += "\nEGA_COLORS:";
     for (int i = 0; i < 48; ++i)
         text += i == 3 ? " 63" : " 0"; // palette colour 1: (63, 0, 0)

@@ -27,7 +27,8 @@ std::string reason(int code) {
 // Beside the target, so the rename at the end stays within one file system.
 std::string temporaryName(const std::string& path) {
     const std::filesystem::path target(path);
-    return (target.parent_path() / ("." + target.filename().string() + ".part")).string();
+    const std::string name = target.filename().string();
+    return (target.parent_path() / ("." + name + ".part")).string();
 }
 
 // FFmpeg's warnings and errors go into our log, once each; its chatter is dropped.
