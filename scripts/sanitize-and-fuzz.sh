@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# One clang build with AddressSanitizer and UndefinedBehaviorSanitizer: runs the
+# One clang Debug build with AddressSanitizer and UndefinedBehaviorSanitizer: runs the
 # unit tests under them, then runs each libFuzzer target for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 FUZZ_SECONDS="${FUZZ_SECONDS:-60}"
 CC=clang CXX=clang++ cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DORVANEL_SANITIZE=ON -DORVANEL_FUZZ=ON -DORVANEL_BENCH=OFF
+  -DORVANEL_SANITIZE=ON -DORVANEL_FUZZ=ON -DORVANEL_BENCH=OFF -DORVANEL_WERROR="${ORVANEL_WERROR:-OFF}"
 cmake --build build-san
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0"
