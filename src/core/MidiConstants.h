@@ -32,6 +32,7 @@ inline constexpr uint8_t SONG_POSITION = 0xF2;
 inline constexpr uint8_t SONG_SELECT = 0xF3;
 inline constexpr uint8_t FIRST_DATALESS_SYSTEM = 0xF4; // 0xF4.. carry no data bytes
 inline constexpr uint8_t SYSEX_END = 0xF7;
+inline constexpr uint8_t TIMING_CLOCK = 0xF8;
 inline constexpr uint8_t ACTIVE_SENSING = 0xFE;
 
 // In a MIDI file the status 0xFF (a reset on the wire) starts a meta event, its type next.
@@ -42,3 +43,13 @@ inline constexpr uint8_t META_TEMPO = 0x51;
 // Controller numbers: 120 and above are channel mode messages, commands, not state.
 inline constexpr uint8_t FIRST_CHANNEL_MODE_CONTROLLER = 120;
 inline constexpr uint8_t ALL_NOTES_OFF = 123;
+
+// The bytes a short message takes on the wire, its status byte included.
+inline constexpr int shortMessageLength(uint8_t status) {
+    uint8_t kind = status & KIND_MASK;
+    if (kind == PROGRAM_CHANGE || kind == CHANNEL_AFTERTOUCH || status == MTC_QUARTER_FRAME ||
+        status == SONG_SELECT)
+        return 2;
+    if (status >= FIRST_DATALESS_SYSTEM || status == SYSEX) return 1;
+    return 3;
+}

@@ -76,7 +76,7 @@ TEST_F(DeviceSelection, ForceChannelOneIsStoredAndAppliesToTheNextMessage) {
 // Two MIDI systems offering the same port name: only those names get their system's
 // prefix, and a name stored before the prefix was needed still opens the device.
 TEST_F(DeviceSelection, APortNameTwoSystemsShareIsPrefixedAndStillMatchesItsStoredName) {
-    const int alsa = 2, jack = 3; // RtMidi's numbers for its two Linux systems
+    const std::string alsa = "ALSA", jack = "JACK";
     EXPECT_EQ(RealMidiPlatform::shownNames({{alsa, "Synth"}, {jack, "Synth"}, {jack, "keys:out"}}),
               (std::vector<std::string>{"ALSA: Synth", "JACK: Synth", "keys:out"}));
     EXPECT_EQ(RealMidiPlatform::shownNames({{jack, "a"}, {jack, "a"}}),

@@ -5,4 +5,8 @@
 class MidiInputPort {
 public:
     virtual ~MidiInputPort() = default;
+
+    // Why the device stopped working by itself ("the JACK server stopped"), or null while
+    // it works. Any thread.
+    virtual const char* lostReason() const { return nullptr; }
 };

@@ -19,4 +19,8 @@ public:
     // A sink that renders into a file takes the messages as fast as they come: its
     // stream does not wait for their due times (the due times still say where they go).
     virtual bool offline() const { return false; }
+
+    // Why the device stopped working by itself ("the JACK server stopped"), or null while
+    // it works. Any thread.
+    virtual const char* lostReason() const { return nullptr; }
 };

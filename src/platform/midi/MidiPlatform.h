@@ -3,6 +3,7 @@
 #include "platform/midi/MidiInputPort.h"
 #include "platform/midi/MidiOutputSink.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,17 @@ public:
     // name stored before that (plain NAME) still names the device.
     static std::string shownName(const std::string& api, const std::string& name);
     static bool nameMatches(const std::string& shown, const std::string& wanted);
+
+    // Called on a device's own thread when an open device stops working by itself (its
+    // JACK server went away); the device's lostReason() then says why. Set before the
+    // devices open.
+    void setDeviceLostHandler(std::function<void()> handler) { deviceLost_ = std::move(handler); }
+
+protected:
+    const std::function<void()>& deviceLostHandler() const { return deviceLost_; }
+
+private:
+    std::function<void()> deviceLost_;
 };
 
 // The platform in use. The scripted one until a program installs another.

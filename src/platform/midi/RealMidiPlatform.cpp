@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "platform/midi/MidiInputHandOver.h"
+#include "platform/midi/jack/JackPorts.h"
 #include "platform/midi/recorder/RecorderFileSink.h"
 #include "platform/midi/rtmidi/RtMidiPorts.h"
 #include "platform/midi/synth/SynthOutputSink.h"
@@ -88,15 +89,23 @@ private:
     std::thread thread_;
 };
 
+// The ALSA ports, then the JACK ones.
+std::vector<SystemPort> allPorts(std::vector<SystemPort> ports,
+                                 const std::vector<std::string>& jackNames) {
+    for (const std::string& name : jackNames)
+        ports.push_back({JackPorts::kApiLabel, name});
+    return ports;
+}
+
 } // namespace
 
-std::vector<std::string> RealMidiPlatform::shownNames(const std::vector<RtMidiPorts::Port>& ports) {
+std::vector<std::string> RealMidiPlatform::shownNames(const std::vector<SystemPort>& ports) {
     std::vector<std::string> names;
-    for (const RtMidiPorts::Port& port : ports) {
-        bool shared = std::any_of(ports.begin(), ports.end(), [&](const RtMidiPorts::Port& other) {
+    for (const SystemPort& port : ports) {
+        bool shared = std::any_of(ports.begin(), ports.end(), [&](const SystemPort& other) {
             return other.api != port.api && other.name == port.name;
         });
-        names.push_back(shared ? shownName(RtMidiPorts::apiLabel(port.api), port.name) : port.name);
+        names.push_back(shared ? shownName(port.api, port.name) : port.name);
     }
     return names;
 }
@@ -104,10 +113,10 @@ std::vector<std::string> RealMidiPlatform::shownNames(const std::vector<RtMidiPo
 void RealMidiPlatform::readLists() {
     if (read_) return;
     read_ = true;
-    portInputs_ = RtMidiPorts::inputs();
+    portInputs_ = allPorts(RtMidiPorts::inputs(), JackPorts::inputs());
     inputs_ = shownNames(portInputs_);
     if (envPath("ORVANEL_MIDI_INPUT_FIFO")) inputs_.push_back(kScriptedInputName);
-    portOutputs_ = RtMidiPorts::outputs();
+    portOutputs_ = allPorts(RtMidiPorts::outputs(), JackPorts::outputs());
     outputs_ = shownNames(portOutputs_);
     outputs_.push_back(SynthOutputSink::kDeviceName);
     if (envPath("ORVANEL_MIDI_RECORD")) outputs_.push_back(kRecorderName);
@@ -130,17 +139,22 @@ std::vector<std::string> RealMidiPlatform::outputNames() {
 
 std::string RealMidiPlatform::inputApi(unsigned index) {
     readLists();
-    return index < portInputs_.size() ? RtMidiPorts::apiLabel(portInputs_[index].api) : "";
+    return index < portInputs_.size() ? portInputs_[index].api : "";
 }
 
 std::string RealMidiPlatform::outputApi(unsigned index) {
     readLists();
-    return index < portOutputs_.size() ? RtMidiPorts::apiLabel(portOutputs_[index].api) : "";
+    return index < portOutputs_.size() ? portOutputs_[index].api : "";
 }
 
 std::unique_ptr<MidiOutputSink> RealMidiPlatform::openOutput(unsigned index) {
     readLists();
-    if (index < portOutputs_.size()) return RtMidiPorts::openOutput(portOutputs_[index]);
+    if (index < portOutputs_.size()) {
+        const SystemPort& port = portOutputs_[index];
+        if (port.api == JackPorts::kApiLabel)
+            return JackPorts::openOutput(port.name, deviceLostHandler());
+        return RtMidiPorts::openOutput(port);
+    }
     if (index == portOutputs_.size()) {
         auto synth = std::make_unique<SynthOutputSink>(SynthOutputSink::Mode::Live);
         if (!synth->open()) return nullptr;
@@ -156,7 +170,12 @@ std::unique_ptr<MidiOutputSink> RealMidiPlatform::openOutput(unsigned index) {
 
 std::unique_ptr<MidiInputPort> RealMidiPlatform::openInput(unsigned index) {
     readLists();
-    if (index < portInputs_.size()) return RtMidiPorts::openInput(portInputs_[index]);
+    if (index < portInputs_.size()) {
+        const SystemPort& port = portInputs_[index];
+        if (port.api == JackPorts::kApiLabel)
+            return JackPorts::openInput(port.name, deviceLostHandler());
+        return RtMidiPorts::openInput(port);
+    }
     if (index < inputs_.size() && inputs_[index] == kScriptedInputName)
         return std::make_unique<FifoInputPort>(envPath("ORVANEL_MIDI_INPUT_FIFO"));
     return nullptr;

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "platform/midi/MidiPlatform.h"
-#include "platform/midi/rtmidi/RtMidiPorts.h"
+#include "platform/midi/SystemPort.h"
 
 #include <string>
 #include <vector>
 
-// The machine's MIDI devices: the ports of every MIDI system RtMidi was built with,
-// under the names they give (prefixed with the system where two systems offer the
-// same name), and the built-in synthesizer as the last output. The lists are read at
-// first use and again by rescan().
+// The machine's MIDI devices: the ALSA ports through RtMidi and the JACK ports through
+// our own client, under the names they give (prefixed with the system where two
+// systems offer the same name), and the built-in synthesizer as the last output. The lists are read
+// at first use and again by rescan().
 //
 // For end-to-end runs two stand-in devices can be added from the environment:
 // ORVANEL_MIDI_RECORD=FILE lists the output "Recording Device", which writes what it
@@ -29,7 +29,7 @@ public:
     std::string outputApi(unsigned index) override;
 
     // The names shown for these ports: a name two systems share gets its system's prefix.
-    static std::vector<std::string> shownNames(const std::vector<RtMidiPorts::Port>& ports);
+    static std::vector<std::string> shownNames(const std::vector<SystemPort>& ports);
 
 private:
     void readLists();
@@ -37,6 +37,6 @@ private:
     bool read_ = false;
     std::vector<std::string> inputs_;
     std::vector<std::string> outputs_;
-    std::vector<RtMidiPorts::Port> portInputs_;
-    std::vector<RtMidiPorts::Port> portOutputs_;
+    std::vector<SystemPort> portInputs_;
+    std::vector<SystemPort> portOutputs_;
 };

@@ -22,11 +22,12 @@ jackStart() {
     fi
     export JACK_DEFAULT_SERVER="orvanel-test-$$"
     export JACK_NO_START_SERVER=1
-    # A 64-frame period at 48 kHz times arrivals to 1.3 ms. A server that exits at once
-    # (a busy machine) is started again, up to three times, before the script fails.
+    # A 64-frame period at 48 kHz unless JACK_PERIOD says otherwise. A server that exits
+    # at once (a busy machine) is started again, up to three times, before the script fails.
     local attempt
     for attempt in 1 2 3; do
-        jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 64 > "${1:-/dev/null}" 2>&1 &
+        jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p "${JACK_PERIOD:-64}" \
+            > "${1:-/dev/null}" 2>&1 &
         JACK_PID=$!
         local end=$((SECONDS + 30))
         until jack_lsp > /dev/null 2>&1; do

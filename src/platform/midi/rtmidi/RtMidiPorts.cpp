@@ -9,7 +9,6 @@
 
 #include <alsa/asoundlib.h>
 #include <exception>
-#include <jack/jack.h>
 #include <mutex>
 #include <rtmidi/RtMidi.h>
 
@@ -39,14 +38,6 @@ bool available(RtMidi::Api api) {
             snd_seq_close(seq);
         else
             why = "no ALSA sequencer";
-    } else if (api == RtMidi::UNIX_JACK) {
-        jack_status_t status{};
-        jack_client_t* client = jack_client_open("orvanel-probe", JackNoStartServer, &status);
-        ok = client != nullptr;
-        if (ok)
-            jack_client_close(client);
-        else
-            why = "no JACK server running";
     } else {
         ok = true;
     }
@@ -62,23 +53,33 @@ bool available(RtMidi::Api api) {
     return ok;
 }
 
+// The compiled APIs this class serves: not the dummy, not JACK (ours is JackPorts).
 std::vector<RtMidi::Api> compiledApis() {
-    std::vector<RtMidi::Api> apis;
-    RtMidi::getCompiledApi(apis);
+    std::vector<RtMidi::Api> compiled, apis;
+    RtMidi::getCompiledApi(compiled);
+    for (RtMidi::Api api : compiled)
+        if (api != RtMidi::RTMIDI_DUMMY && api != RtMidi::UNIX_JACK) apis.push_back(api);
     return apis;
 }
 
-template <typename Device> std::vector<RtMidiPorts::Port> listPorts() {
-    std::vector<RtMidiPorts::Port> ports;
+// The API of a listed port, found by its label.
+RtMidi::Api apiOf(const SystemPort& port) {
+    for (RtMidi::Api api : compiledApis())
+        if (port.api == RtMidiPorts::apiLabel(api)) return api;
+    return RtMidi::RTMIDI_DUMMY;
+}
+
+template <typename Device> std::vector<SystemPort> listPorts() {
+    std::vector<SystemPort> ports;
     for (RtMidi::Api api : compiledApis()) {
-        if (api == RtMidi::RTMIDI_DUMMY || !available(api)) continue;
+        if (!available(api)) continue;
         try {
             Device device(api, kClientName);
             device.setErrorCallback(rtmidiError, nullptr);
             unsigned count = device.getPortCount();
             for (unsigned i = 0; i < count; ++i) {
                 std::string name = device.getPortName(i);
-                if (!name.empty()) ports.push_back({api, name});
+                if (!name.empty()) ports.push_back({RtMidiPorts::apiLabel(api), name});
             }
         } catch (const std::exception& e) {
             dprintf("RtMidi: %s ports not listed (%s)", RtMidiPorts::apiLabel(api), e.what());
@@ -109,15 +110,8 @@ public:
     void sendShort(uint8_t status, uint8_t data1, uint8_t data2, double,
                    double) override { // stream thread
         unsigned char bytes[3] = {status, data1, data2};
-        size_t size = 3;
-        uint8_t kind = status & KIND_MASK;
-        if (kind == PROGRAM_CHANGE || kind == CHANNEL_AFTERTOUCH || status == MTC_QUARTER_FRAME ||
-            status == SONG_SELECT)
-            size = 2;
-        else if (status >= FIRST_DATALESS_SYSTEM || status == SYSEX)
-            size = 1;
         try {
-            out_->sendMessage(bytes, size);
+            out_->sendMessage(bytes, shortMessageLength(status));
         } catch (...) {
         }
     }
@@ -155,25 +149,23 @@ const char* RtMidiPorts::apiLabel(int api) {
     switch (api) {
     case RtMidi::LINUX_ALSA:
         return "ALSA";
-    case RtMidi::UNIX_JACK:
-        return "JACK";
     default:
         return "MIDI";
     }
 }
 
-std::vector<RtMidiPorts::Port> RtMidiPorts::inputs() {
+std::vector<SystemPort> RtMidiPorts::inputs() {
     return listPorts<RtMidiIn>();
 }
 
-std::vector<RtMidiPorts::Port> RtMidiPorts::outputs() {
+std::vector<SystemPort> RtMidiPorts::outputs() {
     return listPorts<RtMidiOut>();
 }
 
-std::unique_ptr<MidiOutputSink> RtMidiPorts::openOutput(const Port& port) {
+std::unique_ptr<MidiOutputSink> RtMidiPorts::openOutput(const SystemPort& port) {
     try {
-        auto api = static_cast<RtMidi::Api>(port.api);
-        if (!available(api)) return nullptr;
+        RtMidi::Api api = apiOf(port);
+        if (api == RtMidi::RTMIDI_DUMMY || !available(api)) return nullptr;
         auto out = std::make_unique<RtMidiOut>(api, kClientName);
         out->setErrorCallback(rtmidiError, nullptr);
         int index = findPort(*out, port.name);
@@ -192,10 +184,10 @@ std::unique_ptr<MidiOutputSink> RtMidiPorts::openOutput(const Port& port) {
     return nullptr;
 }
 
-std::unique_ptr<MidiInputPort> RtMidiPorts::openInput(const Port& port) {
+std::unique_ptr<MidiInputPort> RtMidiPorts::openInput(const SystemPort& port) {
     try {
-        auto api = static_cast<RtMidi::Api>(port.api);
-        if (!available(api)) return nullptr;
+        RtMidi::Api api = apiOf(port);
+        if (api == RtMidi::RTMIDI_DUMMY || !available(api)) return nullptr;
         auto in = std::make_unique<RtMidiIn>(api, kClientName);
         in->setErrorCallback(rtmidiError, nullptr);
         int index = findPort(*in, port.name);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/midi/MidiInputPort.h"
+#include "platform/midi/jack/JackClient.h"
+
+#include <jack/jack.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+// A JACK MIDI input. Each message is stamped with the time of its frame on the server's
+// clock, moved onto the program clock, and pushed into midiInputHandOver from the
+// process callback.
+class JackInputPort : public MidiInputPort {
+public:
+    // Null, logged, when the port cannot be opened and connected to peer. onLost is
+    // called on a JACK thread when the server stops.
+    static std::unique_ptr<JackInputPort> open(const std::string& peer,
+                                               std::function<void()> onLost);
+    ~JackInputPort() override = default;
+    JackInputPort(const JackInputPort&) = delete;
+    JackInputPort& operator=(const JackInputPort&) = delete;
+
+    const char* lostReason() const override;
+
+private:
+    JackInputPort() = default;
+    static void process(JackClient& jack, jack_nframes_t frames); // JACK thread
+
+    std::unique_ptr<JackClient> jack_;
+};
