@@ -75,6 +75,17 @@ void MidiRun::stop() {
     if (mode != ModeManager::LIVEPLAY && mode != ModeManager::LIVEPLAYPAUSE) midiPlayback_.stop();
 }
 
+void MidiRun::restartAtScope() {
+    if (modeManager_.get() != ModeManager::PLAY) return;
+    const double t = view_.scopeMidTime();
+    if (t >= endSongTime) {
+        modeManager_.set(ModeManager::COMMAND);
+        return;
+    }
+    if (!silent) midiPlayback_.stop();
+    begin(t, endSongTime);
+}
+
 void MidiRun::update() {
     double now = clockSeconds();
     frameInterval = now - lastUpdateClock;

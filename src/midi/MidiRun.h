@@ -25,6 +25,10 @@ public:
     void startLive();
     void resumeLive();
     void stop();
+    // A seek while playing: the stream stops at once, so no note is left sounding, and
+    // the run goes on from the scope's new moment as a new start does (the controller
+    // state there first). Past the run's end the run ends there.
+    void restartAtScope();
 
     // Once per frame while the mode is not "command"; UI thread.
     void update();

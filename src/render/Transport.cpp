@@ -17,6 +17,30 @@ Outcome changeTo(ModeManager& modes, Mode target) {
     return modes.get() == target ? Outcome::Done : Outcome::Ignored;
 }
 
+void moveScope(ScopeManager& scope, Transport::Seek where) {
+    using Seek = Transport::Seek;
+    switch (where) {
+    case Seek::Start:
+        scope.gotoStart();
+        break;
+    case Seek::End:
+        scope.gotoEnd();
+        break;
+    case Seek::PageBack:
+        scope.pageBack();
+        break;
+    case Seek::PageForward:
+        scope.pageForward();
+        break;
+    case Seek::PreviousNote:
+        scope.gotoPreviousNote();
+        break;
+    case Seek::NextNote:
+        scope.gotoNextNote();
+        break;
+    }
+}
+
 } // namespace
 
 bool Transport::isPlaying() const {
@@ -76,46 +100,38 @@ Outcome Transport::livePlay() {
     return changeTo(modeManager_, ModeManager::LIVEPLAY);
 }
 
-bool Transport::allowsSeek() {
-    if (isFree()) return true;
-    stop();
-    return false;
-}
-
-void Transport::seek(Seek where) {
-    if (!allowsSeek()) return;
-    switch (where) {
-    case Seek::Start:
-        scopeManager_.gotoStart();
+void Transport::moveBy(const std::function<void(ScopeManager&)>& move) {
+    switch (mode()) {
+    case ModeManager::COMMAND:
+    case ModeManager::LIVEPLAYPAUSE:
+        move(scopeManager_);
         break;
-    case Seek::End:
-        scopeManager_.gotoEnd();
+    case ModeManager::PLAY:
+        move(scopeManager_);
+        midiRun_.restartAtScope();
         break;
-    case Seek::PageBack:
-        scopeManager_.pageBack();
-        break;
-    case Seek::PageForward:
-        scopeManager_.pageForward();
-        break;
-    case Seek::PreviousNote:
-        scopeManager_.gotoPreviousNote();
-        break;
-    case Seek::NextNote:
-        scopeManager_.gotoNextNote();
+    default:
+        stop();
         break;
     }
 }
 
+void Transport::seek(Seek where) {
+    moveBy([where](ScopeManager& scope) { moveScope(scope, where); });
+}
+
 void Transport::seekTo(double songTime) {
-    if (allowsSeek()) scopeManager_.setMidTime(songTime);
+    moveBy([songTime](ScopeManager& scope) { scope.setMidTime(songTime); });
 }
 
 void Transport::seekFraction(double fraction) {
-    if (allowsSeek()) scopeManager_.gotoFraction(fraction);
+    moveBy([fraction](ScopeManager& scope) { scope.gotoFraction(fraction); });
 }
 
 void Transport::seekScopeFraction(int32_t numerator, int32_t denominator) {
-    if (allowsSeek()) scopeManager_.gotoScopeFraction(numerator, denominator);
+    moveBy([numerator, denominator](ScopeManager& scope) {
+        scope.gotoScopeFraction(numerator, denominator);
+    });
 }
 
 void Transport::setPlayLimit(double songTime) {

@@ -3,6 +3,7 @@
 #include "midi/ModeManager.h"
 
 #include <cstdint>
+#include <functional>
 
 class MidiObject;
 class MidiRun;
@@ -45,8 +46,9 @@ public:
     // Live play, from idle (with an open input) or from its pause.
     Outcome livePlay();
 
-    // Moves the position. Idle or in paused live play the picture moves; while something
-    // runs, the move gives control back to the user: it stops.
+    // Moves the position. Idle or in paused live play the picture moves; while a song
+    // plays, playback goes on from the new moment (the notes sounding are ended first);
+    // during play-view and live play the move gives control back to the user: it stops.
     void seek(Seek where);
     void seekTo(double songTime);
     // A fraction of the song (the scroll bar) or of the stretch in view (a click).
@@ -57,7 +59,7 @@ public:
     void setPlayLimit(double songTime);
 
 private:
-    bool allowsSeek();
+    void moveBy(const std::function<void(ScopeManager&)>& move);
 
     ModeManager& modeManager_;
     MidiRun& midiRun_;

@@ -38,8 +38,9 @@ const Entry keys[] = {
     {VK_RIGHT, VK_RIGHT, Held::Neither, [](const Target& t) { t.transport.seek(Seek::NextNote); }},
     {VK_UP, VK_UP, Held::Any, [](const Target& t) { t.scope.zoomOut(); }},
     {VK_DOWN, VK_DOWN, Held::Any, [](const Target& t) { t.scope.zoomIn(); }},
+    {VK_PRIOR, VK_PRIOR, Held::Any, [](const Target& t) { t.transport.seek(Seek::PageBack); }},
+    {VK_NEXT, VK_NEXT, Held::Any, [](const Target& t) { t.transport.seek(Seek::PageForward); }},
     // Left to the platform without a log line: their commands come as characters.
-    {VK_PRIOR, VK_NEXT, Held::Any, nullptr},
     {'O', 'P', Held::Any, nullptr},
     {'S', 'T', Held::Any, nullptr},
     {'W', 'W', Held::Any, nullptr},

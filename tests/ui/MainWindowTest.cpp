@@ -75,6 +75,8 @@ TEST_F(MainWindowTest, NavigationKeysMoveAndZoomTheScope) {
         {"Shift+Right pages forward", {{VK_RIGHT, KEYS_SHIFT}}, 5.0, 10.0},
         {"Ctrl+Right pages forward", {{VK_RIGHT, KEYS_CONTROL}}, 5.0, 10.0},
         {"Shift+Left pages back half a scope", {{VK_END, 0}, {VK_LEFT, KEYS_SHIFT}}, 4.875, 10.0},
+        {"Page Down pages forward", {{VK_NEXT, 0}}, 5.0, 10.0},
+        {"Page Up pages back", {{VK_END, 0}, {VK_PRIOR, 0}}, 4.875, 10.0},
         {"Up zooms out", {{VK_UP, 0}}, 0.0, 12.0},
         {"Down zooms in", {{VK_DOWN, 0}}, 0.0, 10.0 / 1.2},
     };
@@ -97,7 +99,6 @@ TEST_F(MainWindowTest, RepeatedOrUnknownKeysAreLeftToTheDefault) {
     // Letters of the keyboard commands and F-keys pass silently.
     pressKey('P');
     pressKey(VK_F1 + 4);
-    pressKey(VK_NEXT);
     EXPECT_EQ(logged("MainWindow::procKeyFirst"), 1);
 }
 
@@ -331,27 +332,45 @@ TEST_F(MainWindowPaintTest, PacedModesDrawOnlyRequestedFramesAndAPausedViewDraws
 
 namespace {
 
-// In playback the keyboard's characters, the mouse and the scroll bar give the user
-// control back: they stop playing instead of acting.
-TEST_F(MainWindowTest, InputDuringPlaybackStopsIt) {
+// While a song plays, a typed character gives the user control back (it stops); the
+// scroll bar and a click in the picture move the playback position, and playback goes on
+// from there unless that is the end. During play-view every one of them stops.
+TEST_F(MainWindowTest, InputDuringPlaybackStopsOrSeeks) {
+    Rect client;
+    ASSERT_TRUE(platform().getClientRect(window(), client));
     struct Case {
         const char* name;
+        ModeManager::Mode playing;
         uint32_t message;
         WParam wParam;
+        int x;
+        ModeManager::Mode after;
+        double mid; // negative: unchanged
     };
+    const double clickAt = 10.0 * 100 / client.width(); // the scope is 0 .. 10 s
     const Case cases[] = {
-        {"a typed character", WM_CHAR, 'x'},
-        {"the scroll bar", WM_HSCROLL, makeWParam(SB_THUMBTRACK, 65535)},
-        {"a left click", WM_LBUTTONDOWN, 0},
+        {"a typed character", ModeManager::PLAY, WM_CHAR, 'x', 10, ModeManager::COMMAND, -1},
+        {"the scroll bar to the middle", ModeManager::PLAY, WM_HSCROLL,
+         makeWParam(SB_THUMBTRACK, 32768), 10, ModeManager::PLAY, 9.875 * 32768 / 65535},
+        {"the scroll bar to the end", ModeManager::PLAY, WM_HSCROLL,
+         makeWParam(SB_THUMBTRACK, 65535), 10, ModeManager::COMMAND, 9.875},
+        {"a left click", ModeManager::PLAY, WM_LBUTTONDOWN, 0, 100, ModeManager::PLAY, clickAt},
+        {"the scroll bar in play-view", ModeManager::PLAYVIEW, WM_HSCROLL,
+         makeWParam(SB_THUMBTRACK, 32768), 10, ModeManager::COMMAND, -1},
+        {"a left click in play-view", ModeManager::PLAYVIEW, WM_LBUTTONDOWN, 0, 100,
+         ModeManager::COMMAND, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        modeManager.set(ModeManager::PLAY);
-        ASSERT_EQ(modeManager.get(), ModeManager::PLAY);
-        double mid = scopeManager.scopeMidTime();
-        send(c.message, c.wParam, makeLParam(10, 10));
-        EXPECT_EQ(modeManager.get(), ModeManager::COMMAND);
-        EXPECT_EQ(scopeManager.scopeMidTime(), mid);
+        transport.stop();
+        transport.seekTo(5.0);
+        modeManager.set(c.playing);
+        ASSERT_EQ(modeManager.get(), c.playing);
+        const double mid = scopeManager.scopeMidTime();
+        send(c.message, c.wParam, makeLParam(c.x, 10));
+        EXPECT_EQ(modeManager.get(), c.after);
+        // A frame painted since may have moved it on a little.
+        EXPECT_NEAR(scopeManager.scopeMidTime(), c.mid < 0 ? mid : c.mid, 0.05);
     }
 }
 

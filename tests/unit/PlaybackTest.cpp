@@ -9,11 +9,13 @@
 #include "midi/ModeManager.h"
 #include "render/PlayerPlaybackView.h"
 #include "render/ScopeManager.h"
+#include "render/Transport.h"
 #include "song/KivData.h"
 #include "support/MidiTestSupport.h"
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -371,4 +373,104 @@ TEST_F(Playback, AStackOfItsOwnPlaysThroughTheObjectsItWasGiven) {
     EXPECT_EQ(m[1].data1, 60);
     EXPECT_EQ(midiPlayback.getFeedEvents(), 0u) << "the program's feeder stays idle";
     own.modes.set(ModeManager::COMMAND);
+}
+
+namespace {
+
+// Plays the messages through a model of the receiver: what is sounding after each one,
+// with all-notes-off ending every note of its channel.
+struct Sounding {
+    int notes[16][128] = {};
+    void play(const Message& m) {
+        const int ch = m.status & 0x0F;
+        const int kind = m.status & 0xF0;
+        if (kind == 0x90 && m.data2 > 0)
+            ++notes[ch][m.data1];
+        else if ((kind == 0x80 || kind == 0x90) && notes[ch][m.data1] > 0)
+            --notes[ch][m.data1];
+        else if (kind == 0xB0 && m.data1 == 123)
+            for (int& n : notes[ch])
+                n = 0;
+    }
+    int count() const {
+        int total = 0;
+        for (const auto& channel : notes)
+            for (int n : channel)
+                total += n;
+        return total;
+    }
+};
+
+bool waitFor(const std::function<bool()>& done) {
+    for (double end = clockSeconds() + 60.0; !done() && clockSeconds() < end;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return done();
+}
+
+// The position of the message after the n-th all-notes-off block (16 in a row) from `from`.
+size_t afterSilence(const std::vector<Message>& m, size_t from) {
+    int run = 0;
+    for (size_t i = from; i < m.size(); ++i) {
+        run = (m[i].status & 0xF0) == 0xB0 && m[i].data1 == 123 ? run + 1 : 0;
+        if (run == 16) return i + 1;
+    }
+    return m.size();
+}
+
+} // namespace
+
+// A seek while playing ends what sounds at once, sends the song's state at the new moment
+// first and strikes the notes held there, as a stop and a start would; nothing is left
+// sounding, after the seek nor at the end.
+TEST_F(Playback, ASeekWhilePlayingGoesOnFromTheNewMomentWithNoNoteLeftSounding) {
+    Timeline song;
+    song.program(0.0, 0, 5).cc(0.0, 0, 7, 90).cc(0.0, 0, 10, 30).cc(0.0, 0, 64, 127);
+    song.on(0.0, 0, 60).cc(1.0, 0, 7, 50).program(1.0, 0, 7).on(1.5, 0, 64);
+    song.off(3.0, 0, 64).off(4.0, 0, 60);
+    ASSERT_TRUE(load(song.smf));
+    transport.seekTo(0.0);
+    ASSERT_EQ(transport.play(), Transport::Outcome::Done);
+    auto sentNote = [this](uint8_t key, size_t from) {
+        return [this, key, from] {
+            const std::vector<Message> m = sent();
+            for (size_t i = from; i < m.size(); ++i)
+                if (same(m[i], 0x90, key, 100)) return true;
+            return false;
+        };
+    };
+    ASSERT_TRUE(waitFor(sentNote(60, 0)));
+
+    const size_t before = sent().size();
+    transport.seekTo(2.0);
+    EXPECT_EQ(transport.mode(), ModeManager::PLAY) << "playback goes on";
+    EXPECT_DOUBLE_EQ(midiRun.getSongTime(), 2.0);
+    ASSERT_TRUE(waitFor(sentNote(64, before)));
+    ASSERT_TRUE(waitFor(sentNote(60, afterSilence(sent(), before))));
+
+    std::vector<Message> m = sent();
+    const size_t restart = afterSilence(m, before);
+    ASSERT_LT(restart, m.size());
+    Sounding sounding;
+    for (size_t i = 0; i < restart; ++i)
+        sounding.play(m[i]);
+    EXPECT_EQ(sounding.count(), 0) << "the seek leaves nothing sounding";
+    EXPECT_TRUE(same(m[restart - 17], 0x80, 60, 0)) << "the held note is ended first";
+
+    // The state at 2 s, then the notes held there struck again.
+    auto sentBeforeFirstNote = [&](uint8_t status, uint8_t d1, uint8_t d2) {
+        for (size_t i = restart; i < m.size() && (m[i].status & 0xF0) != 0x90; ++i)
+            if (same(m[i], status, d1, d2)) return true;
+        return false;
+    };
+    EXPECT_TRUE(sentBeforeFirstNote(0xC0, 7, 0)) << "program";
+    EXPECT_TRUE(sentBeforeFirstNote(0xB0, 7, 50)) << "volume";
+    EXPECT_TRUE(sentBeforeFirstNote(0xB0, 10, 30)) << "pan";
+    EXPECT_TRUE(sentBeforeFirstNote(0xB0, 64, 127)) << "sustain";
+    EXPECT_EQ(m[restart].dueMs, 0.0) << "from the new moment at once";
+
+    ASSERT_TRUE(waitFor([this] { return midiPlayback.fedToEnd() && midiObject.segmentsDone(); }));
+    Sounding atEnd;
+    for (const Message& x : sent())
+        atEnd.play(x);
+    EXPECT_EQ(atEnd.count(), 0) << "every note struck after the seek is ended";
 }

@@ -65,6 +65,8 @@ const Command pauseResume{"pause/resume", [](Transport& t) { return t.pauseResum
 const Command livePlay{"live play", [](Transport& t) { return t.livePlay(); }};
 const Command seekEnd{"seek to the end",
                       [](Transport& t) { return t.seek(Seek::End), Outcome::Done; }};
+const Command seekMiddle{"seek to the middle",
+                         [](Transport& t) { return t.seekTo(2.5), Outcome::Done; }};
 
 struct Case {
     Start start;
@@ -89,6 +91,7 @@ const Case cases[] = {
     {Start::EmptyIdle, pauseResume, COMMAND, IGNORED},
     {Start::EmptyIdle, livePlay, LIVE, DONE},
     {Start::EmptyIdle, seekEnd, COMMAND, DONE},
+    {Start::EmptyIdle, seekMiddle, COMMAND, DONE},
 
     {Start::Idle, play, PLAY, DONE},
     {Start::Idle, playView, PLAYVIEW, DONE},
@@ -97,6 +100,7 @@ const Case cases[] = {
     {Start::Idle, pauseResume, PLAY, DONE},
     {Start::Idle, livePlay, LIVE, DONE},
     {Start::Idle, seekEnd, COMMAND, DONE},
+    {Start::Idle, seekMiddle, COMMAND, DONE},
     {Start::NoInput, livePlay, COMMAND, Outcome::NoInput},
 
     {Start::Playing, play, PLAY, IGNORED},
@@ -106,6 +110,7 @@ const Case cases[] = {
     {Start::Playing, pauseResume, PLAY, IGNORED},
     {Start::Playing, livePlay, PLAY, IGNORED},
     {Start::Playing, seekEnd, COMMAND, DONE},
+    {Start::Playing, seekMiddle, PLAY, DONE},
 
     {Start::PlayingView, play, PLAYVIEW, IGNORED},
     {Start::PlayingView, playView, PLAYVIEW, IGNORED},
@@ -114,6 +119,7 @@ const Case cases[] = {
     {Start::PlayingView, pauseResume, PLAYVIEW, IGNORED},
     {Start::PlayingView, livePlay, PLAYVIEW, IGNORED},
     {Start::PlayingView, seekEnd, COMMAND, DONE},
+    {Start::PlayingView, seekMiddle, COMMAND, DONE},
 
     {Start::Live, play, LIVE, IGNORED},
     {Start::Live, playView, LIVE, IGNORED},
@@ -122,6 +128,7 @@ const Case cases[] = {
     {Start::Live, pauseResume, PAUSED, DONE},
     {Start::Live, livePlay, LIVE, IGNORED},
     {Start::Live, seekEnd, COMMAND, DONE},
+    {Start::Live, seekMiddle, COMMAND, DONE},
 
     {Start::LivePaused, play, PAUSED, IGNORED},
     {Start::LivePaused, playView, PAUSED, IGNORED},
@@ -130,6 +137,7 @@ const Case cases[] = {
     {Start::LivePaused, pauseResume, LIVE, DONE},
     {Start::LivePaused, livePlay, LIVE, DONE},
     {Start::LivePaused, seekEnd, PAUSED, DONE},
+    {Start::LivePaused, seekMiddle, PAUSED, DONE},
 };
 
 } // namespace
@@ -167,6 +175,9 @@ TEST_F(TransportTest, EveryCommandInEveryMode) {
         EXPECT_EQ(transport.isFree(), c.mode == COMMAND || c.mode == PAUSED) << what;
         if (c.outcome == Outcome::NoInput) {
             EXPECT_TRUE(logHas("Live Play: no MIDI input device is open")) << what;
+        }
+        if (c.mode == PLAY && c.command.name == seekMiddle.name) {
+            EXPECT_DOUBLE_EQ(transport.position(), 2.5) << what << ": playback goes on from there";
         }
         if (c.start == Start::EmptyIdle && c.command.name == play.name) {
             EXPECT_TRUE(logHas("ERROR: ModeManager::set(play) nothing to play")) << what;
