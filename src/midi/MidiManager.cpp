@@ -4,6 +4,8 @@
 #include "core/Log.h"
 #include "midi/MidiObject.h"
 #include "midi/ModeManager.h"
+#include "platform/midi/MidiPlatform.h"
+#include "platform/midi/synth/SynthOutputSink.h"
 
 #include <cstring>
 #include <string>
@@ -12,6 +14,7 @@ namespace {
 const char* KEY_IN = "midiManager.inDevice";
 const char* KEY_OUT = "midiManager.outDevice";
 const char* KEY_FORCE = "midiManager.forceChannelOnePlayback";
+const char* KEY_SOUND_FONT = "midiManager.soundFont";
 
 bool isYoke(const char* name) {
     return std::strstr(name, "Yoke") != nullptr;
@@ -25,6 +28,14 @@ void MidiManager::init() {
         if (!stored || !midiObject_.findIn(stored, index)) index = 0;
         inDevice = index;
         selectIn(inDevice);
+    }
+    // Before the output opens: the synthesizer loads it as it starts.
+    if (const char* soundFont = configuration_.getString(KEY_SOUND_FONT); soundFont && *soundFont) {
+        std::string why;
+        if (SynthOutputSink::canUseSoundFont(soundFont, why))
+            midiPlatform().setSoundFont(soundFont);
+        else
+            dprintf("Built-in Synthesizer: %s The system's sound font is used.", why.c_str());
     }
     if (midiObject_.getNumOutDevices() > 0) {
         uint32_t index = 0;
@@ -128,6 +139,25 @@ void MidiManager::setForceChannelOnePlayback(bool value) {
     midiObject_.setForceChannelOne(value);
 }
 
+bool MidiManager::setSoundFont(const std::string& path, std::string& why) {
+    if (!SynthOutputSink::canUseSoundFont(path, why)) {
+        dprintf("Built-in Synthesizer: %s", why.c_str());
+        return false;
+    }
+    midiPlatform().setSoundFont(path);
+    configuration_.setString(KEY_SOUND_FONT, path.c_str());
+    // The synthesizer in use starts again with it.
+    const char* out = outOpen && outDevice < midiObject_.getNumOutDevices()
+                          ? midiObject_.outName(outDevice)
+                          : nullptr;
+    if (out && std::strcmp(out, SynthOutputSink::kDeviceName) == 0) selectOut(outDevice);
+    return true;
+}
+
+const std::string& MidiManager::getSoundFont() const {
+    return midiPlatform().soundFont();
+}
+
 MidiObject::InHandler MidiManager::inputHandler() {
     return [this](uint8_t status, uint8_t data1, uint8_t data2, double arrival) {
         modeManager_.midiIn(status, data1, data2, arrival);
@@ -138,4 +168,5 @@ void MidiManager::reset() {
     inOpen = outOpen = 0;
     inDevice = outDevice = 0;
     forceChannelOnePlayback = false;
+    midiPlatform().setSoundFont("");
 }

@@ -3,6 +3,7 @@
 #include "midi/MidiObject.h"
 
 #include <cstdint>
+#include <string>
 
 class Configuration;
 class ModeManager;
@@ -31,6 +32,12 @@ public:
     bool isOutOpen() const { return outOpen != 0; }
     bool getForceChannelOnePlayback() const { return forceChannelOnePlayback; }
     void setForceChannelOnePlayback(bool value);
+    // The built-in synthesizer's sound font: kept in the settings and loaded at once
+    // when the synthesizer is the output. A file that cannot be used is refused, why
+    // says so, and the sound font in use stays.
+    bool setSoundFont(const std::string& path, std::string& why);
+    // The chosen sound font, or empty for the system's.
+    const std::string& getSoundFont() const;
 
     // Given to the MIDI object for every input message: hands it to the mode manager.
     MidiObject::InHandler inputHandler();

@@ -34,6 +34,7 @@ constexpr int IDM_SAVE = 136;
 constexpr int IDM_SAVE_AS = 137;
 constexpr int IDM_CLOSE = 138;
 constexpr int IDM_EXPORT_VIDEO = 139;
+constexpr int IDM_SOUND_FONT = 140;
 constexpr int IDM_MIDI_IN_NONE = 141;
 constexpr int IDM_MIDI_OUT_NONE = 142;
 constexpr int IDM_FORCE_CHANNEL_1 = 143;

@@ -131,7 +131,8 @@ VideoExport::Result VideoExport::run(const ProgressCallback& progress) {
     if (!check(settings_, kivData_, problem)) return failed(problem);
 
     SynthOutputSink synth(SynthOutputSink::Mode::Pull);
-    if (!synth.open()) return failed("the built-in synthesizer could not be started");
+    if (!synth.open(settings_.soundFont))
+        return failed("the built-in synthesizer could not be started");
     VideoFormat format{settings_.width, settings_.height, settings_.framesPerSecond,
                        SynthOutputSink::kSampleRate};
     if (!encoder_->open(settings_.path, format)) return failed(encoder_->error());

@@ -29,6 +29,7 @@ struct VideoExportSettings {
     double from = 0.0;
     double to = std::numeric_limits<double>::infinity(); // clamped to the song's end
     std::string path;
+    std::string soundFont; // the synthesizer's; empty for the system's
 };
 
 struct VideoExportProgress {

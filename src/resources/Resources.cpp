@@ -73,6 +73,7 @@ const MenuTemplateEntry mainMenu[] = {
     {1, POPUP, 0, "MIDI Out"},
     {2, 0, IDM_MIDI_OUT_NONE, "None"},
     {1, 0, IDM_FORCE_CHANNEL_1, "Force Channel 1"},
+    {1, 0, IDM_SOUND_FONT, "Sound font..."},
     {1, SEP, 0, nullptr},
     {1, 0, IDM_PLAY_PAUSE, "Play/Pause (spacebar)"},
     {1, 0, IDM_LIVE_PLAY, "Live Play"},

@@ -81,6 +81,7 @@ void addExportOptions(QCommandLineParser& parser) {
     parser.addOption({"fps", "Frames a second (default 60).", "F", "60"});
     parser.addOption({"from", "Start at song time T (seconds; default 0).", "T", "0"});
     parser.addOption({"to", "End at song time T (seconds; default the song's end).", "T"});
+    ToolSession::addSoundFontOption(parser);
 }
 
 int runExport(Application& app, QCommandLineParser& parser, const QStringList& arguments) {
@@ -102,6 +103,7 @@ int runExport(Application& app, QCommandLineParser& parser, const QStringList& a
         (parser.isSet("to") &&
          (!parseNumber(parser.value("to"), settings.to) || !std::isfinite(settings.to))))
         return usage("--from and --to take seconds, as 12.5");
+    if (!ToolSession::soundFont(parser, "export", settings.soundFont)) return 1;
 
     double seconds = 0.0;
     if (!ToolSession::loadSong(app, arguments[0], seconds).ok()) return 1;

@@ -101,6 +101,7 @@ void addPlayOptions(QCommandLineParser& parser) {
         {"wav", "Render the built-in synthesizer into a WAV file, offline.", "OUT.wav"});
     parser.addOption({"realtime", "With --wav: render in real time, as playing would."});
     parser.addOption({"device", "Play to the MIDI output of this name.", "NAME"});
+    ToolSession::addSoundFontOption(parser);
 }
 
 int runPlay(Application& app, QCommandLineParser& parser, const QStringList& arguments) {
@@ -126,6 +127,8 @@ int runPlay(Application& app, QCommandLineParser& parser, const QStringList& arg
         std::fprintf(stderr, "orvanel-tool play: --realtime goes with --wav\n");
         return 2;
     }
+    std::string soundFont;
+    if (!ToolSession::soundFont(parser, "play", soundFont)) return 1;
     const bool offline = parser.isSet("wav") && !parser.isSet("realtime");
     auto recording = std::make_shared<RecorderFileSink::Summary>();
     SynthOutputSink* synth = nullptr;
@@ -147,15 +150,16 @@ int runPlay(Application& app, QCommandLineParser& parser, const QStringList& arg
         bool realtime = !offline;
         installMidiPlatform(std::make_unique<SingleOutputPlatform>(
             SynthOutputSink::kDeviceName,
-            [path, realtime, &synth]() -> std::unique_ptr<MidiOutputSink> {
+            [path, realtime, soundFont, &synth]() -> std::unique_ptr<MidiOutputSink> {
                 auto sink = std::make_unique<SynthOutputSink>(path, realtime);
-                if (!sink->open()) return nullptr;
+                if (!sink->open(soundFont)) return nullptr;
                 synth = sink.get();
                 return sink;
             }));
         outputName = SynthOutputSink::kDeviceName;
     } else {
         installMidiPlatform(std::make_unique<RealMidiPlatform>());
+        midiPlatform().setSoundFont(soundFont);
         outputName = parser.value("device").toStdString();
     }
     app.midiObject.init();

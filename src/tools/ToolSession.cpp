@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "core/LibraryLog.h"
 #include "core/Log.h"
+#include "platform/midi/synth/SynthOutputSink.h"
 #include "song/KivData.h"
 #include "tools/ToolCommand.h"
 
@@ -52,6 +53,24 @@ std::string ToolSession::fileName(const QString& argument) {
             return raw.substr(equals + 1);
     }
     return QFile::encodeName(argument).toStdString();
+}
+
+void ToolSession::addSoundFontOption(QCommandLineParser& parser) {
+    parser.addOption({"soundfont",
+                      "The built-in synthesizer's sound font, .sf2 or .sf3 (default: the "
+                      "system's General MIDI one).",
+                      "FILE"});
+}
+
+bool ToolSession::soundFont(const QCommandLineParser& parser, const char* command,
+                            std::string& path) {
+    path.clear();
+    if (!parser.isSet("soundfont")) return true;
+    path = fileName(parser.value("soundfont"));
+    std::string why;
+    if (SynthOutputSink::canUseSoundFont(path, why)) return true;
+    std::fprintf(stderr, "orvanel-tool %s: %s\n", command, why.c_str());
+    return false;
 }
 
 LoadResult ToolSession::loadSong(Application& app, const QString& path, double& seconds) {

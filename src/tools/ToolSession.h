@@ -39,6 +39,12 @@ public:
     // given, so that a name that is not valid UTF-8 still opens its file.
     static std::string fileName(const QString& argument);
 
+    // --soundfont FILE of play and export: the built-in synthesizer's sound font.
+    static void addSoundFontOption(QCommandLineParser& parser);
+    // The file of --soundfont (empty when not given) in path; false, said on standard
+    // error, when it cannot be used.
+    static bool soundFont(const QCommandLineParser& parser, const char* command, std::string& path);
+
 private:
     static std::vector<std::string> rawArguments_;
     static bool echoLog_;

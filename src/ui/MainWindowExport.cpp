@@ -8,6 +8,7 @@
 #include "midi/ModeManager.h"
 #include "platform/Platform.h"
 #include "platform/midi/MidiInputHandOver.h"
+#include "platform/midi/MidiPlatform.h"
 #include "platform/video/ExportDialogs.h"
 #include "platform/video/VideoEncoder.h"
 #include "render/Transport.h"
@@ -54,6 +55,7 @@ void MainWindow::exportVideo() {
     settings.from = choice.from;
     settings.to = choice.to;
     settings.path = choice.path;
+    settings.soundFont = midiPlatform().soundFont();
     std::string problem;
     if (!VideoExport::check(settings, kivData_, problem)) {
         const std::string text = "Cannot export the video: " + problem + ".";

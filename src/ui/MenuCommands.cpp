@@ -19,6 +19,7 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -70,6 +71,18 @@ Outcome livePlay(const Subsystems& s, const MenuCommand& c) {
     if (s.transport.livePlay() == Transport::Outcome::NoInput)
         platform().messageBox(c.window, noInputText, s.appState.title(), MB_OK | MB_ICONWARNING);
     return Outcome::Done;
+}
+
+Outcome soundFont(const Subsystems& s, const MenuCommand& c) {
+    const std::optional<std::string> path = s.mainWindow.getFileName(
+        true, {"Sound fonts (*.sf2 *.sf3)", "*.sf2;*.sf3"},
+        "Choose the built-in synthesizer's sound font", s.midiManager.getSoundFont());
+    if (!path) return Outcome::Done;
+    std::string why;
+    if (!s.midiManager.setSoundFont(*path, why))
+        platform().messageBox(c.window, (why + " The sound font in use stays.").c_str(),
+                              "Sound font not changed", MB_OK | MB_ICONWARNING);
+    return checked(s);
 }
 
 Outcome device(const Subsystems& s, const MenuCommand& c) {
@@ -177,6 +190,7 @@ const Entry commands[] = {
          s.midiManager.setForceChannelOnePlayback(!s.midiManager.getForceChannelOnePlayback());
          return checked(s);
      }},
+    {IDM_SOUND_FONT, IDM_SOUND_FONT, soundFont},
     {IDM_PLAY_PAUSE, IDM_PLAY_PAUSE, playPause},
     {IDM_LIVE_PLAY, IDM_LIVE_PLAY, livePlay},
     {IDM_TONIC_C, IDM_TONIC_B,

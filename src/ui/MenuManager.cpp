@@ -163,6 +163,7 @@ void MenuManager::updateEnables() {
     enable(IDM_OPEN, free);
     enable(IDM_MIDI_KEYBOARD_MENU, free);
     enable(IDM_FORCE_CHANNEL_1, free);
+    enable(IDM_SOUND_FONT, free);
     enable(IDM_LIVE_PLAY, free);
     enable(IDM_SAVE, free && fileStateManager_.canSave());
     enable(IDM_SAVE_AS, free && fileStateManager_.hasSong());

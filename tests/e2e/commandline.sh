@@ -47,6 +47,22 @@ grep -q "must come after --from" "$out/stderr" || fail "--from after --to: no re
     fail "--from past the end: status"
 [ "$(status "$tool" info --bogus "$build/demo.mid")" -eq 2 ] || fail "unknown tool option"
 
+# --soundfont: another sound font sounds different; one that is none is refused.
+tim=/usr/share/sounds/sf2/TimGM6mb.sf2
+if [ -f "$tim" ]; then
+    "$tool" play "$build/demo.mid" --to 2 --wav "$out/default.wav" >/dev/null
+    "$tool" play "$build/demo.mid" --to 2 --wav "$out/tim.wav" --soundfont "$tim" >/dev/null
+    ! cmp -s "$out/default.wav" "$out/tim.wav" || fail "--soundfont made no difference"
+fi
+printf 'junk' >"$out/junk.sf2"
+for command in "play $build/demo.mid --wav $out/j.wav" "export $build/demo.mid --out $out/j.mp4"; do
+    # shellcheck disable=SC2086 # the command's words
+    [ "$(status "$tool" $command --soundfont "$out/junk.sf2")" -eq 1 ] || fail "$command: junk sound font"
+    grep -qx "orvanel-tool ${command%% *}: $out/junk.sf2 is not a SoundFont file (.sf2 or .sf3)." \
+        "$out/stderr" || fail "$command: $(cat "$out/stderr")"
+    [ ! -e "$out/j.wav" ] && [ ! -e "$out/j.mp4" ] || fail "$command: wrote a file"
+done
+
 # A failed load says why without --log.
 [ "$(status "$tool" notes "$out/missing.mid")" -eq 1 ] || fail "missing song: status"
 grep -qx "orvanel-tool: missing.mid was not found. Check the file's name and folder." \

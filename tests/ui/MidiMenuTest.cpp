@@ -10,14 +10,18 @@
 #include "midi/MidiRun.h"
 #include "midi/ModeManager.h"
 #include "platform/ResourceIds.h"
+#include "platform/midi/synth/SynthOutputSink.h"
 #include "render/ScopeManager.h"
 #include "song/KivData.h"
+#include "support/TempDir.h"
 #include "ui/DiagnosticWindow.h"
 #include "ui/FileStateManager.h"
 #include "ui/MenuManager.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -185,4 +189,38 @@ TEST_F(MidiMenuTest, OpeningTheMidiMenuReadsTheDevicesAgain) {
     command(outItem(0));
     EXPECT_TRUE(midiManager.isOutOpen());
     EXPECT_TRUE(checked(outItem(0)));
+}
+
+// MIDI > "Sound font...": a sound font is kept in the settings and the synthesizer in use
+// starts again with it; a file that is no sound font, or cannot be read, is refused with
+// a message and the one in use stays.
+TEST_F(MidiMenuTest, SoundFontIsChosenKeptAndAnUnusableOneRefused) {
+    const std::string good = SynthOutputSink::findSoundFont();
+    if (good.empty()) GTEST_SKIP() << "no sound font installed";
+    const auto before = midi->devices().recorder();
+    scripted().answerFileDialog(good);
+    command(IDM_SOUND_FONT);
+    ASSERT_EQ(scripted().fileDialogs().size(), 1u);
+    EXPECT_TRUE(scripted().messageBoxes().empty());
+    ASSERT_NE(configuration.getString("midiManager.soundFont"), nullptr);
+    EXPECT_EQ(std::string(configuration.getString("midiManager.soundFont")), good);
+    EXPECT_EQ(midiManager.getSoundFont(), good);
+    EXPECT_NE(midi->devices().recorder(), before) << "the synthesizer was not started again";
+    EXPECT_TRUE(midiObject.isOutOpen());
+
+    TempDir dir;
+    const std::string junk = dir.file("junk.sf2");
+    std::ofstream(junk) << "not a sound font";
+    for (const std::string& bad : {junk, dir.file("missing.sf2")}) {
+        SCOPED_TRACE(bad);
+        const size_t shown = scripted().messageBoxes().size();
+        scripted().answerFileDialog(bad);
+        command(IDM_SOUND_FONT);
+        ASSERT_EQ(scripted().messageBoxes().size(), shown + 1);
+        const auto& box = scripted().messageBoxes().back();
+        EXPECT_EQ(box.caption, "Sound font not changed");
+        EXPECT_NE(box.text.find(bad), std::string::npos) << box.text;
+        EXPECT_EQ(std::string(configuration.getString("midiManager.soundFont")), good);
+        EXPECT_EQ(midiManager.getSoundFont(), good);
+    }
 }

@@ -38,11 +38,17 @@ public:
     // devices open.
     void setDeviceLostHandler(std::function<void()> handler) { deviceLost_ = std::move(handler); }
 
+    // The sound font the built-in synthesizer loads when it is next opened; empty for
+    // the system's General MIDI one.
+    void setSoundFont(const std::string& path) { soundFont_ = path; }
+    const std::string& soundFont() const { return soundFont_; }
+
 protected:
     const std::function<void()>& deviceLostHandler() const { return deviceLost_; }
 
 private:
     std::function<void()> deviceLost_;
+    std::string soundFont_;
 };
 
 // The platform in use. The scripted one until a program installs another.

@@ -157,7 +157,7 @@ std::unique_ptr<MidiOutputSink> RealMidiPlatform::openOutput(unsigned index) {
     }
     if (index == portOutputs_.size()) {
         auto synth = std::make_unique<SynthOutputSink>(SynthOutputSink::Mode::Live);
-        if (!synth->open()) return nullptr;
+        if (!synth->open(soundFont())) return nullptr;
         return synth;
     }
     if (index < outputs_.size() && outputs_[index] == kRecorderName) {

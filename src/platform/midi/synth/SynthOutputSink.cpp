@@ -5,8 +5,11 @@
 #include "core/MidiConstants.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fluidsynth.h>
 #include <system_error>
@@ -59,6 +62,22 @@ std::string SynthOutputSink::findSoundFont() {
     }
     std::sort(found.begin(), found.end());
     return found.empty() ? std::string() : found.front();
+}
+
+bool SynthOutputSink::canUseSoundFont(const std::string& path, std::string& why) {
+    routeFluidLog();
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        why = path + " cannot be read: " + std::strerror(errno) + ".";
+        return false;
+    }
+    std::fclose(file);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec) || !fluid_is_soundfont(path.c_str())) {
+        why = path + " is not a SoundFont file (.sf2 or .sf3).";
+        return false;
+    }
+    return true;
 }
 
 bool SynthOutputSink::open(const std::string& soundFont) {

@@ -63,6 +63,9 @@ public:
 
     // default-GM.sf2, then any other .sf2/.sf3 under /usr/share/sounds; empty if none.
     static std::string findSoundFont();
+    // Whether path can be read and holds a SoundFont (.sf2 or .sf3); if not, why says
+    // so in words for a message box.
+    static bool canUseSoundFont(const std::string& path, std::string& why);
 
 private:
     void loadSoundFont(const std::string& soundFont);
