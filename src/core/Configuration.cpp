@@ -1,6 +1,7 @@
 #include "core/Configuration.h"
 
 #include "core/Log.h"
+#include "core/ReplacingFile.h"
 
 #include <charconv>
 #include <cmath>
@@ -303,17 +304,12 @@ std::string Configuration::writeText() const {
     return text;
 }
 
-bool Configuration::write(const char* fileName) {
-    std::string text = writeText();
-    std::string temporary = std::string(fileName) + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    bool ok = file != nullptr;
-    if (ok) {
-        ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-        ok = std::fclose(file) == 0 && ok;
-        ok = ok && std::rename(temporary.c_str(), fileName) == 0;
-        if (!ok) std::remove(temporary.c_str());
+WriteResult Configuration::write(const char* fileName) {
+    ReplacingFile file;
+    WriteResult written = file.replace(fileName, writeText());
+    if (!written) {
+        dprintf("ERROR: Configuration: %s", written.sentence().c_str());
+        fatal("unable to write %s", fileName);
     }
-    if (!ok) fatal("unable to write %s", fileName);
-    return ok;
+    return written;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/WriteResult.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,7 +49,7 @@ public:
     void readText(std::string_view text);
 
     // Writes every item, replacing the file only once the new one is complete.
-    bool write(const char* fileName = FILE_NAME);
+    WriteResult write(const char* fileName = FILE_NAME);
     // The file's text for the items, in their order.
     std::string writeText() const;
 

@@ -1,6 +1,7 @@
 #include "core/Log.h"
 
 #include "core/AppState.h"
+#include "core/ReplacingFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -142,11 +143,17 @@ void Log::vfatal(const char* format, va_list args) {
     notify();
 }
 
-bool Log::writeLog(const char* path) const {
-    std::FILE* file = std::fopen(path, "w");
-    if (!file) return false;
-    writeLines(file, 0);
-    return std::fclose(file) == 0;
+WriteResult Log::writeLog(const char* path) const {
+    std::string text;
+    {
+        MutexLock lock(mutex_);
+        for (const LogLine* line : lines_) {
+            text += trimmed(line);
+            text += '\n';
+        }
+    }
+    ReplacingFile file;
+    return file.replace(path, text);
 }
 
 void Log::close() {

@@ -2,6 +2,7 @@
 
 #include "core/LogListener.h"
 #include "core/Mutex.h"
+#include "core/WriteResult.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -55,8 +56,8 @@ public:
     // first if need be, when there is anything to write; says on standard error when
     // it cannot, as the log itself is what failed.
     void close();
-    // Writes the lines, trimmed, one per line, to path; false if it cannot be written.
-    bool writeLog(const char* path) const;
+    // Writes the lines, trimmed, one per line, to path (through ReplacingFile).
+    WriteResult writeLog(const char* path) const;
 
     // Writes the lines from index `from` on, trimmed, to out and returns the number of
     // lines, so a caller can echo new lines as they come (the tool's --log). Any thread.

@@ -1,5 +1,6 @@
 #include "render/VideoExport.h"
 
+#include "core/ReplacingFile.h"
 #include "core/Upcalls.h"
 #include "midi/MidiObject.h"
 #include "midi/ModeManager.h"
@@ -116,6 +117,8 @@ bool VideoExport::check(const VideoExportSettings& s, const KivData& song, std::
         problem = "the end must come after the start";
     else if (s.path.empty())
         problem = "no file name was given";
+    else if (const WriteResult refused = ReplacingFile::check(s.path); !refused)
+        problem = refused.sentence();
     else
         return true;
     return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/WriteResult.h"
 #include "song/KivEV.h"
 #include "song/KivEvent.h"
 #include "song/KivEventPool.h"
@@ -47,8 +48,8 @@ public:
     LoadResult loadKivdat(const std::string& name);
     // Writes the song to fileName as a .kivx file (".kivx" added when missing); false,
     // with the old file and the file state kept, when it cannot be written.
-    bool saveKivx();
-    bool saveKivxAs(const std::string& name);
+    WriteResult saveKivx();
+    WriteResult saveKivxAs(const std::string& name);
     // Reads a Standard MIDI File held in memory, as loadMidi does a file.
     LoadResult loadMidiData(const uint8_t* data, size_t size);
 

@@ -16,24 +16,24 @@ LoadResult KivData::loadKivdat(const std::string& name) {
     return KivdatReader::load(*this, parts_, name);
 }
 
-bool KivData::saveKivx() {
-    const std::string written = KivxWriter::save(*this, parts_, fileName);
-    if (written.empty()) return false;
-    fileName = written;
+WriteResult KivData::saveKivx() {
+    WriteResult written = KivxWriter::save(*this, parts_, fileName);
+    if (!written) return written;
+    fileName = written.file;
     // The file now holds what was read, and Save no longer replaces the one it came from.
     incomplete_ = false;
     incompleteReason_.clear();
     skippedLines_.clear();
     observer_.songSaved();
-    return true;
+    return written;
 }
 
-bool KivData::saveKivxAs(const std::string& name) {
+WriteResult KivData::saveKivxAs(const std::string& name) {
     // The new name is kept only once the song is saved under it, so a failed Save As
     // leaves Save pointing at the file the song came from.
     const std::string previous = fileName;
     fileName = name;
-    if (saveKivx()) return true;
-    fileName = previous;
-    return false;
+    WriteResult written = saveKivx();
+    if (!written) fileName = previous;
+    return written;
 }

@@ -2,7 +2,7 @@
 #include "core/MidiConstants.h"
 
 #include "core/Log.h"
-#include "song/AtomicFile.h"
+#include "core/ReplacingFile.h"
 #include "song/KivData.h"
 #include "song/KivEvent.h"
 #include "song/KivxReader.h"
@@ -10,6 +10,7 @@
 #include "song/SongSettings.h"
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -206,12 +207,19 @@ std::string KivxWriter::text(KivData& song, const PartManager& parts) {
     return out;
 }
 
-std::string KivxWriter::save(KivData& song, const PartManager& parts, const std::string& fileName) {
-    std::string name = normalisedName(fileName);
+WriteResult KivxWriter::save(KivData& song, const PartManager& parts, const std::string& fileName) {
+    const std::string name = normalisedName(fileName);
     if (name.empty()) {
         dprintf("ERROR KivData::saveKivx(), invalid filename %s", fileName.c_str());
-        return {};
+        return WriteResult::failed(WriteResult::Kind::NotCreated, fileName, ENOENT);
     }
-    if (!AtomicFile::replace(name, text(song, parts))) return {};
-    return name;
+    ReplacingFile file;
+    WriteResult result = file.replace(name, text(song, parts));
+    if (result.kind == WriteResult::Kind::NotAFile || result.kind == WriteResult::Kind::NotCreated)
+        dprintf("ERROR KivData::saveKivx() unable to open %s for writing (%s)", name.c_str(),
+                result.reason.c_str());
+    else if (!result)
+        dprintf("ERROR KivData::saveKivx() unable to write %s (%s)", name.c_str(),
+                result.reason.c_str());
+    return result;
 }

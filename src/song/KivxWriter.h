@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/WriteResult.h"
+
 #include <string>
 
 class KivData;
@@ -7,7 +9,7 @@ class PartManager;
 
 // Writes the song in the store as a .kivx file: its parts with their colours, the view
 // settings that go with it, the track texts and every event with its time in steps of
-// 100 microseconds. The file replaces the old one only once it is complete (AtomicFile),
+// 100 microseconds. The file replaces the old one only once it is complete (ReplacingFile),
 // so a failed save keeps the old file.
 class KivxWriter {
 public:
@@ -18,7 +20,7 @@ public:
     // The whole file's text for the song in the store.
     static std::string text(KivData& song, const PartManager& parts);
 
-    // Writes the song to fileName (normalised) and returns the name written, or an empty
-    // string after logging why nothing was written. Leaves the file state alone.
-    static std::string save(KivData& song, const PartManager& parts, const std::string& fileName);
+    // Writes the song to fileName (normalised); the result names the file written, or
+    // says (and the log says) why nothing was written. Leaves the file state alone.
+    static WriteResult save(KivData& song, const PartManager& parts, const std::string& fileName);
 };

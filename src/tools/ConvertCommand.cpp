@@ -16,8 +16,9 @@ int runConvert(Application& app, QCommandLineParser& /*parser*/, const QStringLi
     if (!ToolSession::loadSong(app, arguments[0], seconds).ok()) return 1;
     ToolSession::afterOperation(app);
     const std::string out = ToolSession::fileName(arguments[1]);
-    if (!app.kivData.saveKivxAs(out)) {
-        std::fprintf(stderr, "orvanel-tool: cannot save %s\n", out.c_str());
+    const WriteResult written = app.kivData.saveKivxAs(out);
+    if (!written) {
+        std::fprintf(stderr, "orvanel-tool: %s\n", written.sentence().c_str());
         return 1;
     }
     // The name actually written (".kivx" is added when missing).

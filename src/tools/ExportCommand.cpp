@@ -1,6 +1,7 @@
 // orvanel-tool export FILE --out FILE.mp4: the song as a video of one display, with the
 // built-in synthesizer's sound, made offline (faster than playing it, on this machine).
 #include "app/Application.h"
+#include "core/ReplacingFile.h"
 #include "midi/MidiObject.h"
 #include "midi/ModeManager.h"
 #include "platform/video/VideoEncoder.h"
@@ -105,6 +106,11 @@ int runExport(Application& app, QCommandLineParser& parser, const QStringList& a
         return usage("--from and --to take seconds, as 12.5");
     if (!ToolSession::soundFont(parser, "export", settings.soundFont)) return 1;
 
+    // A name that is no file to write (a pipe, a device, a folder) is refused at once.
+    if (const WriteResult refused = ReplacingFile::check(settings.path); !refused) {
+        std::fprintf(stderr, "orvanel-tool export: %s\n", refused.sentence().c_str());
+        return 1;
+    }
     double seconds = 0.0;
     if (!ToolSession::loadSong(app, arguments[0], seconds).ok()) return 1;
     ToolSession::afterOperation(app);

@@ -4,6 +4,7 @@
 #include "app/Application.h"
 #include "core/AppState.h"
 #include "core/Log.h"
+#include "core/ReplacingFile.h"
 #include "midi/MidiObject.h"
 #include "midi/MidiPlayback.h"
 #include "midi/MidiRun.h"
@@ -131,28 +132,38 @@ int runPlay(Application& app, QCommandLineParser& parser, const QStringList& arg
     if (!ToolSession::soundFont(parser, "play", soundFont)) return 1;
     const bool offline = parser.isSet("wav") && !parser.isSet("realtime");
     auto recording = std::make_shared<RecorderFileSink::Summary>();
+    auto wavOpened = std::make_shared<WriteResult>(); // why the WAV file could not be made
     SynthOutputSink* synth = nullptr;
     std::string outputName;
-    std::string outputFile; // --record or --wav: what a failed open could not write
+    std::string outputFile; // --record or --wav
+    if (parser.isSet("record") || parser.isSet("wav")) {
+        outputFile = ToolSession::fileName(parser.value(parser.isSet("record") ? "record" : "wav"));
+        // A name that is no file to write (a pipe, a device, a folder) is refused at once.
+        const WriteResult refused = ReplacingFile::check(outputFile);
+        if (!refused) {
+            std::fprintf(stderr, "orvanel-tool play: %s\n", refused.sentence().c_str());
+            return 1;
+        }
+    }
     if (parser.isSet("record")) {
-        std::string path = ToolSession::fileName(parser.value("record"));
-        outputFile = parser.value("record").toStdString();
         installMidiPlatform(std::make_unique<SingleOutputPlatform>(
-            kRecorderName, [path, recording]() -> std::unique_ptr<MidiOutputSink> {
+            kRecorderName, [path = outputFile, recording]() -> std::unique_ptr<MidiOutputSink> {
                 auto sink = std::make_unique<RecorderFileSink>(path, recording);
                 if (!sink->isOpen()) return nullptr;
                 return sink;
             }));
         outputName = kRecorderName;
     } else if (parser.isSet("wav")) {
-        std::string path = ToolSession::fileName(parser.value("wav"));
-        outputFile = parser.value("wav").toStdString();
         bool realtime = !offline;
         installMidiPlatform(std::make_unique<SingleOutputPlatform>(
             SynthOutputSink::kDeviceName,
-            [path, realtime, soundFont, &synth]() -> std::unique_ptr<MidiOutputSink> {
+            [path = outputFile, realtime, soundFont, &synth,
+             wavOpened]() -> std::unique_ptr<MidiOutputSink> {
                 auto sink = std::make_unique<SynthOutputSink>(path, realtime);
-                if (!sink->open(soundFont)) return nullptr;
+                if (!sink->open(soundFont)) {
+                    *wavOpened = sink->fileResult();
+                    return nullptr;
+                }
                 synth = sink.get();
                 return sink;
             }));
@@ -173,11 +184,11 @@ int runPlay(Application& app, QCommandLineParser& parser, const QStringList& arg
         return 1;
     }
     if (!app.midiObject.setOut(index, true)) {
-        if (outputFile.empty())
-            std::fprintf(stderr, "orvanel-tool play: cannot open '%s'\n", outputName.c_str());
+        const WriteResult& why = parser.isSet("record") ? recording->result : *wavOpened;
+        if (!why)
+            std::fprintf(stderr, "orvanel-tool play: %s\n", why.sentence().c_str());
         else
-            std::fprintf(stderr, "orvanel-tool play: cannot write '%s' (check the folder)\n",
-                         outputFile.c_str());
+            std::fprintf(stderr, "orvanel-tool play: cannot open '%s'\n", outputName.c_str());
         ToolSession::afterOperation(app);
         return 1;
     }
@@ -224,6 +235,11 @@ int runPlay(Application& app, QCommandLineParser& parser, const QStringList& arg
         bool ok = synth && synth->finishFile(played);
         if (!ok) {
             status = 1;
+            const WriteResult& why = synth ? synth->fileResult() : *wavOpened;
+            if (!why)
+                std::fprintf(stderr, "orvanel-tool play: %s\n", why.sentence().c_str());
+            else
+                std::fprintf(stderr, "orvanel-tool play: cannot write %s\n", outputFile.c_str());
         } else {
             std::fprintf(stderr, "wrote %s: %llu frames, RMS %.4f\n",
                          qPrintable(parser.value("wav")),
@@ -237,8 +253,12 @@ int runPlay(Application& app, QCommandLineParser& parser, const QStringList& arg
         if (parser.isSet("record")) {
             reportTiming(recording->lateMs);
             if (!recording->ok) {
-                std::fprintf(stderr, "orvanel-tool play: could not write every message to %s\n",
-                             qPrintable(parser.value("record")));
+                if (!recording->result)
+                    std::fprintf(stderr, "orvanel-tool play: %s\n",
+                                 recording->result.sentence().c_str());
+                else
+                    std::fprintf(stderr, "orvanel-tool play: could not write every message to %s\n",
+                                 outputFile.c_str());
                 status = 1;
             }
         }

@@ -4,6 +4,7 @@
 // simulated clock (--warmup), so the state displays carry from frame to frame is there.
 #include "app/Application.h"
 #include "core/Clock.h"
+#include "core/ReplacingFile.h"
 #include "midi/MidiRun.h"
 #include "render/ColorManager.h"
 #include "render/GraphicsContext.h"
@@ -97,9 +98,25 @@ bool drawAt(Application& app, OffscreenRenderer& renderer, DisplayType type, con
     return drawn;
 }
 
+std::string displayFileName(DisplayType type) {
+    char name[32];
+    std::snprintf(name, sizeof name, "display-%02d.png", displayTypeToNumber(type));
+    return name;
+}
+
 bool writeFrame(OffscreenRenderer& renderer, const std::string& out) {
-    if (renderer.read().writePng(out)) return true;
-    std::fprintf(stderr, "orvanel-tool render: cannot write %s\n", out.c_str());
+    const WriteResult written = renderer.read().writePng(out);
+    if (written) return true;
+    std::fprintf(stderr, "orvanel-tool render: %s\n", written.sentence().c_str());
+    return false;
+}
+
+// A name that is not a file to write (a folder, a pipe, a device) is refused before the
+// song is even read.
+bool mayWrite(const std::string& out) {
+    const WriteResult refused = ReplacingFile::check(out);
+    if (refused) return true;
+    std::fprintf(stderr, "orvanel-tool render: %s\n", refused.sentence().c_str());
     return false;
 }
 
@@ -143,6 +160,7 @@ int runRender(Application& app, QCommandLineParser& parser, const QStringList& a
         !(frame.warmup >= 0.0 && frame.warmup <= kMaxWarmup))
         return usage("--warmup must be a number of seconds from 0 to 600");
 
+    if (!all && !mayWrite(out)) return 1;
     double seconds = 0.0;
     if (!ToolSession::loadSong(app, arguments[0], seconds).ok()) return 1;
     ToolSession::afterOperation(app);
@@ -153,9 +171,12 @@ int runRender(Application& app, QCommandLineParser& parser, const QStringList& a
         std::error_code error;
         std::filesystem::create_directories(out, error);
         if (!std::filesystem::is_directory(out, error)) {
-            std::fprintf(stderr, "orvanel-tool render: cannot make the folder %s\n", out.c_str());
+            std::fprintf(stderr, "orvanel-tool render: cannot make the folder %s%s%s\n",
+                         out.c_str(), error ? ": " : "", error ? error.message().c_str() : "");
             return 1;
         }
+        for (DisplayType type : ALL_DISPLAY_TYPES)
+            if (!mayWrite((std::filesystem::path(out) / displayFileName(type)).string())) return 1;
     }
     OffscreenRenderer renderer{app.graphics, app.mainWindow, app.colorManager};
     for (DisplayType type : ALL_DISPLAY_TYPES) {
@@ -165,9 +186,8 @@ int runRender(Application& app, QCommandLineParser& parser, const QStringList& a
             return 1;
         }
         ToolSession::afterOperation(app);
-        char name[32];
-        std::snprintf(name, sizeof name, "display-%02d.png", displayTypeToNumber(type));
-        if (!writeFrame(renderer, all ? (std::filesystem::path(out) / name).string() : out))
+        if (!writeFrame(renderer,
+                        all ? (std::filesystem::path(out) / displayFileName(type)).string() : out))
             return 1;
     }
     return 0;

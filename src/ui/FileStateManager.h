@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/WriteResult.h"
 #include "song/LoadResult.h"
 
 #include <cstddef>
@@ -68,6 +69,8 @@ public:
     // The message box over the main window for a load that failed (or kept only part of
     // its file): the result's sentence, with its technical line as the detail.
     void reportLoad(const LoadResult& result);
+    // A message box with the reason a save failed; true when the song was saved.
+    bool reportSave(const WriteResult& result);
 
     void reset() { state = fileStateEmpty; }
 

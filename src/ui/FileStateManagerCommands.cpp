@@ -79,6 +79,14 @@ void FileStateManager::reportLoad(const LoadResult& result) {
                           MB_OK | (result.ok() ? MB_ICONWARNING : MB_ICONERROR), result.detail());
 }
 
+bool FileStateManager::reportSave(const WriteResult& result) {
+    if (result) return true;
+    dprintf("ERROR: FileStateManager: %s not saved", result.file.c_str());
+    const std::string text = "The song was not saved: " + result.sentence() + ".";
+    platform().messageBox(mainWindow_.hwnd, text.c_str(), appState_.title(), MB_OK | MB_ICONERROR);
+    return false;
+}
+
 bool FileStateManager::loadSong(const std::string& name) {
     // The song on screen stays when the new one cannot be read: it is read again from
     // its file (an edited song was saved or dropped before the open got here).
@@ -128,9 +136,7 @@ bool FileStateManager::saveFile() {
     // A live recording has no name yet.
     if (kivData_.fileName.empty()) return saveFileAs();
     if (!confirmReplacing(KivxWriter::normalisedName(kivData_.fileName))) return false;
-    if (kivData_.saveKivx()) return true;
-    dprintf("ERROR: FileStateManager::saveFile() %s not saved", kivData_.fileName.c_str());
-    return false;
+    return reportSave(kivData_.saveKivx());
 }
 
 bool FileStateManager::saveFileAs() {
@@ -149,9 +155,7 @@ bool FileStateManager::saveFileAs() {
         }
         if (!confirmReplacing(target)) return false;
         if (fileExists(target)) dprintf("overwrite");
-        if (kivData_.saveKivxAs(*name)) return true;
-        dprintf("ERROR: FileStateManager::saveFileAs() %s not saved", target.c_str());
-        return false;
+        return reportSave(kivData_.saveKivxAs(*name));
     }
 }
 

@@ -46,6 +46,6 @@ for kind in wav record; do
     if "$build/orvanel-tool" play "$build/demo.mid" --to 1 --$kind "$out/none/x" 2>"$out/err.txt"; then
         echo "--$kind into a missing folder accepted"; exit 1
     fi
-    grep -q "cannot write '$out/none/x'" "$out/err.txt" || { echo "--$kind: $(cat "$out/err.txt")"; exit 1; }
+    grep -q "cannot write $out/none/x: No such file or directory" "$out/err.txt" || { echo "--$kind: $(cat "$out/err.txt")"; exit 1; }
 done
 echo "play: ok"

@@ -178,7 +178,11 @@ TEST_F(FileCommandsTest, AFailedSaveShowsNothingAsSaved) {
     EXPECT_EQ(state(), FileStateManager::fileStateImported);
     EXPECT_EQ(kivData.fileName, mid);
     EXPECT_EQ(title(), "Orvanel Player -- " + mid);
-    EXPECT_EQ(logged("FileStateManager::saveFileAs()"), 1);
+    EXPECT_EQ(logged("FileStateManager: " + dir.file("gone/song.kivx") + " not saved"), 1);
+    ASSERT_EQ(scripted().messageBoxes().size(), 1u);
+    EXPECT_EQ(scripted().messageBoxes()[0].text, "The song was not saved: cannot write " +
+                                                     dir.file("gone/song.kivx") +
+                                                     ": No such file or directory.");
 }
 
 TEST_F(FileCommandsTest, CloseAndExitWithoutChangesAskNothing) {
@@ -273,7 +277,10 @@ TEST_F(FileCommandsTest, AFailedSaveKeepsTheSongAndDoesNotGoAhead) {
     command(IDM_CLOSE);
     EXPECT_EQ(state(), FileStateManager::fileStateEdited);
     EXPECT_EQ(kivData.size(), songSize);
-    EXPECT_EQ(logged("FileStateManager::saveFile()"), 1);
+    EXPECT_EQ(logged("FileStateManager: " + kivx + " not saved"), 1);
+    ASSERT_FALSE(scripted().messageBoxes().empty());
+    EXPECT_EQ(scripted().messageBoxes().back().text,
+              "The song was not saved: cannot write " + kivx + ": No such file or directory.");
     fs::create_directories(dir.path());
 }
 

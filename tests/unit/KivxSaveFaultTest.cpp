@@ -3,7 +3,7 @@
 // The full and read-only filesystems are mounted by scripts/save-fault-tests.sh (as
 // root) and named in ORVANEL_SMALL_FS and ORVANEL_READONLY_FS; without them those cases
 // are skipped.
-#include "song/AtomicFile.h"
+#include "core/ReplacingFile.h"
 
 #include "support/SongFilesTest.h"
 #include "support/TextFiles.h"
@@ -27,8 +27,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Temporary = AtomicFile::Temporary;
+using Temporary = ReplacingFile::Temporary;
 constexpr Temporary bothWays[] = {Temporary::unnamedWhereSupported, Temporary::named};
+
+bool replace(const std::string& target, const std::string& text,
+             Temporary way = Temporary::unnamedWhereSupported) {
+    ReplacingFile file(FileSystemCalls::system(), way);
+    return file.replace(target, text).ok();
+}
 
 class KivxSaveFaultTest : public SongFilesTest {
 protected:
@@ -60,11 +66,11 @@ TEST_F(KivxSaveFaultTest, FullFilesystemKeepsTheOldFile) {
     write(target, "old");
     const std::string big(std::size_t(8) << 20, 'x'); // more than the filesystem holds
     for (Temporary way : bothWays) {
-        EXPECT_FALSE(AtomicFile::replace(target.string(), big, way));
+        ReplacingFile file(FileSystemCalls::system(), way);
+        EXPECT_EQ(file.replace(target.string(), big).reason, "No space left on device");
         EXPECT_EQ(readText(target), "old");
         EXPECT_EQ(names(folder), std::vector<std::string>{"song.kivx"});
     }
-    EXPECT_TRUE(logHas("ERROR KivData::saveKivx() unable to write"));
     fs::remove(target);
 }
 
@@ -81,9 +87,9 @@ TEST_F(KivxSaveFaultTest, FolderThatCannotBeWrittenKeepsTheOldFile) {
         GTEST_SKIP() << "root writes any folder; no read-only filesystem mounted";
     }
     for (Temporary way : bothWays) {
-        EXPECT_FALSE(AtomicFile::replace((folder / "song.kivx").string(), "new", way));
+        EXPECT_FALSE(replace((folder / "song.kivx").string(), "new", way));
         EXPECT_EQ(readText(folder / "song.kivx"), "old");
-        EXPECT_FALSE(AtomicFile::replace((folder / "other.kivx").string(), "new", way));
+        EXPECT_FALSE(replace((folder / "other.kivx").string(), "new", way));
         EXPECT_EQ(names(folder), std::vector<std::string>{"song.kivx"});
     }
 }
@@ -91,8 +97,8 @@ TEST_F(KivxSaveFaultTest, FolderThatCannotBeWrittenKeepsTheOldFile) {
 TEST_F(KivxSaveFaultTest, LongestLegalNameSaves) {
     const std::string name = std::string(245, 'n') + ".kivx"; // 250 bytes
     for (Temporary way : bothWays) {
-        ASSERT_TRUE(AtomicFile::replace((dir / name).string(), "first", way));
-        ASSERT_TRUE(AtomicFile::replace((dir / name).string(), "second", way));
+        ASSERT_TRUE(replace((dir / name).string(), "first", way));
+        ASSERT_TRUE(replace((dir / name).string(), "second", way));
         EXPECT_EQ(readText(dir / name), "second");
         EXPECT_EQ(names(dir), std::vector<std::string>{name});
         fs::remove(dir / name);
@@ -105,14 +111,14 @@ TEST_F(KivxSaveFaultTest, SymbolicLinksAreFollowed) {
         // A dangling link, relative, into another folder: the file it names is made.
         const fs::path link = dir / "link.kivx";
         fs::create_symlink("songs/real.kivx", link);
-        ASSERT_TRUE(AtomicFile::replace(link.string(), "made", way));
+        ASSERT_TRUE(replace(link.string(), "made", way));
         EXPECT_TRUE(fs::is_symlink(link));
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "songs/real.kivx")));
         EXPECT_EQ(readText(dir / "songs/real.kivx"), "made");
         // A link to a link to the file: the file is replaced, both links stay.
         const fs::path second = dir / "second.kivx";
         fs::create_symlink(link, second);
-        ASSERT_TRUE(AtomicFile::replace(second.string(), "replaced", way));
+        ASSERT_TRUE(replace(second.string(), "replaced", way));
         EXPECT_TRUE(fs::is_symlink(second));
         EXPECT_TRUE(fs::is_symlink(link));
         EXPECT_EQ(readText(dir / "songs/real.kivx"), "replaced");
@@ -124,7 +130,7 @@ TEST_F(KivxSaveFaultTest, SymbolicLinksAreFollowed) {
     // Links that loop are refused.
     fs::create_symlink("b.kivx", dir / "a.kivx");
     fs::create_symlink("a.kivx", dir / "b.kivx");
-    EXPECT_FALSE(AtomicFile::replace((dir / "a.kivx").string(), "x"));
+    EXPECT_FALSE(replace((dir / "a.kivx").string(), "x"));
 }
 
 TEST_F(KivxSaveFaultTest, LeftoversOfDeadSavesAreSwept) {
@@ -147,7 +153,7 @@ TEST_F(KivxSaveFaultTest, LeftoversOfDeadSavesAreSwept) {
     }
     ::close(held); // the child keeps the lock
 
-    ASSERT_TRUE(AtomicFile::replace(target.string(), "new"));
+    ASSERT_TRUE(replace(target.string(), "new"));
     ::kill(holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);
     EXPECT_EQ(names(dir), (std::vector<std::string>{locked, fresh, foreign, "song.kivx"}));
@@ -163,7 +169,7 @@ TEST_F(KivxSaveFaultTest, KilledSaveLeavesOldOrNewFile) {
             const pid_t saver = ::fork();
             if (saver == 0) {
                 for (;;)
-                    AtomicFile::replace(target.string(), big, way);
+                    replace(target.string(), big, way);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5 + 15 * round));
             ::kill(saver, SIGKILL);

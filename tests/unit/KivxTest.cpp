@@ -1,9 +1,9 @@
 #include "core/AppState.h"
 #include "core/Log.h"
+#include "core/ReplacingFile.h"
 #include "midi/MidiObject.h"
 #include "render/ColorManager.h"
 #include "render/ViewManager.h"
-#include "song/AtomicFile.h"
 #include "song/KivData.h"
 #include "song/KivxReader.h"
 #include "song/KivxWriter.h"
@@ -272,20 +272,20 @@ TEST_F(KivxTest, FailedSaveKeepsTheOldFileAndState) {
 TEST_F(KivxTest, SaveReplacesOnlyRegularFilesItMayWrite) {
     const fs::path fifo = dir / "pipe.kivx";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    EXPECT_FALSE(AtomicFile::replace(fifo.string(), "new"));
+    EXPECT_FALSE(ReplacingFile().replace(fifo.string(), "new").ok());
     EXPECT_TRUE(fs::is_fifo(fifo));
 
     const fs::path target = dir / "keep.kivx";
     writeText(target, "old");
     ::chmod(target.c_str(), 0444);
     if (::access(target.c_str(), W_OK) != 0) { // not for a user who may write anywhere
-        EXPECT_FALSE(AtomicFile::replace(target.string(), "new"));
+        EXPECT_FALSE(ReplacingFile().replace(target.string(), "new").ok());
         EXPECT_EQ(readText(target), "old");
     }
     ::chmod(target.c_str(), 0640);
     const fs::path link = dir / "link.kivx";
     fs::create_symlink(target, link);
-    ASSERT_TRUE(AtomicFile::replace(link.string(), "new"));
+    ASSERT_TRUE(ReplacingFile().replace(link.string(), "new").ok());
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(readText(target), "new");
     struct stat st;

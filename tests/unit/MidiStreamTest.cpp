@@ -272,8 +272,9 @@ TEST_F(RecorderFileSinkTest, AMessageItCannotWriteFailsTheRecording) {
     EXPECT_FALSE(ok);
     EXPECT_FALSE(summary->ok);
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
-    EXPECT_TRUE(logHas("ERROR: RecorderFileSink failed writing"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    EXPECT_EQ(summary->result.sentence(), "cannot write " + path + ": File too large");
+    EXPECT_TRUE(logHas("ERROR: RecorderFileSink: cannot write " + path + ": File too large"));
 
     RecorderFileSink nowhere(dir.file("no/such/folder/record.txt"));
     EXPECT_FALSE(nowhere.isOpen());

@@ -1,14 +1,17 @@
 #include "platform/gl/OffscreenSurface.h"
 
 #include "core/Log.h"
+#include "core/ReplacingFile.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GL/gl.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QImage>
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace {
@@ -159,8 +162,9 @@ bool OffscreenSurface::readRgba(std::vector<uint8_t>& rgba) {
     return true;
 }
 
-bool OffscreenSurface::Image::writePng(const std::string& path) const {
-    if (width <= 0 || height <= 0) return false;
+WriteResult OffscreenSurface::Image::writePng(const std::string& path) const {
+    if (width <= 0 || height <= 0)
+        return WriteResult::failed(WriteResult::Kind::NotWritten, path, EINVAL);
     QImage png(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(png.scanLine(y));
@@ -169,11 +173,16 @@ bool OffscreenSurface::Image::writePng(const std::string& path) const {
             line[x] = qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
         }
     }
-    if (!png.save(QString::fromStdString(path), "PNG")) {
-        dprintf("ERROR: cannot write image %s", path.c_str());
-        return false;
-    }
-    return true;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!png.save(&buffer, "PNG"))
+        return WriteResult::failed(WriteResult::Kind::NotWritten, path, ENOMEM);
+    ReplacingFile file;
+    WriteResult written =
+        file.replace(path, std::string_view(bytes.constData(), size_t(bytes.size())));
+    if (!written) dprintf("ERROR: %s", written.sentence().c_str());
+    return written;
 }
 
 bool OffscreenSurface::ensureGuiApplication() {

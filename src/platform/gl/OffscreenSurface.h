@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/WriteResult.h"
 #include "platform/gl/GlSurface.h"
 
 #include <cstdint>
@@ -19,7 +20,8 @@ public:
         uint32_t at(int x, int y) const {
             return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + x];
         }
-        bool writePng(const std::string& path) const;
+        // Written through ReplacingFile: the old file stays unless the new one is whole.
+        WriteResult writePng(const std::string& path) const;
     };
 
     OffscreenSurface() = default;

@@ -11,10 +11,9 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
-#include <system_error>
 
 namespace {
 
@@ -24,12 +23,7 @@ std::string reason(int code) {
     return text;
 }
 
-// Beside the target, so the rename at the end stays within one file system.
-std::string temporaryName(const std::string& path) {
-    const std::filesystem::path target(path);
-    const std::string name = target.filename().string();
-    return (target.parent_path() / ("." + name + ".part")).string();
-}
+constexpr int ioBufferSize = 1 << 16;
 
 // FFmpeg's warnings and errors go into our log, once each; its chatter is dropped.
 void ffmpegLog(void* object, int level, const char* format, va_list arguments) { // any thread
@@ -65,13 +59,37 @@ bool FfmpegVideoEncoder::fail(const std::string& what, int code) {
     return false;
 }
 
+bool FfmpegVideoEncoder::failWriting(int code) {
+    if (!file_.result().ok()) return fail(file_.result().sentence());
+    return fail("cannot write " + path_, code);
+}
+
+int FfmpegVideoEncoder::writePacket(void* opaque, uint8_t* data, int size) {
+    auto& file = static_cast<FfmpegVideoEncoder*>(opaque)->file_;
+    if (file.write(data, static_cast<size_t>(size))) return size;
+    return AVERROR(file.result().error ? file.result().error : EIO);
+}
+
+int64_t FfmpegVideoEncoder::seekPacket(void* opaque, int64_t offset, int whence) {
+    auto& file = static_cast<FfmpegVideoEncoder*>(opaque)->file_;
+    if (whence & AVSEEK_SIZE) return static_cast<int64_t>(file.size());
+    int64_t to = offset;
+    if ((whence & ~AVSEEK_FORCE) == SEEK_CUR)
+        to += static_cast<int64_t>(file.position());
+    else if ((whence & ~AVSEEK_FORCE) == SEEK_END)
+        to += static_cast<int64_t>(file.size());
+    if (to < 0) return AVERROR(EINVAL);
+    if (!file.seek(static_cast<uint64_t>(to)))
+        return AVERROR(file.result().error ? file.result().error : EIO);
+    return to;
+}
+
 bool FfmpegVideoEncoder::open(const std::string& path, const VideoFormat& format) {
     routeFfmpegLog();
     abandon();
     failed_ = false;
     error_.clear();
     path_ = path;
-    temp_ = temporaryName(path);
     format_ = format;
     videoPts_ = audioPts_ = 0;
     pendingLeft_.clear();
@@ -81,14 +99,25 @@ bool FfmpegVideoEncoder::open(const std::string& path, const VideoFormat& format
     if (format.framesPerSecond <= 0 || format.sampleRate <= 0)
         return fail("the frame rate and the sample rate must be positive");
 
-    int code = avformat_alloc_output_context2(&output_, nullptr, "mp4", temp_.c_str());
+    // FFmpeg writes into our file; the name it is given is where its second pass
+    // (+faststart) reads back what it wrote.
+    if (!file_.open(path)) return fail(file_.result().sentence());
+    int code =
+        avformat_alloc_output_context2(&output_, nullptr, "mp4", file_.readablePath().c_str());
     if (code < 0 || !output_) return fail("FFmpeg has no MP4 writer", code);
     if (!openVideo() || !openAudio()) return false;
     packet_ = av_packet_alloc();
     if (!packet_) return fail("out of memory");
 
-    code = avio_open(&output_->pb, temp_.c_str(), AVIO_FLAG_WRITE);
-    if (code < 0) return fail("cannot write " + path_, code);
+    auto* buffer = static_cast<unsigned char*>(av_malloc(ioBufferSize));
+    if (buffer)
+        output_->pb =
+            avio_alloc_context(buffer, ioBufferSize, 1, this, nullptr, writePacket, seekPacket);
+    if (!output_->pb) {
+        av_free(buffer);
+        return fail("out of memory");
+    }
+    output_->flags |= AVFMT_FLAG_CUSTOM_IO;
     AVDictionary* options = nullptr;
     // The index at the front, so a player can start before it has the whole file.
     av_dict_set(&options, "movflags", "+faststart", 0);
@@ -191,10 +220,9 @@ bool FfmpegVideoEncoder::encode(AVCodecContext* codec, AVStream* stream, AVFrame
         av_packet_rescale_ts(packet_, codec->time_base, stream->time_base);
         packet_->stream_index = stream->index;
         code = av_interleaved_write_frame(output_, packet_); // takes the packet's data
-        if (code < 0) return fail("cannot write " + path_, code);
+        if (code < 0) return failWriting(code);
     }
-    if (output_->pb && output_->pb->error < 0)
-        return fail("cannot write " + path_, output_->pb->error);
+    if (output_->pb && output_->pb->error < 0) return failWriting(output_->pb->error);
     return true;
 }
 
@@ -252,39 +280,32 @@ bool FfmpegVideoEncoder::finish() {
               encode(video_, videoStream_, nullptr) && encode(audio_, audioStream_, nullptr);
     if (ok) {
         int code = av_write_trailer(output_);
-        if (code < 0) ok = fail("cannot finish " + path_, code);
+        if (code < 0)
+            ok = !file_.result().ok() ? failWriting(code) : fail("cannot finish " + path_, code);
     }
     if (ok) {
-        int code = avio_closep(&output_->pb);
-        if (code < 0) ok = fail("cannot write " + path_, code);
+        avio_flush(output_->pb);
+        if (output_->pb->error < 0) ok = failWriting(output_->pb->error);
     }
+    if (ok && !file_.commit()) ok = failWriting(0);
     if (!ok) {
         abandon();
         return false;
     }
     close();
-    std::error_code error;
-    std::filesystem::rename(temp_, path_, error);
-    if (error) {
-        fail("cannot put the video in place as " + path_ + ": " + error.message());
-        std::filesystem::remove(temp_, error);
-        return false;
-    }
-    temp_.clear();
     return true;
 }
 
 void FfmpegVideoEncoder::abandon() {
     close();
-    if (!temp_.empty()) {
-        std::error_code error;
-        std::filesystem::remove(temp_, error);
-        temp_.clear();
-    }
+    file_.abandon();
 }
 
 void FfmpegVideoEncoder::close() {
-    if (output_ && output_->pb) avio_closep(&output_->pb);
+    if (output_ && output_->pb) {
+        av_freep(&output_->pb->buffer);
+        avio_context_free(&output_->pb);
+    }
     if (output_) avformat_free_context(output_);
     output_ = nullptr;
     videoStream_ = audioStream_ = nullptr;

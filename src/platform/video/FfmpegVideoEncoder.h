@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ReplacingFile.h"
 #include "platform/video/VideoEncoder.h"
 
 #include <cstdint>
@@ -36,10 +37,15 @@ private:
     // Sends a frame (null: the end) and writes every packet the encoder has ready.
     bool encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame);
     bool fail(const std::string& what, int code = 0);
+    // A write that failed: the file's own reason where it has one.
+    bool failWriting(int code);
     void close();
+    // FFmpeg writes through these into file_.
+    static int writePacket(void* opaque, uint8_t* data, int size);
+    static int64_t seekPacket(void* opaque, int64_t offset, int whence);
 
     std::string path_;
-    std::string temp_;
+    ReplacingFile file_;
     VideoFormat format_;
     AVFormatContext* output_ = nullptr;
     AVCodecContext* video_ = nullptr;

@@ -7,11 +7,13 @@
 RecorderFileSink::RecorderFileSink(std::string path, std::shared_ptr<Summary> summary)
     : path_(std::move(path)), summary_(std::move(summary)) {
     if (!summary_) summary_ = std::make_shared<Summary>();
-    if (!file_.open(path_, "w")) {
-        dprintf("ERROR: RecorderFileSink cannot write %s", file_.temporaryPath().c_str());
+    if (!file_.open(path_)) {
+        summary_->result = file_.result();
+        dprintf("ERROR: RecorderFileSink: %s", file_.result().sentence().c_str());
         return;
     }
     ring_.resize(kRing);
+    open_ = true;
     writer_ = std::thread([this] { write(); });
 }
 
@@ -22,7 +24,7 @@ RecorderFileSink::~RecorderFileSink() {
 void RecorderFileSink::sendShort(uint8_t status, uint8_t data1, uint8_t data2, double dueSeconds,
                                  double sentSeconds) { // stream thread
     std::unique_lock lock(mutex_);
-    if (!file_.get() || closing_) return;
+    if (!open_ || closing_) return;
     // The writer keeps far ahead of any song; should it fall a whole ring behind, the
     // stream waits for it rather than lose a message.
     space_.wait(lock, [&] { return count_ < kRing || closing_; });
@@ -36,23 +38,36 @@ void RecorderFileSink::sendShort(uint8_t status, uint8_t data1, uint8_t data2, d
 
 void RecorderFileSink::write() { // writer thread
     char line[96];
+    std::string lines;
+    lines.reserve(kBuffer + sizeof line);
+    size_t pending = 0; // lines in the buffer
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [&] { return count_ > 0 || closing_; });
-        if (count_ == 0 && closing_) return;
-        RecorderOutputSink::Message m = ring_[head_];
-        head_ = (head_ + 1) % kRing;
-        --count_;
-        lock.unlock();
-        space_.notify_one();
-        RecorderOutputSink::formatLine(m, line, sizeof line);
-        bool ok = std::fputs(line, file_.get()) >= 0;
-        summary_->lateMs.push_back(std::fabs(m.sentMs - m.dueMs));
+        const bool last = count_ == 0 && closing_;
+        if (!last) {
+            RecorderOutputSink::Message m = ring_[head_];
+            head_ = (head_ + 1) % kRing;
+            --count_;
+            lock.unlock();
+            space_.notify_one();
+            RecorderOutputSink::formatLine(m, line, sizeof line);
+            lines += line;
+            ++pending;
+            summary_->lateMs.push_back(std::fabs(m.sentMs - m.dueMs));
+        } else {
+            lock.unlock();
+        }
+        // Written in large pieces; a failed write ends the file (later writes do nothing).
+        const bool flush = last || lines.size() >= kBuffer;
+        const bool ok = !flush || file_.write(lines);
         lock.lock();
-        if (ok)
-            ++summary_->messages;
-        else
-            failed_ = true;
+        if (flush && ok) summary_->messages += pending;
+        if (flush) {
+            lines.clear();
+            pending = 0;
+        }
+        if (last) return;
     }
 }
 
@@ -65,10 +80,11 @@ bool RecorderFileSink::close() {
     }
     wake_.notify_all();
     space_.notify_all();
-    if (writer_.joinable()) writer_.join();
-    if (!file_.get()) return false;
-    const bool ok = file_.commit(!failed_);
-    if (!ok) dprintf("ERROR: RecorderFileSink failed writing %s", path_.c_str());
+    if (!open_) return false;
+    writer_.join();
+    const bool ok = file_.commit();
+    if (!ok) dprintf("ERROR: RecorderFileSink: %s", file_.result().sentence().c_str());
+    summary_->result = file_.result();
     summary_->ok = ok;
     return ok;
 }

@@ -15,13 +15,14 @@
 // A recorder that streams its lines to a file as the messages are sent, so a song of
 // any size is kept whole in constant memory. The stream thread only puts each message
 // into a ring; a writer thread of its own formats and writes the lines (the format of
-// RecorderOutputSink::writeText). The file is written beside the target and renamed
-// over it when the sink closes, so a failed recording leaves no half file behind.
+// RecorderOutputSink::writeText). The file replaces the target only once the sink has
+// closed it complete (ReplacingFile), so a failed recording leaves no half file behind.
 class RecorderFileSink : public MidiOutputSink {
 public:
     // What a closed recording came to; shared, because the stream owns the sink.
     struct Summary {
         bool ok = false;            // every line written and the file in place
+        WriteResult result;         // why not
         size_t messages = 0;        // lines written
         std::vector<double> lateMs; // |sent - due| of each message
     };
@@ -32,7 +33,7 @@ public:
     RecorderFileSink& operator=(const RecorderFileSink&) = delete;
 
     // False, logged, when the file could not be created.
-    bool isOpen() const { return file_.get() != nullptr; }
+    bool isOpen() const { return open_; }
 
     void sendShort(uint8_t status, uint8_t data1, uint8_t data2, double dueSeconds,
                    double sentSeconds) override; // stream thread
@@ -43,7 +44,8 @@ public:
 
 private:
     static constexpr size_t kRing = 1 << 16;
-    void write(); // writer thread
+    static constexpr size_t kBuffer = 1 << 16; // bytes of lines written at once
+    void write();                              // writer thread
 
     std::string path_;
     std::shared_ptr<Summary> summary_;
@@ -55,8 +57,8 @@ private:
     std::vector<RecorderOutputSink::Message> ring_;
     size_t head_ = 0;
     size_t count_ = 0;
+    bool open_ = false; // set once, before the writer starts
     bool closing_ = false;
     bool closed_ = false;
-    bool failed_ = false;
     std::thread writer_;
 };

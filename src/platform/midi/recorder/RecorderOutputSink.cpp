@@ -1,10 +1,10 @@
 #include "platform/midi/recorder/RecorderOutputSink.h"
 
 #include "core/Log.h"
+#include "core/ReplacingFile.h"
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <thread>
 
 RecorderOutputSink::RecorderOutputSink(size_t capacity) : capacity_(capacity) {
@@ -67,24 +67,16 @@ void RecorderOutputSink::formatLine(const Message& m, char* out, size_t size) {
 
 bool RecorderOutputSink::writeText(const std::string& path) const {
     std::vector<Message> copy = messages();
-    std::string temp = path + ".tmp";
-    FILE* f = std::fopen(temp.c_str(), "w");
-    if (!f) {
-        dprintf("ERROR: RecorderOutputSink::writeText() cannot write %s", temp.c_str());
-        return false;
-    }
-    bool ok = true;
+    std::string text;
     char line[96];
     for (const Message& m : copy) {
         formatLine(m, line, sizeof line);
-        if (std::fputs(line, f) < 0) ok = false;
+        text += line;
     }
-    if (std::fclose(f) != 0) ok = false;
-    std::error_code ec;
-    if (ok) std::filesystem::rename(temp, path, ec);
-    if (!ok || ec) {
-        std::filesystem::remove(temp, ec);
-        dprintf("ERROR: RecorderOutputSink::writeText() failed writing %s", path.c_str());
+    ReplacingFile file;
+    const WriteResult written = file.replace(path, text);
+    if (!written) {
+        dprintf("ERROR: RecorderOutputSink::writeText() %s", written.sentence().c_str());
         return false;
     }
     if (dropped()) dprintf("RecorderOutputSink: %zu messages beyond capacity not kept", dropped());

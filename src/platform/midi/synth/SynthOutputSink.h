@@ -56,6 +56,8 @@ public:
     // Pull mode: the next frames of sound, left and right apart.
     void pull(float* left, float* right, size_t frames); // any thread
     uint64_t framesWritten() const { return wav_.frames(); }
+    // Why the file could not be written, after a failed open or finishFile.
+    const WriteResult& fileResult() const { return wav_.result(); }
     double rms() const; // of everything rendered into the file
 
     const std::string& soundFontPath() const { return soundFontPath_; }

@@ -38,26 +38,25 @@ void header(uint8_t (&h)[44], int sampleRate, uint32_t dataBytes) {
 
 bool WavWriter::open(const std::string& path, int sampleRate) {
     path_ = path;
-    if (!file_.open(path, "wb")) {
-        dprintf("ERROR: WavWriter cannot write %s", file_.temporaryPath().c_str());
-        return false;
-    }
-    uint8_t h[44];
-    header(h, sampleRate, 0);
-    failed_ = std::fwrite(h, 1, sizeof h, file_.get()) != sizeof h;
     frames_ = 0;
     sampleRate_ = sampleRate;
-    return !failed_;
+    uint8_t h[44];
+    header(h, sampleRate, 0);
+    if (!file_.open(path) || !file_.write(h, sizeof h)) {
+        dprintf("ERROR: WavWriter: %s", file_.result().sentence().c_str());
+        return false;
+    }
+    return true;
 }
 
 bool WavWriter::write(const float* stereo, size_t frames) {
-    if (!file_.get() || failed_) return false;
+    if (!file_.isOpen()) return false;
     if ((frames_ + frames) * 4 > kMaxDataBytes) {
         dprintf("ERROR: WavWriter %s: too long for a WAV file", path_.c_str());
-        failed_ = true;
+        file_.abandon();
         return false;
     }
-    uint8_t bytes[4096];
+    uint8_t bytes[16384];
     size_t samples = frames * 2;
     for (size_t done = 0; done < samples;) {
         size_t n = std::min(samples - done, sizeof bytes / 2);
@@ -67,10 +66,7 @@ bool WavWriter::write(const float* stereo, size_t frames) {
             put16(bytes + 2 * i,
                   static_cast<uint16_t>(static_cast<int16_t>(std::lround(c * 32767.0f))));
         }
-        if (std::fwrite(bytes, 1, 2 * n, file_.get()) != 2 * n) {
-            failed_ = true;
-            return false;
-        }
+        if (!file_.write(bytes, 2 * n)) return false;
         done += n;
     }
     frames_ += frames;
@@ -78,14 +74,15 @@ bool WavWriter::write(const float* stereo, size_t frames) {
 }
 
 bool WavWriter::finish() {
-    std::FILE* file = file_.get();
-    if (!file) return false;
+    if (!file_.isOpen()) {
+        if (!file_.result().ok())
+            dprintf("ERROR: WavWriter: %s", file_.result().sentence().c_str());
+        return false;
+    }
     uint8_t h[44];
     header(h, sampleRate_, static_cast<uint32_t>(frames_ * 4));
-    const bool written = !failed_ && std::fseek(file, 0, SEEK_SET) == 0 &&
-                         std::fwrite(h, 1, sizeof h, file) == sizeof h;
-    if (!file_.commit(written)) {
-        dprintf("ERROR: WavWriter failed writing %s", path_.c_str());
+    if (!file_.seek(0) || !file_.write(h, sizeof h) || !file_.commit()) {
+        dprintf("ERROR: WavWriter: %s", file_.result().sentence().c_str());
         return false;
     }
     return true;

@@ -7,8 +7,8 @@
 #include <string>
 
 // Writes interleaved stereo float samples as a 16-bit PCM WAV file while they are made,
-// so memory does not grow with the length. The file is written beside the target and
-// renamed over it by finish(), so a failed render leaves the old file alone.
+// so memory does not grow with the length. The file replaces the target only once
+// finish() has it complete (ReplacingFile), so a failed render leaves the old file alone.
 class WavWriter {
 public:
     WavWriter() = default;
@@ -20,11 +20,12 @@ public:
     bool finish();                                      // false, logged
 
     uint64_t frames() const { return frames_; }
+    // Why the file could not be written.
+    const WriteResult& result() const { return file_.result(); }
 
 private:
     std::string path_;
-    ReplacingFile file_; // an unfinished file is removed with the writer
+    ReplacingFile file_; // an unfinished file is dropped with the writer
     uint64_t frames_ = 0;
     int sampleRate_ = 0;
-    bool failed_ = false;
 };
