@@ -162,9 +162,8 @@ void Log::close() {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     const std::filesystem::path path = folder / "kivlog.txt";
-    if (!writeLog(path.c_str()))
-        std::fprintf(stderr, "orvanel: cannot write the log %s: %s\n", path.c_str(),
-                     error ? error.message().c_str() : std::strerror(errno));
+    const WriteResult written = writeLog(path.c_str());
+    if (!written) std::fprintf(stderr, "orvanel: %s\n", written.sentence().c_str());
 }
 
 size_t Log::writeLines(std::FILE* out, size_t from) const {
