@@ -8,6 +8,7 @@
 #include "midi/MidiObject.h"
 #include "platform/Platform.h"
 #include "platform/ResourceIds.h"
+#include "platform/midi/MidiPlatform.h"
 #include "render/ColorManager.h"
 #include "render/RealTimeRenderingThread.h"
 #include "render/ViewManager.h"
@@ -62,6 +63,9 @@ void Application::init(void* instance, int showCommand, const char* commandLine)
     dprintf("%s  %s starting (built %s %s)", appTitle, timeOfDay().c_str(), __DATE__, __TIME__);
 
     loadSettings();
+    // Told on a device's thread; the devices are closed on ours.
+    midiPlatform().setDeviceLostHandler(
+        [this] { platform().runOnUiThread([this] { closeLostDevices(); }); });
     midiObject.init();
     midiManager.init();
     viewManager.load();
@@ -105,6 +109,16 @@ void Application::init(void* instance, int showCommand, const char* commandLine)
         if (result.kind != LoadResult::Kind::Loaded)
             platform().runOnUiThread([this, result] { fileStateManager.reportLoad(result); });
     }
+}
+
+void Application::closeLostDevices() {
+    ModeManager::Mode mode = modeManager.get();
+    bool live = mode == ModeManager::LIVEPLAY || mode == ModeManager::LIVEPLAYPAUSE;
+    if ((midiObject.outputLost() && transport.isPlaying()) || (midiObject.inputLost() && live))
+        transport.stop();
+    for (const std::string& text : midiManager.closeLostDevices())
+        mainWindow.showStatus(text);
+    upcall(upcalls.updateChecks);
 }
 
 int Application::run() {
@@ -152,6 +166,7 @@ std::filesystem::path Application::settingsFile() const {
 
 void Application::close() {
     stopThreads();
+    midiPlatform().setDeviceLostHandler(nullptr);
 
     mainWindow.savePlacement();
     libraryLog.summarize();

@@ -59,6 +59,10 @@ public:
     void close();
     // The loader's dumps go into folder (the player's --dumps); call before init.
     void requestDumps(const std::string& folder) { dumpFolder_ = folder; }
+    // A device that stopped working by itself (its JACK server went away) is closed:
+    // what plays to it or records from it stops, the take is kept, and the status bar
+    // and the log say so. UI thread.
+    void closeLostDevices();
     // kivcfg.txt in the config folder.
     std::filesystem::path settingsFile() const;
 

@@ -84,6 +84,33 @@ void MidiManager::refreshDevices() {
     }
 }
 
+std::vector<std::string> MidiManager::closeLostDevices() {
+    std::vector<std::string> told;
+    auto close = [&](const char* side, const char* name, const char* why) {
+        std::string device = name ? name : "";
+        dprintf("MIDI %s device %s: %s; closed", side, device.c_str(), why);
+        told.push_back(std::string("MIDI ") + side + " " + device + " closed: " + why);
+    };
+    if (outOpen)
+        if (const char* why = midiObject_.outputLost()) {
+            close("Out",
+                  outDevice < midiObject_.getNumOutDevices() ? midiObject_.outName(outDevice)
+                                                             : nullptr,
+                  why);
+            midiObject_.setOut(outDevice, false);
+            outOpen = 0;
+            outDevice = NO_DEVICE;
+        }
+    if (inOpen)
+        if (const char* why = midiObject_.inputLost()) {
+            close("In", midiObject_.inName(inDevice), why);
+            midiObject_.setIn(0, nullptr);
+            inOpen = 0;
+            inDevice = NO_DEVICE;
+        }
+    return told;
+}
+
 void MidiManager::selectIn(uint32_t index) {
     midiObject_.setIn(0, nullptr);
     const char* name = midiObject_.inName(index);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class Configuration;
 class ModeManager;
@@ -24,6 +25,10 @@ public:
     // Reads the device lists again (a device plugged in since shows up); the open
     // devices stay open under their new indices, and one that is gone is closed.
     void refreshDevices();
+    // Closes an open device that stopped working by itself (its JACK server went away):
+    // no output or input until the user chooses one again. Gives one sentence for the
+    // user for each device closed. UI thread.
+    std::vector<std::string> closeLostDevices();
     void selectIn(uint32_t index);
     void selectOut(uint32_t index);
     uint32_t getInDevice() const { return inDevice; }

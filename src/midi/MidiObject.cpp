@@ -231,6 +231,16 @@ MidiStreamEvent MidiObject::queuedEvent(uint32_t index) {
     return segments[currentSegment].eventAt(index);
 }
 
+const char* MidiObject::outputLost() {
+    MutexLock guard(lock_);
+    return stream ? stream->sink().lostReason() : nullptr;
+}
+
+const char* MidiObject::inputLost() {
+    MutexLock guard(lock_);
+    return inPort ? inPort->lostReason() : nullptr;
+}
+
 MidiOutputSink* MidiObject::outputSink() {
     MutexLock guard(lock_);
     return stream ? &stream->sink() : nullptr;

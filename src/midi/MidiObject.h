@@ -86,6 +86,10 @@ public:
     bool segmentsDone() EXCLUDES(lock_);
     // The event at index of the segment being filled; zero beyond its end. Any thread.
     MidiStreamEvent queuedEvent(uint32_t index) EXCLUDES(lock_);
+    // Why the open output or input stopped working by itself ("the JACK server stopped"),
+    // or null while it works or none is open. Any thread.
+    const char* outputLost() EXCLUDES(lock_);
+    const char* inputLost() EXCLUDES(lock_);
     // The sink of the open stream, or null; for tools that read what it made.
     MidiOutputSink* outputSink() EXCLUDES(lock_);
 

@@ -155,6 +155,19 @@ std::string Platform::windowText(WindowHandle window) const {
     return r ? r->title : std::string();
 }
 
+bool Platform::setStatusText(WindowHandle window, const char* text) {
+    WindowRecord* r = record(window);
+    if (!r) return false;
+    r->status = text ? text : "";
+    statusChanged(*r);
+    return true;
+}
+
+std::string Platform::statusText(WindowHandle window) const {
+    WindowRecord* r = record(window);
+    return r ? r->status : std::string();
+}
+
 bool Platform::getClientRect(WindowHandle window, Rect& rect) const {
     WindowRecord* r = record(window);
     return r && clientRectNative(*r, rect);

@@ -100,6 +100,9 @@ public:
     bool isWindow(WindowHandle window) const;
     bool setWindowText(WindowHandle window, const char* text);
     std::string windowText(WindowHandle window) const;
+    // The message in a top-level window's status bar, until the next one.
+    bool setStatusText(WindowHandle window, const char* text);
+    std::string statusText(WindowHandle window) const;
     bool getClientRect(WindowHandle window, Rect& rect) const;
     bool getWindowPlacement(WindowHandle window, WindowPlacement& placement) const;
     bool moveWindow(WindowHandle window, int x, int y, int width, int height, bool repaint);
@@ -192,6 +195,7 @@ protected:
     virtual void destroyNative(WindowRecord& record) = 0;
     virtual void showNative(WindowRecord& record, int command) = 0;
     virtual void titleChanged(WindowRecord& record) = 0;
+    virtual void statusChanged(WindowRecord& /*record*/) {}
     virtual bool clientRectNative(const WindowRecord& record, Rect& rect) const = 0;
     virtual bool placementNative(const WindowRecord& record, WindowPlacement& placement) const = 0;
     virtual bool moveNative(WindowRecord& record, int x, int y, int width, int height) = 0;

@@ -14,6 +14,7 @@
 struct WindowRecord : WindowObject {
     std::string className;
     std::string title;
+    std::string status; // the status bar's message; a top-level window's
     uint32_t style = 0;
     WindowProcedure procedure = nullptr;
     DialogProcedure dialogProcedure = nullptr; // set for dialogs

@@ -70,14 +70,19 @@ void runOffline(Application& app) {
 }
 
 // Runs the player's frame loop without a window: one update every 10 ms until the run
-// has ended.
-void runUntilCommandMode(Application& app) {
+// has ended, or its output stopped working by itself (then stopped; the reason).
+const char* runUntilCommandMode(Application& app) {
     auto next = std::chrono::steady_clock::now();
     while (app.transport.mode() != ModeManager::COMMAND && !app.appState.isFatalError()) {
         next += std::chrono::milliseconds(10);
         std::this_thread::sleep_until(next);
+        if (const char* lost = app.midiObject.outputLost()) {
+            app.transport.stop();
+            return lost;
+        }
         app.midiRun.update();
     }
+    return nullptr;
 }
 
 // Lateness of the sends: the 99th percentile and the largest, in milliseconds.
@@ -216,11 +221,12 @@ int runPlay(Application& app, QCommandLineParser& parser, const QStringList& arg
     const double start = app.transport.position();
     app.transport.play();
     double played = 0.0;
+    const char* lost = nullptr;
     if (offline) {
         runOffline(app);
         played = std::max(0.0, app.midiPlayback.getFeedTime() - start);
     } else {
-        runUntilCommandMode(app);
+        lost = runUntilCommandMode(app);
         // The run ends at the first frame past its end; what was played ends there.
         played = std::max(0.0, std::min(app.midiRun.getSongTime(), app.midiRun.getEndSongTime()) -
                                    start);
@@ -228,6 +234,10 @@ int runPlay(Application& app, QCommandLineParser& parser, const QStringList& arg
     ToolSession::afterOperation(app);
 
     int status = 0;
+    if (lost) {
+        std::fprintf(stderr, "orvanel-tool play: %s\n", lost);
+        status = 1;
+    }
     if (parser.isSet("wav")) {
         // Once the stop's note-offs have reached the synthesizer, what rings on is the tail.
         while (!app.midiObject.isStreamIdle())

@@ -113,6 +113,10 @@ void MainWindow::updateTitle() {
     setTitleSuffix(suffix.c_str());
 }
 
+void MainWindow::showStatus(const std::string& text) {
+    if (hwnd) platform().setStatusText(hwnd, text.c_str());
+}
+
 void MainWindow::setScrollPosition(double fraction) {
     if (!hwnd || !std::isfinite(fraction)) return;
     double position = std::floor(scrollMax * fraction);

@@ -99,6 +99,8 @@ public:
     // The title for the song in the store: " -- " and its file name, " [Read-only]" when
     // it may not be written; the bare title without a song.
     void updateTitle();
+    // A short message for the user in the status bar, until the next one.
+    void showStatus(const std::string& text);
     // The close request (window close box): asks "Save changes?" for an edited song, then
     // destroys the window, which ends the program.
     void closeRequest();

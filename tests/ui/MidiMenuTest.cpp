@@ -10,6 +10,7 @@
 #include "midi/MidiRun.h"
 #include "midi/ModeManager.h"
 #include "platform/ResourceIds.h"
+#include "platform/midi/MidiPlatform.h"
 #include "platform/midi/synth/SynthOutputSink.h"
 #include "render/ScopeManager.h"
 #include "song/KivData.h"
@@ -223,4 +224,44 @@ TEST_F(MidiMenuTest, SoundFontIsChosenKeptAndAnUnusableOneRefused) {
         EXPECT_EQ(std::string(configuration.getString("midiManager.soundFont")), good);
         EXPECT_EQ(midiManager.getSoundFont(), good);
     }
+}
+
+// A JACK server that stops under the open devices: the handler set at start-up brings
+// the news to the UI loop; playback stops, both devices close with a log line and a
+// status-bar message each, and the built-in synthesizer plays at once when chosen.
+TEST_F(MidiMenuTest, DevicesWhoseServerStopsAreClosedAndPlaybackGoesOnElsewhere) {
+    midiPlatform().setDeviceLostHandler(
+        [this] { platform().runOnUiThread([this] { app.closeLostDevices(); }); });
+    loadSong();
+    command(outItem(0)); // "Port A"
+    command(IDM_PLAY_PAUSE);
+    ASSERT_EQ(modeManager.get(), ModeManager::PLAY);
+
+    midi->devices().loseOpenDevices();
+    pumpUi();
+    EXPECT_EQ(modeManager.get(), ModeManager::COMMAND);
+    EXPECT_FALSE(midiManager.isOutOpen());
+    EXPECT_FALSE(midiManager.isInOpen());
+    EXPECT_FALSE(checked(outItem(0)));
+    EXPECT_TRUE(logHas("MIDI Out device Port A: the JACK server stopped; closed"));
+    EXPECT_TRUE(logHas("MIDI In device Keys: the JACK server stopped; closed"));
+    EXPECT_EQ(platform().statusText(window()), "MIDI In Keys closed: the JACK server stopped");
+
+    command(outItem(1)); // the built-in synthesizer
+    EXPECT_TRUE(midiManager.isOutOpen());
+    command(IDM_PLAY_PAUSE);
+    EXPECT_EQ(modeManager.get(), ModeManager::PLAY);
+    midiPlatform().setDeviceLostHandler(nullptr);
+}
+
+TEST_F(MidiMenuTest, ATakeIsKeptWhenItsInputsServerStops) {
+    command(IDM_LIVE_PLAY);
+    ASSERT_TRUE(midi->devices().inject(0x90, 60, 100, clockSeconds()));
+    pumpUi();
+    midi->devices().loseOpenDevices();
+    app.closeLostDevices();
+    EXPECT_EQ(modeManager.get(), ModeManager::COMMAND);
+    EXPECT_FALSE(midiManager.isInOpen());
+    EXPECT_EQ(kivData.size(), 1u);
+    EXPECT_TRUE(fileStateManager.isEdited()) << "the take waits to be saved";
 }

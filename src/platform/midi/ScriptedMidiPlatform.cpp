@@ -5,26 +5,38 @@
 
 #include <algorithm>
 
+namespace {
+const char* kLostReason = "the JACK server stopped";
+}
+
 class ScriptedMidiPlatform::Input : public MidiInputPort {
 public:
-    explicit Input(ScriptedMidiPlatform& owner) : owner_(owner) { ++owner_.openInputs_; }
+    Input(ScriptedMidiPlatform& owner, std::shared_ptr<std::atomic<bool>> lost)
+        : owner_(owner), lost_(std::move(lost)) {
+        ++owner_.openInputs_;
+    }
     ~Input() override { --owner_.openInputs_; }
+    const char* lostReason() const override { return lost_->load() ? kLostReason : nullptr; }
 
 private:
     ScriptedMidiPlatform& owner_;
+    std::shared_ptr<std::atomic<bool>> lost_;
 };
 
 class ScriptedMidiPlatform::Output : public MidiOutputSink {
 public:
-    explicit Output(std::shared_ptr<RecorderOutputSink> r) : recorder_(std::move(r)) {}
+    Output(std::shared_ptr<RecorderOutputSink> r, std::shared_ptr<std::atomic<bool>> lost)
+        : recorder_(std::move(r)), lost_(std::move(lost)) {}
     void sendShort(uint8_t status, uint8_t data1, uint8_t data2, double due,
                    double sent) override { // stream thread
-        recorder_->sendShort(status, data1, data2, due, sent);
+        if (!lost_->load()) recorder_->sendShort(status, data1, data2, due, sent);
     }
     double timeScale() const override { return recorder_->timeScale(); }
+    const char* lostReason() const override { return lost_->load() ? kLostReason : nullptr; }
 
 private:
     std::shared_ptr<RecorderOutputSink> recorder_;
+    std::shared_ptr<std::atomic<bool>> lost_;
 };
 
 void ScriptedMidiPlatform::setDevices(std::vector<std::string> inputs,
@@ -41,16 +53,22 @@ std::unique_ptr<MidiOutputSink> ScriptedMidiPlatform::openOutput(unsigned index)
     if (index >= outputs_.size() || fails(outputs_[index])) return nullptr;
     recorder_ = std::make_shared<RecorderOutputSink>();
     recorder_->setTimeScale(timeScale_);
-    return std::make_unique<Output>(recorder_);
+    return std::make_unique<Output>(recorder_, lost_);
 }
 
 std::unique_ptr<MidiInputPort> ScriptedMidiPlatform::openInput(unsigned index) {
     if (index >= inputs_.size() || fails(inputs_[index])) return nullptr;
-    return std::make_unique<Input>(*this);
+    return std::make_unique<Input>(*this, lost_);
 }
 
 bool ScriptedMidiPlatform::inject(uint8_t status, uint8_t data1, uint8_t data2, double arrival) {
     if (openInputs_ <= 0) return false;
     midiInputHandOver.push(status, data1, data2, arrival);
     return true;
+}
+
+void ScriptedMidiPlatform::loseOpenDevices() {
+    lost_->store(true);
+    lost_ = std::make_shared<std::atomic<bool>>(false);
+    if (deviceLostHandler()) deviceLostHandler()();
 }

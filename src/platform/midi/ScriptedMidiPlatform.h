@@ -31,6 +31,9 @@ public:
     // Delivers one message as the open input's device thread would; any thread.
     // Ignored while no input is open.
     bool inject(uint8_t status, uint8_t data1, uint8_t data2, double arrival);
+    // The open devices stop working as when their JACK server stops, and the
+    // device-lost handler is told; devices opened later work. Any thread.
+    void loseOpenDevices();
 
 private:
     class Input;
@@ -43,4 +46,6 @@ private:
     std::shared_ptr<RecorderOutputSink> recorder_;
     double timeScale_ = 1.0;
     std::atomic<int> openInputs_{0};
+    // Shared with the devices opened since the last loseOpenDevices().
+    std::shared_ptr<std::atomic<bool>> lost_ = std::make_shared<std::atomic<bool>>(false);
 };

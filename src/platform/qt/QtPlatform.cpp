@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QSurfaceFormat>
 #include <QVBoxLayout>
 
@@ -225,6 +226,13 @@ void QtPlatform::titleChanged(WindowRecord& record) {
         q.dialog->setWindowTitle(title);
     else if (q.top)
         q.top->setWindowTitle(title);
+}
+
+void QtPlatform::statusChanged(WindowRecord& record) {
+    QtRecord& q = qt(record);
+    // The bar is made with the first message, so a window that never had one keeps its
+    // whole client area.
+    if (q.top) q.top->statusBar()->showMessage(QString::fromLocal8Bit(record.status.c_str()));
 }
 
 bool QtPlatform::clientRectNative(const WindowRecord& record, Rect& rect) const {

@@ -11,7 +11,7 @@ trap 'exit 1' TERM INT HUP
 jackStop() {
     [ -n "$JACK_PID" ] || return 0
     kill "$JACK_PID" 2> /dev/null
-    wait "$JACK_PID" 2> /dev/null
+    wait "$JACK_PID" 2> /dev/null || true # its exit status is not ours
     JACK_PID=""
 }
 

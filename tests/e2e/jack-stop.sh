@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# A JACK server that goes away under an open port. The tool's `play --device` to a
+# JACK port ends with exit 1 and "the JACK server stopped" (the time it took is
+# printed); the player under Xvfb, playing to a JACK port, goes on running, closes the
+# output with a log line (and a status-bar message), and plays to the built-in
+# synthesizer as soon as it is chosen in the MIDI menu.
+#
+# Usage: jack-stop.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+
+BUILD=$(cd "$1" && pwd)
+PLAYER="$BUILD/orvanel"
+TOOL="$BUILD/orvanel-tool"
+. "$(dirname "$0")/lib/common.sh"
+. "$(dirname "$0")/lib/jack.sh"
+command -v jackd > /dev/null || jackStart # skips
+e2eStart
+e2eAtExit 'kill $(jobs -p) 2> /dev/null; jackStop'
+
+dumpReceived() { [ -s dump.txt ]; }
+startDump() {
+    rm -f dump.txt
+    jack_midi_dump -a dump > dump.txt 2> /dev/null &
+    jackWaitPort dump:input
+}
+
+# The tool: the whole demo song to the port, the server stopped once messages arrive.
+jackStart "$WORK/jackd.log"
+startDump
+"$TOOL" play "$BUILD/demo.mid" --device dump:input > tool.out 2> tool.err &
+tool=$!
+waitUntil dumpReceived || fail "nothing arrived at the port"
+stopped=$(date +%s%N)
+jackStop
+status=0
+end=$((SECONDS + 10))
+while kill -0 "$tool" 2> /dev/null; do
+    [ "$SECONDS" -lt "$end" ] || fail "play --device went on after the server stopped"
+    sleep 0.01
+done
+wait "$tool" || status=$?
+ended=$(date +%s%N)
+[ "$status" -eq 1 ] || { cat tool.err; fail "play --device: exit status $status, expected 1"; }
+grep -qx "orvanel-tool play: the JACK server stopped" tool.err || {
+    cat tool.err
+    fail "play --device did not say the server stopped"
+}
+echo "jack-stop: play --device ended $(((ended - stopped) / 1000000)) ms after the server was stopped"
+
+# The player, its output stored as the JACK port.
+jackStart "$WORK/jackd2.log"
+startDump
+mkdir -p "$(dirname "$KIVCFG")"
+echo "midiManager.outDevice tString dump:input" > "$KIVCFG"
+startPlayer "^Orvanel Player" "$BUILD/demo.mid"
+xdotool key space
+waitUntil dumpReceived || fail "the player sent nothing to the JACK port"
+jackStop
+# Playback stops: the picture comes to rest.
+settledShot stopped
+kill -0 "$PID" 2> /dev/null || fail "the player ended when the server stopped"
+# MIDI > MIDI Out: its one entry now is the built-in synthesizer. MIDI is the menu
+# before Help: from File, two to the left.
+focusMain
+keys alt+f Left Left Down Right Return
+xdotool key space
+waitChange stopped playing "playing to the synthesizer"
+xdotool key space
+focusMain
+keys alt+f x
+finish
+grep -q "JACK: the JACK server stopped" "$KIVLOG" || fail "the log does not say the server stopped"
+grep -q "MIDI Out device dump:input: the JACK server stopped; closed" "$KIVLOG" ||
+    fail "the output was not closed"
+grep -q "Built-in Synthesizer" "$KIVCFG" || fail "the synthesizer was not chosen"
+echo "PASS"
