@@ -24,12 +24,10 @@ namespace {
 constexpr double NOTE_SPACING = 0.01; // 100 notes a second
 constexpr double NOTE_LENGTH = 0.5;   // about 50 notes sounding at any moment
 
-// Writes the song through the store's own insertion path and loads it into the scope
+// Builds the song through the readers' builder and loads it into the scope
 // as a song load does.
 void buildSong(Application& app, int64_t notes, double scopeWidth) {
     insertNoteGrid(app.kivData, notes, NOTE_SPACING, NOTE_LENGTH);
-    app.kivData.highestPitch = 83;
-    app.kivData.lowestPitch = 36;
     app.scopeManager.setScopeDuration(scopeWidth);
     app.scopeManager.setStaticScope();
 }

@@ -14,11 +14,11 @@ struct Upcalls;
 
 // What ScopeManager::nearestNote found under a point of the piano roll.
 struct NoteHit {
-    KivEvent* note = nullptr; // nearest note-on, null when none
-    bool sounding = false;    // isSoundingAt(note, scopeMidTime_)
-    double x = 0.5;           // nearest point of the note, fraction of the scope span
-    double y = 0.5;           // nearest point of the note, caller's vertical units
-    double distance = 2.0;    // from the query point to that point
+    const KivEvent* note = nullptr; // nearest note-on, null when none
+    bool sounding = false;          // isSoundingAt(note, scopeMidTime_)
+    double x = 0.5;                 // nearest point of the note, fraction of the scope span
+    double y = 0.5;                 // nearest point of the note, caller's vertical units
+    double distance = 2.0;          // from the query point to that point
 };
 
 // The scope: the stretch of song time the displays show, and the notes that fall into

@@ -1,35 +1,68 @@
-// The store: insertion, ordering and navigation.
 #include "song/KivData.h"
-#include "song/SongObserver.h"
+#include "core/MidiConstants.h"
 
 #include "core/Log.h"
 #include "core/Upcalls.h"
+#include "song/KivdatReader.h"
+#include "song/KivxReader.h"
+#include "song/KivxWriter.h"
 #include "song/PartManager.h"
+#include "song/SmfReader.h"
+#include "song/SongBuilder.h"
+#include "song/SongObserver.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <unistd.h>
+
+KivData::~KivData() {
+    // Dumps under way read the events.
+    dumps_.finish();
+}
 
 bool KivData::insert(KivEvent* event) {
     if (std::isnan(event->time)) {
         dprintf("ERROR: KivData::insert() event time is not a number");
         return false;
     }
-    // Appending in time order keeps list_ ordered; anything else is merged in at the
-    // next read, so a reader that stores events out of order costs n log n, not n^2.
-    bool inOrder =
-        sortedCount_ == list_.size() && (list_.empty() || !(event->time < list_.back()->time));
-    list_.push_back(event);
-    if (inOrder) sortedCount_ = list_.size();
+    // Recorded events come in time order, but for the note-offs of released keys, which
+    // go back to the last frame the key was held.
+    auto byTime = [](double t, const KivEvent* e) { return t < e->time; };
+    list_.insert(std::upper_bound(list_.begin(), list_.end(), event->time, byTime), event);
     return true;
 }
 
-void KivData::sortUnsorted() {
-    auto byTime = [](const KivEvent* a, const KivEvent* b) { return a->time < b->time; };
-    auto middle = list_.begin() + std::ptrdiff_t(sortedCount_);
-    // Both steps are stable: equal times stay in insertion order.
-    std::stable_sort(middle, list_.end(), byTime);
-    std::inplace_merge(list_.begin(), middle, list_.end(), byTime);
-    sortedCount_ = list_.size();
+void KivData::adopt(SongBuilder& song) {
+    timeBase_ = song.timeBase_;
+    if (song.tempo_) tempo_ = *song.tempo_;
+    highestPitch_ = std::max(highestPitch_, song.highestPitch_);
+    lowestPitch_ = std::min(lowestPitch_, song.lowestPitch_);
+    if (song.incomplete_) {
+        if (!incomplete_) incompleteReason_ = song.incompleteReason_;
+        incomplete_ = true;
+        for (size_t line : song.skippedLines_)
+            if (skippedLines_.size() < maxSkippedLines &&
+                (skippedLines_.empty() || skippedLines_.back() < line))
+                skippedLines_.push_back(line);
+    }
+    if (song.events_.size() > 0) songPools_.push_back(std::move(song.events_));
+    if (list_.empty()) {
+        list_ = std::move(song.list_);
+    } else {
+        // After every stored event of equal time, as if inserted one by one.
+        const auto middle = std::ptrdiff_t(list_.size());
+        list_.insert(list_.end(), song.list_.begin(), song.list_.end());
+        std::inplace_merge(list_.begin(), list_.begin() + middle, list_.end(),
+                           [](const KivEvent* x, const KivEvent* y) { return x->time < y->time; });
+    }
+    song.list_.clear();
+    hint_.store(0, std::memory_order_relaxed);
+    current_ = list_.empty() ? nullptr : list_.front();
+    if (!list_.empty()) {
+        songStart_ = list_.front()->time;
+        songEnd_ = list_.back()->time;
+    }
 }
 
 size_t KivData::lowerBound(double t) const {
@@ -45,7 +78,6 @@ size_t KivData::upperBound(double t) const {
 }
 
 size_t KivData::locate(const KivEvent* me, bool& keyFound) {
-    ensureSorted();
     size_t n = list_.size();
     size_t hint = hint_.load(std::memory_order_relaxed);
     if (hint < n && list_[hint] == me) {
@@ -61,12 +93,10 @@ size_t KivData::locate(const KivEvent* me, bool& keyFound) {
 }
 
 KivEvent* KivData::first() {
-    ensureSorted();
     return list_.empty() ? nullptr : list_.front();
 }
 
 KivEvent* KivData::last() {
-    ensureSorted();
     return list_.empty() ? nullptr : list_.back();
 }
 
@@ -126,21 +156,16 @@ double KivData::firstNoteOnTime() {
     return event ? event->time : 0.0;
 }
 
-// The cursors of the range queries are kept as the store's interface has them, but
-// the answers come from a binary search: the same events, in logarithmic time
-// whatever the cursor holds.
+// The range queries search: the same events a walk from a cursor reaches, in
+// logarithmic time.
 
 KivEvent* KivData::firstEventInRange(double t1, double t2) {
-    ensureSorted();
     size_t i = lowerBound(t1);
-    KivEvent* result = nullptr;
-    if (i < list_.size() && !(list_[i]->time > t2)) result = list_[i];
-    rangeCursor = result;
-    return result;
+    if (i < list_.size() && !(list_[i]->time > t2)) return list_[i];
+    return nullptr;
 }
 
 KivEvent* KivData::firstEventAtOrAfter(double t) {
-    ensureSorted();
     if (list_.empty()) return nullptr;
     if (list_.front()->time > t) return list_.front();
     if (list_.back()->time < t) return nullptr;
@@ -153,30 +178,27 @@ KivEvent* KivData::firstEventAtOrAfter(double t) {
 }
 
 KivEvent* KivData::lastEventInRange(double t1, double t2) {
-    ensureSorted();
     size_t end = upperBound(t2); // events before end have time <= t2
     if (end == 0) return nullptr;
     size_t from = lowerBound(t1);
     if (from >= list_.size()) return nullptr;
     // With nothing in [t1, t2], the first event after t1 is the answer.
-    KivEvent* result = from < end ? list_[end - 1] : list_[from];
-    lastRangeCursor = result;
-    return result;
+    return from < end ? list_[end - 1] : list_[from];
 }
 
 KivEvent* KivData::nearestNoteOn(double t) {
-    if (!current) return nullptr;
+    if (!current_) return nullptr;
     bool keyFound = false;
-    size_t ci = locate(current, keyFound);
+    size_t ci = locate(current_, keyFound);
     if (ci == NOT_FOUND) {
-        dprintf("ERROR: unable to find me time %02.8f", current->time);
+        dprintf("ERROR: unable to find me time %02.8f", current_->time);
         return nullptr;
     }
-    KivEvent* before = current;
-    KivEvent* after = current;
-    if (current->time > t) {
+    KivEvent* before = current_;
+    KivEvent* after = current_;
+    if (current_->time > t) {
         // The last note-on at or before t; when there is none, the walk back from
-        // current ends at the earliest note-on before it.
+        // current_ ends at the earliest note-on before it.
         size_t j = upperBound(t);
         while (j > 0 && !isNoteOnAt(j - 1))
             --j;
@@ -189,7 +211,7 @@ KivEvent* KivData::nearestNoteOn(double t) {
                     break;
                 }
         }
-    } else if (current->time < t) {
+    } else if (current_->time < t) {
         size_t j = lowerBound(t);
         while (j < list_.size() && !isNoteOnAt(j))
             ++j;
@@ -204,62 +226,203 @@ KivEvent* KivData::nearestNoteOn(double t) {
         }
     }
     KivEvent* result = (after->time - t) <= (t - before->time) ? after : before;
-    current = result;
+    current_ = result;
     return result;
 }
 
 void KivData::clear() {
     // Dumps under way read the events; the last song's are written whole.
-    finishDumps();
-    pending_ = PendingDumps();
+    dumps_.discard();
     // A pending note-off must not outlive the note-on it points to.
-    pendingNoteOff.clear();
-    // Nor the window's note under the pointer.
-    fileName.clear();
+    pendingNoteOff_.clear();
+    fileName_.clear();
     parts_.clear();
     observer_.songCleared();
     list_.clear();
     list_.shrink_to_fit();
-    sortedCount_ = 0;
     pool_.clear();
     songPools_.clear();
-    std::vector<uint32_t>().swap(scratch_);
     hint_.store(0, std::memory_order_relaxed);
-    current = nullptr;
-    rangeCursor = nullptr;
-    lastRangeCursor = nullptr;
-    highestPitch = 0;
-    lowestPitch = 127;
-    songStart = 0.0;
-    songEnd = 0.0;
+    current_ = nullptr;
+    highestPitch_ = 0;
+    lowestPitch_ = 127;
+    songStart_ = 0.0;
+    songEnd_ = 0.0;
     incomplete_ = false;
     incompleteReason_.clear();
     skippedLines_.clear();
 }
 
-void KivData::markIncomplete(const std::string& why) {
-    if (!incomplete_) incompleteReason_ = why;
-    incomplete_ = true;
-}
-
-void KivData::markSkippedLine(size_t line, const std::string& why) {
-    markIncomplete(why);
-    if (skippedLines_.size() < maxSkippedLines &&
-        (skippedLines_.empty() || skippedLines_.back() < line))
-        skippedLines_.push_back(line);
-}
-
 void KivData::reset() {
     clear();
-    deferDumps_ = false;
-    pendingNoteOff.clear();
-    timeDivisionMethod = 0;
-    ticksPerQuarter = 0.0;
-    secondsPerQuarter = 0.0;
-    secondsPerTick = 0.0;
-    tempo = 0.0;
-    legacyRecords.clear();
-    legacySettings.reset();
-    dumpDirectory_.clear();
+    dumps_.reset();
+    timeBase_ = TimeBase();
+    tempo_ = 0.0;
+    legacyRecords_.clear();
+    legacySettings_.reset();
     fileType_ = FT_NONE;
+}
+
+int KivData::fileTypeOf(const std::string& name) {
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return FT_NONE;
+    std::string extension = name.substr(dot);
+    std::string lower = extension;
+    for (char& c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == ".mid" || lower == ".midi") return FT_MIDI;
+    if (lower == ".kivdat") return FT_KIVDAT;
+    if (lower == ".kivx") return FT_KIVX;
+    dprintf("ERROR: extension is '%s'", extension.c_str());
+    return FT_OTHER;
+}
+
+void KivData::stripQuotes(std::string& name) {
+    while (!name.empty()) {
+        if (name.front() == '"')
+            name.erase(0, 1);
+        else if (name.back() == '"')
+            name.pop_back();
+        else
+            break;
+    }
+}
+
+LoadResult KivData::load(std::string name) {
+    clear();
+    stripQuotes(name);
+    fileType_ = fileTypeOf(name);
+    LoadResult result;
+    switch (fileType_) {
+    case FT_MIDI:
+        result = loadMidi(name);
+        break;
+    case FT_KIVDAT:
+        result = loadKivdat(name);
+        break;
+    case FT_KIVX:
+        result = loadKivx(name);
+        break;
+    default: {
+        // fileTypeOf's own line about the extension belongs to the detail too.
+        const size_t dot = name.rfind('.');
+        result = LoadResult::failed(LoadResult::Kind::UnknownType, "ERROR: KivData::load(%s)",
+                                    name.c_str());
+        if (dot != std::string::npos)
+            result.technical =
+                "ERROR: extension is '" + name.substr(dot) + "'\n" + result.technical;
+        result.about(name);
+        return result;
+    }
+    }
+    const bool ok = result.ok();
+    if (ok && incomplete_) result.kind = LoadResult::Kind::Incomplete;
+    if (result.kind == LoadResult::Kind::Incomplete && result.cause.empty())
+        result.cause = incompleteReason_;
+    // A song that failed to load keeps file state 0 and no name, so that a later Save
+    // cannot write an empty song over the file.
+    if (ok) {
+        observer_.fileOpened(fileType_ == FT_KIVX);
+    }
+
+    observer_.songSpanKnown(); // the builder set the span
+    if (ok) {
+        if (::access(name.c_str(), F_OK) == 0 && ::access(name.c_str(), W_OK) != 0)
+            observer_.fileReadOnly();
+        fileName_ = name;
+    }
+    // The window title suffix (" -- " name, " [Read-only]" in file states 0 and 5).
+    observer_.loadFinished();
+    result.about(name);
+    return result;
+}
+
+LoadResult KivData::loadKivx(const std::string& name) {
+    return KivxReader::load(*this, parts_, name);
+}
+
+LoadResult KivData::loadMidi(const std::string& name) {
+    return SmfReader::load(*this, name);
+}
+
+LoadResult KivData::loadMidiData(const uint8_t* data, size_t size) {
+    return SmfReader::loadData(*this, data, size);
+}
+
+LoadResult KivData::loadKivdat(const std::string& name) {
+    return KivdatReader::load(*this, parts_, name);
+}
+
+WriteResult KivData::saveKivx() {
+    WriteResult written = KivxWriter::save(*this, parts_, fileName_);
+    if (!written) return written;
+    fileName_ = written.file;
+    // The file now holds what was read, and Save no longer replaces the one it came from.
+    incomplete_ = false;
+    incompleteReason_.clear();
+    skippedLines_.clear();
+    observer_.songSaved();
+    return written;
+}
+
+WriteResult KivData::saveKivxAs(const std::string& name) {
+    // The new name is kept only once the song is saved under it, so a failed Save As
+    // leaves Save pointing at the file the song came from.
+    const std::string previous = fileName_;
+    fileName_ = name;
+    WriteResult written = saveKivx();
+    if (!written) fileName_ = previous;
+    return written;
+}
+
+void KivData::addRealTime(double time, uint8_t status, uint8_t pitch, uint8_t velocity) {
+    songStart_ = 0.0;
+    uint8_t kind = noteTypeOf(status, velocity);
+    uint8_t channel = status & CHANNEL_MASK;
+    pitch &= DATA_MASK;
+    velocity &= DATA_MASK;
+    if ((status & KIND_MASK) != NOTE_ON && (status & KIND_MASK) != NOTE_OFF) return;
+    if (kind == NOTE_ON) {
+        KivEvent* on = pool_.add();
+        KivEvent* off = pool_.add();
+        for (KivEvent* e : {on, off}) {
+            e->time = time;
+            e->kivType = KT_NOTE;
+            e->channel = channel;
+            e->pitch = pitch;
+            e->part = 0;
+        }
+        on->noteType = NOTE_ON;
+        on->velocity = velocity;
+        off->noteType = NOTE_OFF;
+        off->velocity = 0;
+        on->other = off;
+        off->other = on;
+        if (!insert(on)) return;
+        pendingNoteOff_.push_back(off);
+        observer_.noteRecorded(on);
+        // A recording with notes is a song the user may want to keep.
+        upcall(upcalls_.songEdited);
+        return;
+    }
+    if (pendingNoteOff_.empty()) {
+        dprintf("ERROR: KivData::addRealTime() pendingNoteOff is empty");
+        return;
+    }
+    auto it = std::find_if(pendingNoteOff_.begin(), pendingNoteOff_.end(),
+                           [&](KivEvent* e) { return e->pitch == pitch && e->channel == channel; });
+    if (it == pendingNoteOff_.end()) {
+        dprintf("ERROR: KivData::addRealTime() unmatched NOTE_OFF");
+        return;
+    }
+    KivEvent* off = *it;
+    pendingNoteOff_.erase(it);
+    insert(off);
+    observer_.noteRecorded(off);
+}
+
+void KivData::updatePendingNoteOffs(double time) {
+    for (KivEvent* e : pendingNoteOff_)
+        e->time = time;
+    songEnd_ = time;
 }

@@ -6,26 +6,28 @@
 #include "song/KivEventPool.h"
 #include "song/LegacySettings.h"
 #include "song/LoadResult.h"
+#include "song/SongDumps.h"
+#include "song/TimeBase.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
-class ByteReader;
-class MidiEvent;
 class PartManager;
+class SongBuilder;
 class SongObserver;
 class SongSettings;
 struct Upcalls;
 
 // The song: every event of the loaded or recorded piece in one list ordered by time
-// (equal times in insertion order), the song-level values and the readers' entry.
+// (equal times in insertion order), the song-level values and the readers' entry. A
+// reader makes the song through a SongBuilder, which hands it over whole; live
+// recording adds to it through addRealTime; everything else only reads it.
 //
-// Threads: loading, clearing and inserting run on the UI thread; navigation may also
-// run on the stream thread while nothing inserts or clears.
+// Threads: loading, clearing and recording run on the UI thread; navigation may also
+// run on the stream thread while nothing records or clears.
 class KivData {
 public:
     // File kinds of fileTypeOf.
@@ -46,12 +48,12 @@ public:
     LoadResult loadMidi(const std::string& name);
     LoadResult loadKivx(const std::string& name);
     LoadResult loadKivdat(const std::string& name);
+    // Reads a Standard MIDI File held in memory, as loadMidi does a file.
+    LoadResult loadMidiData(const uint8_t* data, size_t size);
     // Writes the song to fileName as a .kivx file (".kivx" added when missing); false,
     // with the old file and the file state kept, when it cannot be written.
     WriteResult saveKivx();
     WriteResult saveKivxAs(const std::string& name);
-    // Reads a Standard MIDI File held in memory, as loadMidi does a file.
-    LoadResult loadMidiData(const uint8_t* data, size_t size);
 
     void clear();
     // Back to the constructed state (tests).
@@ -61,21 +63,14 @@ public:
     static void stripQuotes(std::string& name);
     // Kind of the file of the last load, FT_NONE before any.
     int getFileType() const { return fileType_; }
+    // The song file last loaded or saved; empty for none.
+    const std::string& getFileName() const { return fileName_; }
 
-    // --- the store ---
-
-    // A fresh record owned by the store (all zero, part -1), valid until clear.
-    KivEvent* newEvent() { return pool_.add(); }
-    // Puts a record from newEvent into list_ under its time, after every event of
-    // equal time. A time that is not a number cannot be ordered: refused (logged).
-    bool insert(KivEvent* event);
+    // --- navigation ---
 
     size_t size() const { return list_.size(); }
     // The event at a position in store order; index must be below size().
-    KivEvent* at(size_t index) {
-        ensureSorted();
-        return list_[index];
-    }
+    KivEvent* at(size_t index) { return list_[index]; }
 
     KivEvent* first();
     KivEvent* last();
@@ -88,45 +83,37 @@ public:
     KivEvent* firstEventInRange(double t1, double t2);
     KivEvent* lastEventInRange(double t1, double t2);
     KivEvent* firstEventAtOrAfter(double t); // any thread
+    // The note-on nearest to t, searched from the last one found (after a song is
+    // built, from its first event).
     KivEvent* nearestNoteOn(double t);
 
-    double getSongStart() const { return songStart; }
-    double getSongEnd() const { return songEnd; }
-    uint8_t getHighestPitch() const { return highestPitch; }
-    uint8_t getLowestPitch() const { return lowestPitch; }
-    double getTempo() const { return tempo; }
+    // --- song-level values ---
 
-    // A reader that kept only part of its file (it ended early, or lines were skipped)
-    // marks the song, so that the title can say so and Save can ask before it replaces
-    // the file. Cleared with the store.
-    void markIncomplete(const std::string& why);
+    double getSongStart() const { return songStart_; }
+    double getSongEnd() const { return songEnd_; }
+    uint8_t getHighestPitch() const { return highestPitch_; }
+    uint8_t getLowestPitch() const { return lowestPitch_; }
+    // The .kivx TEMPO number; clear keeps it.
+    double getTempo() const { return tempo_; }
+    void setTempo(double value) { tempo_ = value; }
+    // The time base the last load left (clear keeps it).
+    const TimeBase& timeBase() const { return timeBase_; }
+    // The records and settings of the last legacy song; the settings are kept between
+    // loads (a song without a settings file is timed by the last one read).
+    const std::vector<KivEV>& legacyRecords() const { return legacyRecords_; }
+    const LegacySettings& legacySettings() const { return legacySettings_; }
+
+    // The values the song's file carries beside its events, as their owners hold them.
+    const SongSettings& settings() const { return settings_; }
+
+    // A reader that kept only part of its file marks the song, so that the title can
+    // say so and Save can ask before it replaces the file. Cleared with the store.
     bool isIncomplete() const { return incomplete_; }
     const std::string& incompleteReason() const { return incompleteReason_; }
-    // A line of the file that the reader skipped (numbered from 1); marks the song
-    // incomplete.
-    void markSkippedLine(size_t line, const std::string& why);
-    // The skipped lines in file order (the first maxSkippedLines of them).
+    // The lines of the file that the reader skipped, in file order (the first
+    // maxSkippedLines of them).
     const std::vector<size_t>& skippedLines() const { return skippedLines_; }
     static constexpr size_t maxSkippedLines = 100000;
-    void setTempo(double value) { tempo = value; }
-
-    // --- building a song from a reader's events ---
-
-    // Orders the events by tick, derives their times, fills list_ and pairs the notes;
-    // the store takes the records over.
-    // ticks, when the reader has them, are the events' ticks in vector order: they
-    // spare a pass over the records.
-    void buildSong(KivEventPool&& events, std::vector<uint32_t>&& ticks = {});
-    // Sets the time of every event, given in tick order, through the tempo changes;
-    // true when every time is a number and none is below the one before.
-    bool deriveTrueTimings(const std::vector<KivEvent*>& tickOrder);
-    // Links every note-on with the note-off that ends it; notes left without a
-    // partner become KT_DEAD.
-    void findNoteEnds();
-    void finishSong();
-    // Appends the record of one MIDI file event to events and registers its part.
-    void addMidiEvent(KivEventPool& events, uint32_t track, uint32_t ticks, uint8_t kivType,
-                      const MidiEvent& event, int32_t value);
 
     // --- live recording ---
 
@@ -134,107 +121,68 @@ public:
     void addRealTime(double time, uint8_t status, uint8_t pitch, uint8_t velocity);
     // Each frame of live play: held notes end "now".
     void updatePendingNoteOffs(double time);
+    // The note-offs of the keys held, in order of key press.
+    const std::vector<KivEvent*>& pendingNoteOffs() const { return pendingNoteOff_; }
 
     // --- diagnostic dumps ---
 
     // Where dump.*.txt go; empty (the default) writes none. The player sets its
     // starting directory.
-    void setDumpDirectory(const std::string& directory) { dumpDirectory_ = directory; }
-    const std::string& getDumpDirectory() const { return dumpDirectory_; }
-    void dumpEventVector(const KivEventPool& events, const char* name);
-    void dumpTickMap(const std::vector<KivEvent*>& tickOrder);
-    void dumpList();
-    // dump.tmap.txt and dump.list.txt of a store that holds the tick order as it is.
-    void dumpListAndTickMap();
+    void setDumpDirectory(const std::string& directory) { dumps_.setDirectory(directory); }
+    const std::string& getDumpDirectory() const { return dumps_.directory(); }
     // The player shows a song before it writes the song's dumps (they are often larger
     // than the song): with deferral on, a load only notes what to dump, and
-    // startDeferredDumps writes it on a thread of low priority. The files come out as a
-    // load without deferral writes them. The tool leaves deferral off.
-    void setDeferDumps(bool on) { deferDumps_ = on; }
-    bool hasDeferredDumps() const { return pending_.any(); }
-    void startDeferredDumps(); // UI thread
+    // startDeferredDumps writes it on a thread of low priority. The tool leaves
+    // deferral off.
+    void setDeferDumps(bool on) { dumps_.setDeferred(on); }
+    bool hasDeferredDumps() const { return dumps_.hasDeferred(); }
+    void startDeferredDumps() { dumps_.startDeferred(songPools_, list_); } // UI thread
     // Waits until deferred dumps under way are written; clear() does so first.
-    void finishDumps();
-
-    // --- members the readers and the recorder use directly ---
-
-    std::vector<KivEvent*> pendingNoteOff; // note-offs of held keys while recording
-    KivEvent* current = nullptr;           // cursor of nearestNoteOn
-    KivEvent* rangeCursor = nullptr;       // cursor of firstEventInRange
-    KivEvent* lastRangeCursor = nullptr;   // cursor of lastEventInRange
-    std::string fileName;
-    int32_t timeDivisionMethod = 0; // 2: ticks per quarter note, 1: frames
-    double ticksPerQuarter = 0.0;
-    double secondsPerQuarter = 0.0;
-    double secondsPerTick = 0.0;
-    double tempo = 0.0; // the .kivx TEMPO tag; clear keeps it
-    uint8_t highestPitch = 0;
-    uint8_t lowestPitch = 127;
-    double songStart = 0.0;
-    double songEnd = 0.0;
-    // The records and settings of the last legacy song; the settings are kept between
-    // loads (a song without a settings file is timed by the last one read).
-    std::vector<KivEV> legacyRecords;
-    LegacySettings legacySettings;
-
-    SongSettings& settings() { return settings_; }
-    PartManager& parts() { return parts_; }
+    void finishDumps() { dumps_.finish(); }
 
 private:
-    PartManager& parts_;
-    SongObserver& observer_;
-    SongSettings& settings_;
-    Upcalls& upcalls_;
+    friend class SongBuilder;
     static constexpr size_t NOT_FOUND = size_t(-1);
 
-    // What a load left to dump, with what the dumps must show of the events as they
-    // were then: before pairing no note has a partner, and none is dead yet.
-    struct DeadNote {
-        const KivEvent* event;
-        uint8_t kivType;
-        uint8_t noteType;
-    };
-    struct PendingDumps {
-        bool eventVector = false; // dump.mevec.midi.txt of songPools_[pool]
-        size_t pool = 0;
-        bool listAndTickMap = false; // dump.tmap.txt and dump.list.txt of list_
-        std::vector<DeadNote> dead;
-        bool any() const { return eventVector || listAndTickMap; }
-    };
-    void writeDeferredDumps(const PendingDumps& jobs);
-    // Before findNoteEnds makes a note dead: keeps what a deferred dump must show.
-    void noteDying(const KivEvent* event) {
-        if (pending_.any()) pending_.dead.push_back({event, event->kivType, event->noteType});
-    }
-
-    LoadResult readMidi(ByteReader& in);
+    // Takes over a builder's finished song, after the events already stored.
+    void adopt(SongBuilder& song);
+    // Puts a recorded event into list_ under its time, after every event of equal time;
+    // a time that is not a number cannot be ordered: refused (logged).
+    bool insert(KivEvent* event);
     // Index of me in list_, or NOT_FOUND; keyFound tells whether me's time is a key.
     size_t locate(const KivEvent* me, bool& keyFound);
     size_t lowerBound(double t) const; // first entry with time >= t
     size_t upperBound(double t) const; // first entry with time > t
-    // Merges the entries inserted out of order into the ordered part of list_.
-    void ensureSorted() {
-        if (sortedCount_ != list_.size()) sortUnsorted();
-    }
-    void sortUnsorted();
     bool isNoteOnAt(size_t index) const { return list_[index]->isNoteOn(); }
+
+    PartManager& parts_;
+    SongObserver& observer_;
+    SongSettings& settings_;
+    Upcalls& upcalls_;
 
     // The events in ascending time, equal times in insertion order. The key is the
     // event's time, which no code changes while the event is stored.
     std::vector<KivEvent*> list_;
-    size_t sortedCount_ = 0;              // list_ is ordered up to here; the rest is not merged yet
-    KivEventPool pool_;                   // records made by newEvent
-    std::vector<KivEventPool> songPools_; // records taken over by buildSong
-    std::vector<uint32_t> scratch_;       // buildSong's tick keys, then findNoteEnds' chain
+    KivEventPool pool_;                   // recorded events
+    std::vector<KivEventPool> songPools_; // events of the songs taken over
     // Position of the last event a walk reached: a walk in store order finds its next
     // event without a search. Only a hint, checked before use.
     mutable std::atomic<size_t> hint_{0};
-    std::string dumpDirectory_;
+    KivEvent* current_ = nullptr;           // nearestNoteOn's last answer
+    std::vector<KivEvent*> pendingNoteOff_; // note-offs of held keys while recording
+
+    std::string fileName_;
     int fileType_ = FT_NONE;
-    bool deferDumps_ = false;
-    PendingDumps pending_;
-    std::thread dumpThread_; // writing deferred dumps
+    TimeBase timeBase_;
+    double tempo_ = 0.0;
+    uint8_t highestPitch_ = 0;
+    uint8_t lowestPitch_ = 127;
+    double songStart_ = 0.0;
+    double songEnd_ = 0.0;
+    std::vector<KivEV> legacyRecords_;
+    LegacySettings legacySettings_;
     bool incomplete_ = false;
     std::string incompleteReason_; // the first reason given
     std::vector<size_t> skippedLines_;
+    SongDumps dumps_;
 };

@@ -5,6 +5,7 @@
 #include "song/KivData.h"
 #include "song/MidiEvent.h"
 #include "song/PartManager.h"
+#include "song/SongBuilder.h"
 #include "song/SongFile.h"
 #include "song/SongSettings.h"
 
@@ -70,69 +71,74 @@ void KivdatReader::readRecords(const uint8_t* data, std::size_t size, std::vecto
 LoadResult KivdatReader::load(KivData& song, PartManager& parts, const std::string& fileName) {
     std::string settings;
     const bool haveSettings = SongFile::readAll(settingsName(fileName), settings);
-    const bool settingsRead = applySettings(song, haveSettings ? &settings : nullptr, fileName);
-    song.legacyRecords.clear();
+    song.clear();
+    SongBuilder builder(song);
+    const bool settingsRead = applySettings(builder, haveSettings ? &settings : nullptr, fileName);
+    builder.setLegacyRecords({});
     std::string records;
     if (!SongFile::readAll(fileName, records))
         return LoadResult::openFailed(errno, "unable to load %s", fileName.c_str());
-    readRecords(reinterpret_cast<const uint8_t*>(records.data()), records.size(),
-                song.legacyRecords);
-    return build(song, parts, settingsRead, records.size(), fileName);
+    std::vector<KivEV> read;
+    readRecords(reinterpret_cast<const uint8_t*>(records.data()), records.size(), read);
+    return build(builder, parts, std::move(read), settingsRead, records.size(), fileName);
 }
 
 LoadResult KivdatReader::loadData(KivData& song, PartManager& parts, const uint8_t* records,
                                   std::size_t size, const std::string* settingsText,
                                   const std::string& fileName) {
-    const bool settingsRead = applySettings(song, settingsText, fileName);
-    song.legacyRecords.clear();
-    readRecords(records, size, song.legacyRecords);
-    return build(song, parts, settingsRead, size, fileName);
+    song.clear();
+    SongBuilder builder(song);
+    const bool settingsRead = applySettings(builder, settingsText, fileName);
+    std::vector<KivEV> read;
+    readRecords(records, size, read);
+    return build(builder, parts, std::move(read), settingsRead, size, fileName);
 }
 
-bool KivdatReader::applySettings(KivData& song, const std::string* settingsText,
+bool KivdatReader::applySettings(SongBuilder& song, const std::string* settingsText,
                                  const std::string& fileName) {
-    if (settingsText && song.legacySettings.loadText(*settingsText)) return true;
+    if (settingsText && song.legacySettings().loadText(*settingsText)) return true;
     dprintf("unable to load %s; using defaults", settingsName(fileName).c_str());
     return false;
 }
 
-LoadResult KivdatReader::build(KivData& song, const PartManager& parts, bool settingsRead,
-                               std::size_t size, const std::string& fileName) {
+LoadResult KivdatReader::build(SongBuilder& song, const PartManager& parts,
+                               std::vector<KivEV>&& records, bool settingsRead, std::size_t size,
+                               const std::string& fileName) {
     using Kind = LoadResult::Kind;
-    // The records outlive clear: they belong to the store for the whole run.
-    std::vector<KivEV> kept = std::move(song.legacyRecords);
-    song.clear();
-    song.legacyRecords = std::move(kept);
-    song.secondsPerTick = song.legacySettings.secondsPerPulse;
+    const LegacySettings& settings = song.legacySettings();
+    song.timeBase().secondsPerTick = settings.secondsPerPulse;
+    const std::size_t kept = records.size();
+    // The records belong to the store, song or no song.
+    song.setLegacyRecords(std::move(records));
+    const std::vector<KivEV>& stored = song.legacyRecords();
     if (size == 0)
         return LoadResult::failed(Kind::Empty, "ERROR: %s holds no records", fileName.c_str());
-    if (song.legacyRecords.empty())
+    if (kept == 0)
         return LoadResult::failed(Kind::NoSong,
                                   "ERROR: %s: none of its %zu records is a MIDI message",
                                   fileName.c_str(), size / 4)
             .because("none of its records is a MIDI message");
-    if (song.legacyRecords.size() < size / 4)
-        song.markIncomplete(std::to_string(size / 4 - song.legacyRecords.size()) +
+    if (kept < size / 4)
+        song.markIncomplete(std::to_string(size / 4 - kept) +
                             " of its records are no MIDI message");
 
-    KivEventPool events;
-    for (const KivEV& r : song.legacyRecords) {
+    for (const KivEV& r : stored) {
         MidiEvent carrier;
         carrier.status = r.status;
         carrier.data1 = r.data1;
         carrier.data2 = r.data2;
         const uint8_t nibble = r.status & KIND_MASK;
         const uint8_t kind = nibble == NOTE_OFF || nibble == NOTE_ON ? KT_NOTE : KT_CHANNEL;
-        song.addMidiEvent(events, 0, r.time, kind, carrier, 0);
+        song.addMidiEvent(0, r.time, kind, carrier, 0);
     }
-    song.buildSong(std::move(events));
+    song.buildSong();
 
     if (settingsRead) {
         song.settings().setBackgroundHsl(rgbToHsl(0));
         for (std::size_t i = 0; i < parts.size(); ++i) {
             unsigned off = 0;
             // A channel whose palette index names no colour keeps its default colours.
-            if (!song.legacySettings.channelColor(int(parts.getPart(i).channel), off)) continue;
+            if (!settings.channelColor(int(parts.getPart(i).channel), off)) continue;
             song.settings().setPartHsl(int(i), rgbToHsl(off), rgbToHsl(lighterColor(off)));
         }
     }

@@ -11,6 +11,7 @@
 
 class KivData;
 class PartManager;
+class SongBuilder;
 
 // Reads a legacy .kivdat song (4-byte records: delta in pulses, status, two data bytes)
 // with the tempo, time base and palette of its .kivcfg companion file, through the same
@@ -39,8 +40,9 @@ public:
 
 private:
     // Reads the settings text into the store's settings; false (logged) when unread.
-    static bool applySettings(KivData& song, const std::string* settingsText,
+    static bool applySettings(SongBuilder& song, const std::string* settingsText,
                               const std::string& fileName);
-    static LoadResult build(KivData& song, const PartManager& parts, bool settingsRead,
-                            std::size_t size, const std::string& fileName);
+    static LoadResult build(SongBuilder& song, const PartManager& parts,
+                            std::vector<KivEV>&& records, bool settingsRead, std::size_t size,
+                            const std::string& fileName);
 };

@@ -5,6 +5,7 @@
 #include "song/KivData.h"
 #include "song/KivEvent.h"
 #include "song/PartManager.h"
+#include "song/SongBuilder.h"
 #include "song/SongFile.h"
 #include "song/SongSettings.h"
 #include "song/TextScanner.h"
@@ -103,7 +104,8 @@ LoadResult KivxReader::loadText(KivData& song, PartManager& parts, std::string_v
                                 const std::string& fileName) {
     using Kind = LoadResult::Kind;
     song.clear();
-    song.settings().defaultBackground();
+    SongBuilder builder(song);
+    builder.settings().defaultBackground();
     const Outline shape = outline(text);
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
         return LoadResult::failed(Kind::Empty, "ERROR: %s holds no .kivx records",
@@ -117,7 +119,7 @@ LoadResult KivxReader::loadText(KivData& song, PartManager& parts, std::string_v
             .because("it has no events");
 
     TextScanner in(text);
-    KivxReader reader(in, song, parts);
+    KivxReader reader(in, builder, parts);
     for (;;) {
         const std::size_t start = in.position();
         std::string_view tag;
@@ -143,16 +145,16 @@ LoadResult KivxReader::loadText(KivData& song, PartManager& parts, std::string_v
         reader.readRecord(tag, count, start);
     }
 
-    song.findNoteEnds();
-    song.current = song.first();
-    const std::int64_t stored = std::int64_t(song.size());
+    const std::int64_t stored = std::int64_t(builder.size());
+    if (stored > 0 && stored < shape.announcedEvents)
+        builder.markIncomplete("it holds " + std::to_string(stored) + " of the " +
+                               std::to_string(shape.announcedEvents) + " events it announces");
+    // The file's COLOR records give the parts their colours.
+    builder.finishSong(SongBuilder::PartColours::FromSong);
     if (shape.announcedEvents > 0 && stored == 0)
         return LoadResult::failed(Kind::NoSong, "ERROR: %s: none of its %lld events could be read",
                                   fileName.c_str(), (long long)shape.announcedEvents)
             .because("none of its events could be read");
-    if (stored < shape.announcedEvents)
-        song.markIncomplete("it holds " + std::to_string(stored) + " of the " +
-                            std::to_string(shape.announcedEvents) + " events it announces");
     return {};
 }
 
@@ -387,8 +389,6 @@ bool KivxReader::readEventLine(std::string_view text, std::int64_t& total) {
         e->velocity = static_cast<std::uint8_t>(data[1]);
         if (noteType == NOTE_OFF || noteType == NOTE_ON) {
             e->kivType = KT_NOTE;
-            if (e->pitch > song_.highestPitch) song_.highestPitch = e->pitch;
-            if (e->pitch < song_.lowestPitch) song_.lowestPitch = e->pitch;
         } else {
             e->kivType = noteType == SYSTEM ? KT_SYSTEM : KT_CHANNEL;
         }

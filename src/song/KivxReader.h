@@ -9,6 +9,7 @@
 
 class KivData;
 class PartManager;
+class SongBuilder;
 class TextScanner;
 
 // Reads a .kivx song into the store: events with their times in steps of 100
@@ -39,7 +40,7 @@ public:
     static bool isKnownTag(std::string_view tag);
 
 private:
-    KivxReader(TextScanner& in, KivData& song, PartManager& parts)
+    KivxReader(TextScanner& in, SongBuilder& song, PartManager& parts)
         : in_(in), song_(song), parts_(parts) {}
 
     void readRecord(std::string_view tag, int count, std::size_t start);
@@ -57,6 +58,6 @@ private:
     void skippedLine(std::size_t line, std::string_view tag);
 
     TextScanner& in_;
-    KivData& song_;
+    SongBuilder& song_;
     PartManager& parts_;
 };

@@ -22,6 +22,6 @@ int runConvert(Application& app, QCommandLineParser& /*parser*/, const QStringLi
         return 1;
     }
     // The name actually written (".kivx" is added when missing).
-    std::printf("%s\n", app.kivData.fileName.c_str());
+    std::printf("%s\n", app.kivData.getFileName().c_str());
     return 0;
 }

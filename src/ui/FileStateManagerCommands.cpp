@@ -48,16 +48,16 @@ bool fileExists(const std::string& name) {
 
 // Until it is saved, a song read incompletely still has the name of the file it came from.
 bool isFileSongCameFrom(const KivData& song, const std::string& target) {
-    if (target == song.fileName) return true;
+    if (target == song.getFileName()) return true;
     std::error_code error;
-    return std::filesystem::equivalent(target, song.fileName, error);
+    return std::filesystem::equivalent(target, song.getFileName(), error);
 }
 
 } // namespace
 
 bool FileStateManager::confirmReplacing(const std::string& target) {
     if (!kivData_.isIncomplete() || !isFileSongCameFrom(kivData_, target)) return true;
-    const std::string question = "This song was read incompletely from " + kivData_.fileName +
+    const std::string question = "This song was read incompletely from " + kivData_.getFileName() +
                                  "; saving will replace the file with what was read.";
     return platform().messageBox(mainWindow_.hwnd, question.c_str(), appState_.title(),
                                  MB_OKCANCEL | MB_ICONWARNING) == IDOK;
@@ -90,7 +90,7 @@ bool FileStateManager::reportSave(const WriteResult& result) {
 bool FileStateManager::loadSong(const std::string& name) {
     // The song on screen stays when the new one cannot be read: it is read again from
     // its file (an edited song was saved or dropped before the open got here).
-    const std::string previous = state == fileStateEmpty ? "" : kivData_.fileName;
+    const std::string previous = state == fileStateEmpty ? "" : kivData_.getFileName();
     const LoadResult result = kivData_.load(name);
     reportLoad(result);
     if (!result.ok() && !previous.empty()) {
@@ -134,13 +134,13 @@ bool FileStateManager::closeFile() {
 
 bool FileStateManager::saveFile() {
     // A live recording has no name yet.
-    if (kivData_.fileName.empty()) return saveFileAs();
-    if (!confirmReplacing(KivxWriter::normalisedName(kivData_.fileName))) return false;
+    if (kivData_.getFileName().empty()) return saveFileAs();
+    if (!confirmReplacing(KivxWriter::normalisedName(kivData_.getFileName()))) return false;
     return reportSave(kivData_.saveKivx());
 }
 
 bool FileStateManager::saveFileAs() {
-    std::string initial = initialSaveName(kivData_.fileName);
+    std::string initial = initialSaveName(kivData_.getFileName());
     for (;;) {
         std::optional<std::string> name =
             mainWindow_.getFileName(false, saveAsFilter, saveAsTitle, initial);

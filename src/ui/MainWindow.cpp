@@ -103,11 +103,11 @@ void MainWindow::setTitleSuffix(const char* suffix) {
 }
 
 void MainWindow::updateTitle() {
-    if (kivData_.fileName.empty()) {
+    if (kivData_.getFileName().empty()) {
         setTitleSuffix("");
         return;
     }
-    std::string suffix = " -- " + kivData_.fileName;
+    std::string suffix = " -- " + kivData_.getFileName();
     if (!fileStateManager_.isWritable()) suffix += " [Read-only]";
     if (kivData_.isIncomplete()) suffix += " [incomplete]";
     setTitleSuffix(suffix.c_str());

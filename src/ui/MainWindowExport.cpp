@@ -44,7 +44,7 @@ void MainWindow::exportVideo() {
     ExportChoice choice;
     choice.displayType = viewManager_.displayTypeNumber();
     choice.to = kivData_.getSongEnd();
-    choice.path = videoNameFor(kivData_.fileName);
+    choice.path = videoNameFor(kivData_.getFileName());
     if (!exportDialogs().askSettings(hwnd, kDisplayNames, kivData_.getSongEnd(), choice)) return;
 
     VideoExportSettings settings;

@@ -31,9 +31,8 @@ protected:
     static constexpr int H = 150;
 
     void finishAt(double mid) {
+        song.controller(100.0); // a song long enough for the whole 10 s scope
         song.finish();
-        // A song long enough for the whole 10 s scope.
-        kivData.songEnd = std::max(kivData.songEnd, 100.0);
         scopeManager.setStaticScope();
         scopeManager.setMidTime(mid);
         viewManager.setShowNowLine(false);
@@ -86,11 +85,11 @@ protected:
 // Part 0 rests exactly 0.8 s between its first two notes and 0.79 s between the next
 // two; parts 1 and 2 have one note each, at the top and bottom of the range.
 TEST_F(PartDisplays, RestsOf0_8SecondsBreakSequenceAndMotionButNotTrajectory) {
-    KivEvent* a = song.note(0, 64, 0.0, 1.0);
-    KivEvent* b = song.note(0, 66, 1.8, 2.5); // 1.8 - 1.0 is exactly 0.8
-    KivEvent* c = song.note(0, 68, 3.29, 4.0);
-    KivEvent* top = song.note(1, 72, 6.0, 6.5);
-    KivEvent* bottom = song.note(2, 60, 6.0, 6.5);
+    const KivEvent* a = song.note(0, 64, 0.0, 1.0);
+    const KivEvent* b = song.note(0, 66, 1.8, 2.5); // 1.8 - 1.0 is exactly 0.8
+    const KivEvent* c = song.note(0, 68, 3.29, 4.0);
+    const KivEvent* top = song.note(1, 72, 6.0, 6.5);
+    const KivEvent* bottom = song.note(2, 60, 6.0, 6.5);
     finishAt(2.6); // the scope -2.4..7.6 s, nothing sounding
     ASSERT_DOUBLE_EQ(scopeManager.scopeStartTime(), -2.4);
     ASSERT_EQ(b->time - a->other->time, 0.8);
@@ -121,11 +120,11 @@ TEST_F(PartDisplays, RestsOf0_8SecondsBreakSequenceAndMotionButNotTrajectory) {
 }
 
 TEST_F(PartDisplays, ChordsOfAPartAreLinkedInScopeOrder) {
-    KivEvent* root = song.note(0, 60, 9.0, 10.5);
-    KivEvent* third = song.note(0, 64, 9.0, 10.5);
-    KivEvent* fifth = song.note(0, 67, 9.0, 10.5);
-    KivEvent* after = song.note(0, 72, 11.0, 12.0);
-    KivEvent* other = song.note(1, 62, 9.0, 10.5);
+    const KivEvent* root = song.note(0, 60, 9.0, 10.5);
+    const KivEvent* third = song.note(0, 64, 9.0, 10.5);
+    const KivEvent* fifth = song.note(0, 67, 9.0, 10.5);
+    const KivEvent* after = song.note(0, 72, 11.0, 12.0);
+    const KivEvent* other = song.note(1, 62, 9.0, 10.5);
     finishAt(10.0);
     draw(BALLS);
     EXPECT_EQ(root->nextInPart, third);
@@ -137,9 +136,9 @@ TEST_F(PartDisplays, ChordsOfAPartAreLinkedInScopeOrder) {
 // A's disc is 1 s long (0.2 units): radius (sqrt(0.2) + rowHeight / 2) * 0.2, times the
 // aspect scale 0.75 across, about 7.7 pixels both ways at 75 pixels a unit.
 TEST_F(PartDisplays, LinesDiscsGrowWithTheNoteAndLightWhileSounding) {
-    KivEvent* a = song.note(0, 64, 0.0, 1.0);
-    KivEvent* sounding = song.note(1, 66, 1.5, 2.5);
-    KivEvent* instant = song.note(2, 70, 5.0, 5.0); // no length
+    const KivEvent* a = song.note(0, 64, 0.0, 1.0);
+    const KivEvent* sounding = song.note(1, 66, 1.5, 2.5);
+    const KivEvent* instant = song.note(2, 70, 5.0, 5.0); // no length
     song.note(3, 60, 6.0, 6.5);
     song.note(3, 72, 6.0, 6.5);
     finishAt(2.0);
@@ -185,7 +184,7 @@ TEST_F(PartDisplays, LinesDiscsGrowWithTheNoteAndLightWhileSounding) {
 // 8..12 s with no later note in its part. P's disc radius is about 10.5 pixels, R's 14.4.
 TEST_F(PartDisplays, BallsRingBegunNotesAndGlideTowardsTheNextRow) {
     song.note(0, 60, 9.0, 11.0);
-    KivEvent* q = song.note(0, 72, 12.0, 13.0);
+    const KivEvent* q = song.note(0, 72, 12.0, 13.0);
     song.note(1, 71, 8.0, 12.0);
 
     struct Case {
@@ -238,7 +237,7 @@ TEST_F(PartDisplays, WedgesRunFromTheNowLineToTheNextNote) {
 // travel towards it; its wedge leaves the now line on the note's own row, pointing back
 // to the chord partner's start. 400 x 300 pixels: rows of 20, 40 pixels a second.
 TEST_F(PartDisplays, WedgeOfAChordNoteStaysOnItsOwnRow) {
-    KivEvent* first = song.note(0, 66, 9.0, 11.0);
+    const KivEvent* first = song.note(0, 66, 9.0, 11.0);
     song.note(0, 62, 9.0, 11.0);
     song.note(1, 60, 1.0, 1.5);
     song.note(1, 72, 1.0, 1.5);
@@ -267,15 +266,9 @@ TEST_F(PartDisplaysEmpty, ScopeWithoutWidthOrSongWithoutNotesDrawsOnlyTheNowLine
                 song.finish();
                 scopeManager.reset(); // notes in the store, the scope still 0..0
             } else {
-                for (double t : {0.0, 8.0}) {
-                    KivEvent* e = kivData.newEvent();
-                    e->kivType = KT_CHANNEL;
-                    e->noteType = 0xB0;
-                    e->time = t;
-                    kivData.insert(e);
-                }
-                kivData.songEnd = 8.0;
-                scopeManager.setStaticScope();
+                song.controller(0.0);
+                song.controller(8.0);
+                song.finish();
             }
             viewManager.setDisplayType(type);
             viewManager.setShowSongTime(false);

@@ -49,10 +49,10 @@ protected:
 
     TestSong song{app};
     OffscreenRenderer renderer{graphics, mainWindow, colorManager};
-    KivEvent* early = nullptr;
-    KivEvent* high = nullptr;
-    KivEvent* sounding = nullptr;
-    KivEvent* late = nullptr;
+    const KivEvent* early = nullptr;
+    const KivEvent* high = nullptr;
+    const KivEvent* sounding = nullptr;
+    const KivEvent* late = nullptr;
 };
 
 TEST_F(PianoRoll, BarsSitInTheirRowsAndSpanTheirTimes) {
@@ -173,16 +173,9 @@ TEST_F(PianoRollEmpty, ScopeWithoutWidthDrawsOnlyTheNowLine) {
 TEST_F(PianoRollEmpty, SongWithoutNotesShowsOnlyTheNowLine) {
     // Controller events only: the song's pitch range is empty (highest 0, lowest 127).
     TestSong song{app};
-    for (double t : {0.0, 8.0}) {
-        KivEvent* e = kivData.newEvent();
-        e->kivType = KT_CHANNEL;
-        e->noteType = 0xB0;
-        e->time = t;
-        kivData.insert(e);
-    }
-    kivData.songStart = 0.0;
-    kivData.songEnd = 8.0;
-    scopeManager.setStaticScope();
+    song.controller(0.0);
+    song.controller(8.0);
+    song.finish();
     ASSERT_LT(scopeManager.maxPitch(), scopeManager.minPitch());
     OffscreenRenderer renderer{graphics, mainWindow, colorManager};
     ASSERT_TRUE(renderer.drawFrame(101, 40));

@@ -11,9 +11,11 @@
 #include "song/KivData.h"
 #include "song/KivEvent.h"
 #include "song/PartManager.h"
+#include "song/SongBuilder.h"
 #include "ui/MainWindow.h"
 
 #include <algorithm>
+#include <optional>
 
 // A song put straight into the store, note by note, with colours that are easy to tell
 // apart: every part is red while silent and green while sounding.
@@ -43,9 +45,10 @@ public:
         app.graphics.reset();
     }
 
-    KivEvent* note(int part, int pitch, double start, double end) {
-        KivEvent* on = app_.kivData.newEvent();
-        KivEvent* off = app_.kivData.newEvent();
+    const KivEvent* note(int part, int pitch, double start, double end) {
+        if (!builder_) builder_.emplace(app_.kivData);
+        KivEvent* on = builder_->newEvent();
+        KivEvent* off = builder_->newEvent();
         for (KivEvent* e : {on, off}) {
             e->kivType = KT_NOTE;
             e->part = part;
@@ -59,37 +62,38 @@ public:
         off->time = end;
         on->other = off;
         off->other = on;
-        app_.kivData.insert(on);
-        app_.kivData.insert(off);
+        builder_->insert(on);
+        builder_->insert(off);
         parts_ = std::max(parts_, part + 1);
-        high_ = std::max(high_, pitch);
-        low_ = std::min(low_, pitch);
-        first_ = std::min(first_, start);
-        last_ = std::max(last_, end);
         return on;
     }
 
-    // The song values a load sets, the parts and their colours, the static scope.
+    // A controller event of no part, which no display draws: it stretches the song.
+    void controller(double time) {
+        if (!builder_) builder_.emplace(app_.kivData);
+        KivEvent* e = builder_->newEvent();
+        e->kivType = KT_CHANNEL;
+        e->noteType = CONTROLLER;
+        e->time = time;
+        builder_->insert(e);
+    }
+
+    // The song into the store, the parts and their colours, the static scope.
     void finish() {
-        app_.kivData.songStart = first_;
-        app_.kivData.songEnd = last_;
-        app_.kivData.highestPitch = static_cast<uint8_t>(high_);
-        app_.kivData.lowestPitch = static_cast<uint8_t>(low_);
-        for (int p = 0; p < parts_; ++p) {
+        for (int p = int(app_.partManager.size()); p < parts_; ++p) {
             app_.partManager.addPart(static_cast<uint32_t>(p), static_cast<uint32_t>(p & 15), 0);
             app_.colorManager.setPartHsl(p, Hsl(0.0, 1.0, 1.0), Hsl(1.0 / 3.0, 1.0, 1.0));
         }
+        if (builder_) builder_->finishSong(SongBuilder::PartColours::FromSong);
+        builder_.reset();
         app_.colorManager.defaultBackground(); // black, lines and text white
         app_.scopeManager.setStaticScope();
     }
 
 private:
     Application& app_;
+    std::optional<SongBuilder> builder_;
     int parts_ = 0;
-    int high_ = 0;
-    int low_ = 127;
-    double first_ = 1e300;
-    double last_ = -1e300;
 };
 
 // A dense song for the benchmarks: `notes` notes of `length` seconds, one every `gap`

@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "song/KivEvent.h"
+#include "song/SongBuilder.h"
 
 #include <cstdint>
 #include <random>
@@ -46,7 +47,8 @@ struct RandomSong {
         }
         scopeManager.setScopeDuration(uniform(0.5, 60));
         viewManager.setNoteHeight(uniform(1, 4));
-        kivData.setTempo(uniform(40, 200));
+        SongBuilder song(kivData);
+        song.setTempo(uniform(40, 200));
 
         for (int p = 0; p < options.parts; ++p) {
             const auto channel = uint8_t(partManager.getPart(size_t(p)).channel);
@@ -57,24 +59,25 @@ struct RandomSong {
                 if (options.wildTimes && kind == 1) t += uniform(1e7, 1e9);         // years
                 t += uniform(0, 0.5);
                 const double length = uniform(0.00001, 2);
-                add(app, t, p, KT_NOTE, NOTE_ON, channel, uint8_t(pick(0, 127)),
+                add(song, app, t, p, KT_NOTE, NOTE_ON, channel, uint8_t(pick(0, 127)),
                     uint8_t(pick(1, 127)));
-                add(app, t + length, p, KT_NOTE, NOTE_OFF, channel, lastPitch_, 0);
+                add(song, app, t + length, p, KT_NOTE, NOTE_OFF, channel, lastPitch_, 0);
                 if (kind == 2)
-                    add(app, t, p, KT_CHANNEL, CONTROLLER, channel, 7, uint8_t(pick(0, 127)));
+                    add(song, app, t, p, KT_CHANNEL, CONTROLLER, channel, 7, uint8_t(pick(0, 127)));
                 if (kind == 3)
-                    add(app, t, p, KT_CHANNEL, PROGRAM_CHANGE, channel, uint8_t(pick(0, 127)), 0);
-                if (kind == 4) add(app, t, p, KT_SYSTEM, SYSTEM, 15, 0, 0);
+                    add(song, app, t, p, KT_CHANNEL, PROGRAM_CHANGE, channel, uint8_t(pick(0, 127)),
+                        0);
+                if (kind == 4) add(song, app, t, p, KT_SYSTEM, SYSTEM, 15, 0, 0);
                 t += length;
             }
         }
-        kivData.findNoteEnds();
+        song.finishSong(SongBuilder::PartColours::FromSong);
     }
 
 private:
-    static void add(Application& app, double time, int part, uint8_t kind, uint8_t noteType,
-                    uint8_t channel, uint8_t pitch, uint8_t velocity) {
-        KivEvent* e = app.kivData.newEvent();
+    static void add(SongBuilder& song, Application& app, double time, int part, uint8_t kind,
+                    uint8_t noteType, uint8_t channel, uint8_t pitch, uint8_t velocity) {
+        KivEvent* e = song.newEvent();
         e->time = time;
         e->part = part;
         e->kivType = kind;
@@ -83,7 +86,7 @@ private:
         e->pitch = pitch;
         e->velocity = velocity;
         if (kind == KT_NOTE) lastPitch_ = pitch;
-        app.kivData.insert(e);
+        song.insert(e);
         app.partManager.countEvent(size_t(part), e->isNoteOn());
     }
     static inline uint8_t lastPitch_ = 0;

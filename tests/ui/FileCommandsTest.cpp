@@ -95,7 +95,7 @@ TEST_F(FileCommandsTest, OpenAMidiFile) {
     // Cancelled, nothing changes.
     scripted().answerFileDialog(std::nullopt);
     command(IDM_OPEN);
-    EXPECT_EQ(kivData.fileName, mid);
+    EXPECT_EQ(kivData.getFileName(), mid);
     EXPECT_EQ(state(), FileStateManager::fileStateImported);
 }
 
@@ -120,7 +120,7 @@ TEST_F(FileCommandsTest, SaveAsWritesAKivxAndRenamesTheSong) {
 
     EXPECT_TRUE(fs::exists(kivx));
     EXPECT_EQ(state(), FileStateManager::fileStateSaved);
-    EXPECT_EQ(kivData.fileName, kivx);
+    EXPECT_EQ(kivData.getFileName(), kivx);
     EXPECT_EQ(title(), "Orvanel Player -- " + kivx);
     EXPECT_EQ(logged("overwrite"), 0);
 
@@ -176,7 +176,7 @@ TEST_F(FileCommandsTest, AFailedSaveShowsNothingAsSaved) {
     scripted().answerFileDialog(dir.file("gone/song.kivx"));
     command(IDM_SAVE_AS);
     EXPECT_EQ(state(), FileStateManager::fileStateImported);
-    EXPECT_EQ(kivData.fileName, mid);
+    EXPECT_EQ(kivData.getFileName(), mid);
     EXPECT_EQ(title(), "Orvanel Player -- " + mid);
     EXPECT_EQ(logged("FileStateManager: " + dir.file("gone/song.kivx") + " not saved"), 1);
     ASSERT_EQ(scripted().messageBoxes().size(), 1u);
@@ -223,10 +223,10 @@ TEST_P(SaveChangesAnswer, DecidesWhatGoesAhead) {
 
     if (!c.wentAhead) {
         EXPECT_EQ(state(), FileStateManager::fileStateEdited);
-        EXPECT_EQ(kivData.fileName, kivx);
+        EXPECT_EQ(kivData.getFileName(), kivx);
         EXPECT_TRUE(platform().isWindow(window()));
     } else if (c.what == SaveChangesCase::OPEN) {
-        EXPECT_EQ(kivData.fileName, mid);
+        EXPECT_EQ(kivData.getFileName(), mid);
     } else if (c.what == SaveChangesCase::CLOSE) {
         EXPECT_EQ(state(), FileStateManager::fileStateEmpty);
     } else {

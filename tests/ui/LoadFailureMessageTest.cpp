@@ -71,14 +71,14 @@ TEST_F(LoadFailureMessageTest, FailedOpenShowsTheReasonAndAGoodOpenShowsNothing)
     scripted().answerFileDialog(good);
     command(IDM_OPEN);
     EXPECT_EQ(boxes().size(), shown);
-    EXPECT_EQ(kivData.fileName, good);
+    EXPECT_EQ(kivData.getFileName(), good);
     const size_t events = kivData.size();
 
     // The song on screen stays when the next one cannot be opened.
     scripted().answerFileDialog(garbage);
     command(IDM_OPEN);
     ASSERT_EQ(boxes().size(), shown + 1);
-    EXPECT_EQ(kivData.fileName, good);
+    EXPECT_EQ(kivData.getFileName(), good);
     EXPECT_EQ(kivData.size(), events);
     EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateImported);
     std::remove(good.c_str());
@@ -92,7 +92,7 @@ TEST_F(LoadFailureMessageTest, APartlyReadSongOpensWithAWarning) {
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].type, MB_OK | MB_ICONWARNING);
     EXPECT_EQ(boxes()[0].text.rfind("short.kivx was read only in part", 0), 0u) << boxes()[0].text;
-    EXPECT_EQ(kivData.fileName, path);
+    EXPECT_EQ(kivData.getFileName(), path);
     EXPECT_EQ(kivData.size(), 2u);
 }
 

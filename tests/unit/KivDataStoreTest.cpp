@@ -19,15 +19,22 @@ namespace {
 
 class KivDataStoreTest : public SongTest {
 protected:
-    KivEvent* add(double time, uint8_t kivType = KT_CHANNEL, uint8_t noteType = CONTROLLER) {
-        KivEvent* e = kivData.newEvent();
-        e->time = time;
-        e->kivType = kivType;
-        e->noteType = noteType;
-        EXPECT_TRUE(kivData.insert(e));
-        return e;
+    KivEvent* add(double time) { return SongTest::add(time, KT_CHANNEL, CONTROLLER); }
+    // A note-on and its note-off, paired.
+    KivEvent* addNote(double on, double off, uint8_t pitch = 60) {
+        KivEvent* start = SongTest::add(on, KT_NOTE, NOTE_ON);
+        KivEvent* end = SongTest::add(off, KT_NOTE, NOTE_OFF);
+        start->pitch = end->pitch = pitch;
+        start->other = end;
+        end->other = start;
+        return start;
     }
-    KivEvent* addNoteOn(double time) { return add(time, KT_NOTE, NOTE_ON); }
+    // The song into the store; the builder's lines about the partless events are no
+    // concern here.
+    void store() {
+        SongTest::store();
+        kivLog.reset();
+    }
 };
 
 TEST_F(KivDataStoreTest, EqualTimesKeepInsertionOrderAndWalkBothWays) {
@@ -35,6 +42,7 @@ TEST_F(KivDataStoreTest, EqualTimesKeepInsertionOrderAndWalkBothWays) {
     KivEvent* b = add(1.0);
     KivEvent* early = add(0.5);
     KivEvent* c = add(1.0);
+    store();
     EXPECT_EQ(events(), (std::vector<KivEvent*>{early, a, b, c}));
     EXPECT_EQ(kivData.prev(b), a);
     EXPECT_EQ(kivData.prev(a), early);
@@ -51,8 +59,9 @@ TEST_F(KivDataStoreTest, OutOfOrderInsertionsMatchAStableSort) {
     std::vector<KivEvent*> inserted;
     for (int i = 0; i < 2000; ++i) {
         inserted.push_back(add(tick(random) * 0.25));
-        if (i % 300 == 0) kivData.first(); // reads in between merge what came before
+        if (i % 300 == 0) store(); // a song handed over goes after the events stored
     }
+    store();
     std::vector<KivEvent*> expected = inserted;
     std::stable_sort(expected.begin(), expected.end(),
                      [](const KivEvent* x, const KivEvent* y) { return x->time < y->time; });
@@ -61,6 +70,11 @@ TEST_F(KivDataStoreTest, OutOfOrderInsertionsMatchAStableSort) {
 
 TEST_F(KivDataStoreTest, EventsOutsideTheStoreAreReportedAndGiveNull) {
     add(1.0);
+    KivEvent* nan = builder().newEvent();
+    nan->time = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(builder().insert(nan));
+    store();
+    EXPECT_EQ(kivData.size(), 1u);
     KivEvent stranger;
     stranger.time = 2.0;
     EXPECT_EQ(kivData.next(&stranger), nullptr);
@@ -74,16 +88,12 @@ TEST_F(KivDataStoreTest, EventsOutsideTheStoreAreReportedAndGiveNull) {
     EXPECT_TRUE(log().empty());
     EXPECT_EQ(kivData.prev(&stranger), nullptr);
     EXPECT_EQ(logged("ERROR: unable to find me time 1.00000000"), 1);
-
-    KivEvent* nan = kivData.newEvent();
-    nan->time = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_FALSE(kivData.insert(nan));
-    EXPECT_EQ(kivData.size(), 1u);
 }
 
 TEST_F(KivDataStoreTest, DuplicateEntryIsReported) {
     KivEvent* a = add(1.0);
-    ASSERT_TRUE(kivData.insert(a));
+    ASSERT_TRUE(builder().insert(a));
+    store();
     EXPECT_EQ(kivData.next(a), nullptr);
     EXPECT_EQ(logged("ERROR: duplicate me in KivData"), 1);
 }
@@ -95,6 +105,7 @@ TEST_F(KivDataStoreTest, RangeQueries) {
     KivEvent* e2a = add(2.0);
     KivEvent* e2b = add(2.0);
     KivEvent* e3 = add(3.0);
+    store();
 
     struct Case {
         double t1, t2;
@@ -110,18 +121,16 @@ TEST_F(KivDataStoreTest, RangeQueries) {
          }) {
         SCOPED_TRACE(testing::Message() << c.t1 << ".." << c.t2);
         EXPECT_EQ(kivData.firstEventInRange(c.t1, c.t2), c.first);
-        EXPECT_EQ(kivData.rangeCursor, c.first);
         EXPECT_EQ(kivData.lastEventInRange(c.t1, c.t2), c.last);
     }
 
-    // At or after t: first of several at exactly t, whatever the cursor holds.
-    for (KivEvent* cursor : {static_cast<KivEvent*>(nullptr), e1, e2b, e3}) {
-        kivData.rangeCursor = cursor;
+    // At or after t: first of several at exactly t, whatever was asked before.
+    for (double before : {0.0, 1.0, 2.0, 3.0}) {
+        kivData.firstEventInRange(before, before);
         EXPECT_EQ(kivData.firstEventAtOrAfter(2.0), e2a);
         EXPECT_EQ(kivData.firstEventAtOrAfter(0.0), e1);
         EXPECT_EQ(kivData.firstEventAtOrAfter(2.5), e3);
         EXPECT_EQ(kivData.firstEventAtOrAfter(3.5), nullptr);
-        EXPECT_EQ(kivData.rangeCursor, cursor);
     }
     EXPECT_TRUE(log().empty());
 }
@@ -129,61 +138,55 @@ TEST_F(KivDataStoreTest, RangeQueries) {
 TEST_F(KivDataStoreTest, NoteOnWalksAndNearestNoteOn) {
     EXPECT_EQ(kivData.firstNoteOn(), nullptr);
     EXPECT_EQ(kivData.firstNoteOnTime(), 0.0);
+    EXPECT_EQ(kivData.nearestNoteOn(1.0), nullptr); // no song yet
     KivEvent* start = add(0.0);
-    KivEvent* n1 = addNoteOn(1.0);
-    add(1.5, KT_NOTE, NOTE_OFF);
-    KivEvent* n2 = addNoteOn(2.0);
-    KivEvent* tail = add(5.0);
+    KivEvent* n1 = addNote(1.0, 1.5);
+    KivEvent* n2 = addNote(2.0, 2.5);
+    add(5.0);
+    store();
     EXPECT_EQ(kivData.firstNoteOn(), n1);
     EXPECT_EQ(kivData.firstNoteOnTime(), 1.0);
     EXPECT_EQ(kivData.nextNoteOn(n1), n2);
     EXPECT_EQ(kivData.prevNoteOn(n2), n1);
     EXPECT_EQ(kivData.nextNoteOn(n2), nullptr);
 
-    EXPECT_EQ(kivData.nearestNoteOn(1.0), nullptr); // no cursor yet
+    // The search starts at the song's first event, then at the last answer.
     struct Case {
-        KivEvent* current;
         double t;
         KivEvent* expected;
     };
     for (const Case& c : {
-             Case{n1, 1.5, n2},       // half-way goes to the later one
-             Case{n2, 1.4, n1},       // walking back
-             Case{n1, 9.0, n2},       // past the last note-on
-             Case{n2, -1.0, n1},      // before the first note-on
-             Case{start, 0.2, start}, // the first event itself is nearer than any note-on
-             Case{start, 0.9, n1},
-             Case{tail, 4.0, tail},
-         }) {
-        kivData.current = c.current;
+             Case{0.2, start},             // the first event itself is nearer than any note-on
+             Case{0.9, n1}, Case{1.5, n2}, // half-way goes to the later one
+             Case{1.4, n1},                // walking back
+             Case{9.0, n2},                // past the last note-on
+             Case{-1.0, n1},               // before the first note-on
+         })
         EXPECT_EQ(kivData.nearestNoteOn(c.t), c.expected) << c.t;
-        EXPECT_EQ(kivData.current, c.expected);
-    }
 }
 
 TEST_F(KivDataStoreTest, ClearEmptiesTheSongButKeepsTempoAndTimeBase) {
-    addNoteOn(1.0);
-    kivData.highestPitch = 90;
-    kivData.lowestPitch = 30;
-    kivData.songEnd = 1.0;
-    kivData.fileName = "x.mid";
-    kivData.setTempo(96.0);
-    kivData.secondsPerTick = 0.01;
     partManager.registerEvent(0, 0, true);
-    kivData.current = kivData.rangeCursor = kivData.lastRangeCursor = kivData.first();
+    addNote(1.0, 2.0, 90)->part = 0;
+    addNote(1.0, 2.0, 30)->part = 0;
+    builder().setTempo(96.0);
+    builder().timeBase().secondsPerTick = 0.01;
+    store();
+    ASSERT_EQ(kivData.getHighestPitch(), 90);
+    ASSERT_EQ(kivData.getSongEnd(), 2.0);
+    TempDir dir;
+    ASSERT_TRUE(kivData.saveKivxAs(dir.file("x.kivx")));
     kivData.clear();
     EXPECT_EQ(kivData.size(), 0u);
     EXPECT_EQ(kivData.first(), nullptr);
     EXPECT_EQ(kivData.getLowestPitch(), 127);
     EXPECT_EQ(kivData.getHighestPitch(), 0);
     EXPECT_EQ(kivData.getSongEnd(), 0.0);
-    EXPECT_EQ(kivData.current, nullptr);
-    EXPECT_EQ(kivData.rangeCursor, nullptr);
-    EXPECT_EQ(kivData.lastRangeCursor, nullptr);
-    EXPECT_TRUE(kivData.fileName.empty());
+    EXPECT_EQ(kivData.nearestNoteOn(1.0), nullptr);
+    EXPECT_TRUE(kivData.getFileName().empty());
     EXPECT_EQ(partManager.size(), 0u);
     EXPECT_EQ(kivData.getTempo(), 96.0);
-    EXPECT_EQ(kivData.secondsPerTick, 0.01);
+    EXPECT_EQ(kivData.timeBase().secondsPerTick, 0.01);
 }
 
 TEST_F(KivDataStoreTest, FileTypeOfAndStripQuotes) {
@@ -214,7 +217,7 @@ TEST_F(KivDataStoreTest, FileTypeOfAndStripQuotes) {
 TEST_F(KivDataStoreTest, LoadRefusesUnknownKindsAndMissingFiles) {
     EXPECT_FALSE(kivData.load("noextension"));
     EXPECT_EQ(logged("ERROR: KivData::load(noextension)"), 1);
-    EXPECT_TRUE(kivData.fileName.empty());
+    EXPECT_TRUE(kivData.getFileName().empty());
 
     EXPECT_FALSE(kivData.load("\"/nonexistent/missing.mid\""));
     EXPECT_EQ(logged("ERROR KivData::loadMidi unable to open /nonexistent/missing.mid for reading"),
@@ -223,7 +226,7 @@ TEST_F(KivDataStoreTest, LoadRefusesUnknownKindsAndMissingFiles) {
     EXPECT_EQ(kivData.getSongStart(), 0.0);
     EXPECT_EQ(kivData.getSongEnd(), 0.0);
     // A failed load keeps no name, so a later Save cannot write an empty song over it.
-    EXPECT_EQ(kivData.fileName, "");
+    EXPECT_EQ(kivData.getFileName(), "");
 
     // Neither a folder nor a named pipe is read, whatever the song kind; the pipe must not
     // wait for a writer (this test would hang).
@@ -246,7 +249,7 @@ TEST_F(KivDataStoreTest, LoadRefusesUnknownKindsAndMissingFiles) {
             SCOPED_TRACE(name);
             EXPECT_FALSE(kivData.load(name));
             EXPECT_EQ(logged(c.failure + name), 1);
-            EXPECT_EQ(kivData.fileName, "");
+            EXPECT_EQ(kivData.getFileName(), "");
         }
     }
 }

@@ -53,9 +53,9 @@ TEST_F(KivdatTest, RecordsAreTimedByTheSettings) {
     const std::string cfg = settingsText(196, 120);
     ASSERT_TRUE(load({192, 0x90, 60, 100, 96, 0x90, 60, 0, 0, 0xC0, 5, 0, 7, 7}, cfg.c_str()));
     EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateImported);
-    ASSERT_EQ(kivData.legacyRecords.size(), 3u); // the last two bytes make no record
-    EXPECT_EQ(kivData.legacyRecords[1].time, 288u);
-    EXPECT_EQ(kivData.legacyRecords[2].length, 2u);
+    ASSERT_EQ(kivData.legacyRecords().size(), 3u); // the last two bytes make no record
+    EXPECT_EQ(kivData.legacyRecords()[1].time, 288u);
+    EXPECT_EQ(kivData.legacyRecords()[2].length, 2u);
     KivEvent* on = kivData.firstNoteOn();
     ASSERT_NE(on, nullptr);
     EXPECT_DOUBLE_EQ(on->time, 1.0);
@@ -73,11 +73,11 @@ TEST_F(KivdatTest, DeltasAddUpAndEachSongHasOnlyItsOwnEvents) {
     const std::string cfg = settingsText(200, 60);
     ASSERT_TRUE(
         load({255, 0x90, 60, 1, 255, 0x80, 60, 0, 1, 0x91, 62, 1, 1, 0x81, 62, 0}, cfg.c_str()));
-    EXPECT_EQ(kivData.legacyRecords[0].time, 255u);
-    EXPECT_EQ(kivData.legacyRecords[1].time, 510u);
+    EXPECT_EQ(kivData.legacyRecords()[0].time, 255u);
+    EXPECT_EQ(kivData.legacyRecords()[1].time, 510u);
     ASSERT_TRUE(load({0, 0x92, 40, 1, 10, 0x82, 40, 0}, nullptr, "second"));
     EXPECT_EQ(kivData.size(), 2u);
-    EXPECT_EQ(kivData.legacyRecords.size(), 2u);
+    EXPECT_EQ(kivData.legacyRecords().size(), 2u);
     // No settings file of its own: timed by the last one read.
     EXPECT_DOUBLE_EQ(kivData.last()->time, 10 / 192.0);
     EXPECT_TRUE(logHas("second.kivcfg; using defaults"));
@@ -149,7 +149,7 @@ TEST_F(KivdatTest, MissingRecordFileFailsTheLoad) {
     EXPECT_TRUE(logHas("unable to load " + (dir / "none.kivdat").string()));
     EXPECT_EQ(kivData.size(), 0u);
     EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateEmpty);
-    EXPECT_EQ(kivData.fileName, "");
+    EXPECT_EQ(kivData.getFileName(), "");
 }
 
 TEST(KivdatColorTest, RgbToHslAndLighterColor) {

@@ -8,6 +8,7 @@
 #include "song/KivxReader.h"
 #include "song/KivxWriter.h"
 #include "song/PartManager.h"
+#include "song/SongBuilder.h"
 #include "ui/FileStateManager.h"
 
 #include "support/SmfBuilder.h"
@@ -15,6 +16,7 @@
 #include "support/TextFiles.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <clocale>
 #include <cmath>
@@ -98,16 +100,17 @@ TEST_F(KivxTest, ExampleSongLoadsAndSavesLineForLine) {
     const fs::path out = dir / "copy.kivx";
     ASSERT_TRUE(kivData.saveKivxAs(out.string()));
     EXPECT_EQ(readText(out), exampleSong);
-    EXPECT_EQ(kivData.fileName, out.string());
+    EXPECT_EQ(kivData.getFileName(), out.string());
 }
 
 TEST_F(KivxTest, WriterRoundsAgainstRunningTotal) {
     partManager.registerEvent(0, 0, true);
     colorManager.setPartHsl(0, Hsl(0.123456789, 0.5, 0.5), Hsl(0.25, 1, 1));
+    auto song = std::make_unique<SongBuilder>(kivData);
     // Rounded to the nearest unit alike on both sides of 0, so -0.00026 and 0.00026 lie
     // three units from 0, and 1.1625 (11624.99999... units in binary) stays 11625.
     for (double t : {-0.00026, -0.00014, 0.00014, 0.00026}) {
-        KivEvent* e = kivData.newEvent();
+        KivEvent* e = song->newEvent();
         e->time = t;
         e->part = 0;
         e->kivType = KT_CHANNEL;
@@ -115,20 +118,21 @@ TEST_F(KivxTest, WriterRoundsAgainstRunningTotal) {
         e->channel = 3;
         e->pitch = 7;
         e->velocity = 100;
-        kivData.insert(e);
+        song->insert(e);
     }
-    KivEvent* dead = kivData.newEvent(); // dead events have no line
+    KivEvent* dead = song->newEvent(); // dead events have no line
     dead->time = 0.0002;
     dead->part = 0;
     dead->kivType = KT_DEAD;
-    kivData.insert(dead);
-    KivEvent* tempo = kivData.newEvent();
+    song->insert(dead);
+    KivEvent* tempo = song->newEvent();
     tempo->time = 1.1625;
     tempo->part = 0;
     tempo->kivType = KT_TEMPO;
     tempo->noteType = SYSTEM;
     tempo->channel = 15;
-    kivData.insert(tempo);
+    song->insert(tempo);
+    song->finishSong(SongBuilder::PartColours::FromSong);
 
     const std::string text = KivxWriter::text(kivData, partManager);
 
@@ -140,12 +144,14 @@ TEST_F(KivxTest, WriterRoundsAgainstRunningTotal) {
     // One line for every event left out, however many there are.
     EXPECT_FALSE(logHas("LOGIC ERROR: invalid noteType"));
     EXPECT_TRUE(logHas("KivData::saveKivx() left out 1 events without a line form"));
+    song = std::make_unique<SongBuilder>(kivData);
     for (int i = 0; i < 3; ++i) {
-        KivEvent* more = kivData.newEvent();
+        KivEvent* more = song->newEvent();
         more->time = 0.5;
         more->kivType = KT_DEAD;
-        kivData.insert(more);
+        song->insert(more);
     }
+    song->finishSong(SongBuilder::PartColours::FromSong);
     kivLog.reset();
     EXPECT_EQ(KivxWriter::text(kivData, partManager), text); // the same file as before
     EXPECT_EQ(kivLog.copyLines().size(), 1u);
@@ -157,8 +163,7 @@ TEST_F(KivxTest, SaveNamesFollowTheExtension) {
     EXPECT_EQ(KivxWriter::normalisedName("/a/x.KIVX"), "/a/x.KIVX");
     EXPECT_EQ(KivxWriter::normalisedName("/a/x"), "/a/x.kivx");
     EXPECT_EQ(KivxWriter::normalisedName(""), "");
-    kivData.fileName = "";
-    EXPECT_FALSE(kivData.saveKivx());
+    EXPECT_FALSE(kivData.saveKivx()); // no name yet
     EXPECT_TRUE(logHas("ERROR KivData::saveKivx(), invalid filename"));
 }
 
@@ -201,7 +206,7 @@ TEST_F(KivxTest, MidiSongRoundTripsThroughKivx) {
 
     ASSERT_TRUE(kivData.saveKivx());
     const std::string saved = (dir / "song.mid.kivx").string();
-    EXPECT_EQ(kivData.fileName, saved);
+    EXPECT_EQ(kivData.getFileName(), saved);
     EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateSaved);
 
     ASSERT_TRUE(kivData.load(saved));
@@ -259,7 +264,7 @@ TEST_F(KivxTest, FailedSaveKeepsTheOldFileAndState) {
     }
     EXPECT_TRUE(logHas("ERROR KivData::saveKivx() unable to write"));
     EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateEdited);
-    EXPECT_EQ(kivData.fileName, target.string()); // Save still goes where the song came from
+    EXPECT_EQ(kivData.getFileName(), target.string()); // Save still goes where the song came from
     EXPECT_EQ(readText(target), "old contents");
     for (const auto& entry : fs::directory_iterator(dir))
         EXPECT_EQ(entry.path().filename(), "song.kivx"); // no temporary left behind
@@ -296,7 +301,7 @@ TEST_F(KivxTest, SaveReplacesOnlyRegularFilesItMayWrite) {
 TEST_F(KivxTest, FailedLoadLeavesNoSongToSaveOver) {
     EXPECT_FALSE(kivData.load((dir / "missing.kivx").string()));
     EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateEmpty);
-    EXPECT_EQ(kivData.fileName, "");
+    EXPECT_EQ(kivData.getFileName(), "");
     EXPECT_FALSE(kivData.saveKivx());
     EXPECT_FALSE(fs::exists(dir / "missing.kivx"));
 }

@@ -90,7 +90,7 @@ TEST_F(LoadResultTest, EachBadFileGetsItsKindSentenceAndLogLine) {
         EXPECT_NE(result.detail().find(result.technical), std::string::npos);
         EXPECT_FALSE(result.technical.empty());
         EXPECT_EQ(result.systemReason, c.systemReason);
-        EXPECT_EQ(kivData.fileName, "");
+        EXPECT_EQ(kivData.getFileName(), "");
     }
 }
 
@@ -105,7 +105,7 @@ TEST_F(LoadResultTest, ASongThatEndsEarlyKeepsWhatItReadAndSaysSo) {
     EXPECT_TRUE(result.ok());
     EXPECT_EQ(result.kind, Kind::Incomplete);
     EXPECT_EQ(kivData.size(), 2u);
-    EXPECT_EQ(kivData.fileName, path);
+    EXPECT_EQ(kivData.getFileName(), path);
     EXPECT_EQ(result.sentence, "short.kivx was read only in part (line 5 (EVENTS) skipped): "
                                "Orvanel shows what it could read. Saving it over the file would "
                                "lose the rest.");

@@ -383,9 +383,9 @@ TEST_F(MidiFileTest, TimeBaseOfTheDivision) {
                           Case{0xE350, 1, 1.0 / (29.97 * 80)}, Case{0xE818, 1, 1.0 / (24 * 24)}}) {
         Bytes data = SmfBuilder(0, c.division).track().bytes();
         ASSERT_TRUE(kivData.loadMidiData(data.data(), data.size())) << c.division;
-        EXPECT_EQ(kivData.timeDivisionMethod, c.method);
-        EXPECT_DOUBLE_EQ(kivData.secondsPerTick, c.secondsPerTick) << c.division;
-        EXPECT_DOUBLE_EQ(kivData.secondsPerQuarter, 0.5);
+        EXPECT_EQ(kivData.timeBase().timeDivisionMethod, c.method);
+        EXPECT_DOUBLE_EQ(kivData.timeBase().secondsPerTick, c.secondsPerTick) << c.division;
+        EXPECT_DOUBLE_EQ(kivData.timeBase().secondsPerQuarter, 0.5);
     }
 }
 

@@ -186,17 +186,17 @@ TEST_F(Modes, LiveRecordingOfPressesAndReleases) {
     key(0x90, 62, 70);
     key(0x81, 62, 0); // released on another channel
     EXPECT_TRUE(logHas("ERROR: KivData::addRealTime() unmatched NOTE_OFF"));
-    EXPECT_EQ(kivData.pendingNoteOff.size(), 3u);
+    EXPECT_EQ(kivData.pendingNoteOffs().size(), 3u);
 
     wait(5);
     key(0x80, 60, 0); // released after that frame: ends at the frame, not at the release
     EXPECT_EQ(on->other->time, frame);
-    EXPECT_EQ(kivData.pendingNoteOff.size(), 2u);
+    EXPECT_EQ(kivData.pendingNoteOffs().size(), 2u);
     EXPECT_EQ(noteHistory.soundingCount(0), 0u);
 
     key(0x90, 62, 0); // a note-on of velocity 0 releases the first D
-    ASSERT_EQ(kivData.pendingNoteOff.size(), 1u);
-    KivEvent* secondD = kivData.pendingNoteOff[0]->other;
+    ASSERT_EQ(kivData.pendingNoteOffs().size(), 1u);
+    KivEvent* secondD = kivData.pendingNoteOffs()[0]->other;
     EXPECT_EQ(secondD->velocity, 70) << "first in, first out";
     wait(5);
     midiRun.update();

@@ -41,16 +41,17 @@ TEST_F(PitchTimeFrameTest, PlacesTheReferenceTimesAndTheSongsPitchRangeAtTheMarg
 }
 
 TEST_F(PitchTimeFrameTest, TakesTheScopesPitchRangeInLivePlayAndTheSongsOtherwise) {
-    kivData.highestPitch = 90;
-    kivData.lowestPitch = 30;
-    scopeManager.setDynamicScope(0.0); // a live scope with nothing recorded: 48..72
-    ASSERT_EQ(scopeManager.maxPitch(), 72);
-    ASSERT_EQ(scopeManager.minPitch(), 48);
+    song.note(0, 90, 1.0, 2.0); // the song's range
+    song.note(0, 30, 1.0, 2.0);
+    song.finish();
+    scopeManager.reset(); // a scope whose range is another: 0..127
+    ASSERT_EQ(scopeManager.maxPitch(), 127);
+    ASSERT_EQ(scopeManager.minPitch(), 0);
     struct Case {
         ModeManager::Mode mode;
         int top, bottom;
-    } cases[] = {{ModeManager::LIVEPLAY, 72, 48},
-                 {ModeManager::LIVEPLAYPAUSE, 72, 48},
+    } cases[] = {{ModeManager::LIVEPLAY, 127, 0},
+                 {ModeManager::LIVEPLAYPAUSE, 127, 0},
                  {ModeManager::PLAY, 90, 30}};
     for (const Case& c : cases) {
         ASSERT_TRUE(set(c.mode, 0.0, 1.0));

@@ -8,6 +8,7 @@
 #include "song/KivEvent.h"
 #include "support/MidiTestSupport.h"
 #include "support/SmfBuilder.h"
+#include "support/SongTestSupport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ struct Calls {
     static inline double fraction = -1.0;
 };
 
-class ScopeManagerTest : public AppTest {
+class ScopeManagerTest : public SongTest {
 protected:
     void SetUp() override {
         Calls::scrolls = Calls::repaints = 0;
@@ -37,16 +38,12 @@ protected:
         upcalls.invalidateAll = [] { ++Calls::repaints; };
     }
 
-    // Songs are written straight into the store through its own insertion path.
+    // Songs are made through the readers' builder.
     KivEvent* addEvent(double time, uint8_t kivType, uint8_t noteType, uint8_t pitch) {
-        KivEvent* e = kivData.newEvent();
-        e->time = time;
-        e->kivType = kivType;
-        e->noteType = noteType;
+        KivEvent* e = add(time, kivType, noteType);
         e->pitch = pitch;
         e->velocity = 64;
         e->part = 0;
-        kivData.insert(e);
         return e;
     }
 
@@ -60,19 +57,14 @@ protected:
 
     KivEvent* addController(double time) { return addEvent(time, KT_CHANNEL, CONTROLLER, 7); }
 
-    // What a load does after its reader: song values, then the static scope.
+    // The song into the store, its events on part 0.
+    void store() {
+        if (partManager.size() == 0) partManager.addPart(0, 0, 0);
+        SongTest::store();
+    }
+    // What a load does: the song into the store, then the static scope.
     void finishSong() {
-        if (kivData.size() > 0) {
-            kivData.songStart = kivData.first()->time;
-            kivData.songEnd = kivData.last()->time;
-        }
-        for (size_t i = 0; i < kivData.size(); ++i) {
-            const KivEvent* e = kivData.at(i);
-            if (!e->isNoteOn()) continue;
-            kivData.highestPitch = std::max(kivData.highestPitch, e->pitch);
-            kivData.lowestPitch = std::min(kivData.lowestPitch, e->pitch);
-        }
-        kivData.current = kivData.first();
+        store();
         scopeManager.setStaticScope();
     }
 
@@ -551,6 +543,7 @@ TEST_F(ScopeManagerTest, NextInScopeOfAStranger) {
 }
 
 TEST_F(ScopeManagerTest, DynamicScopeStartsWithTheDefaultSpan) {
+    store();
     scopeManager.setDynamicScope(0.0); // live play has just cleared the store
     EXPECT_EQ(scopeManager.scopeDuration(), 5.0);
     EXPECT_EQ(scopeManager.scopeStartTime(), -5.0);
@@ -560,19 +553,24 @@ TEST_F(ScopeManagerTest, DynamicScopeStartsWithTheDefaultSpan) {
 }
 
 TEST_F(ScopeManagerTest, DynamicScopeAppendsWidensAndExpiresOneNotePerCall) {
+    store();
     scopeManager.setDynamicScope(0.0);
     KivEvent* a = addNote(1.0, 1.5, 40);
     KivEvent* b = addNote(1.2, 1.6, 90);
+    store();
     scopeManager.setDynamicScope(2.0);
     EXPECT_EQ(scopeList(), (std::vector<KivEvent*>{a, b}));
     EXPECT_EQ(scopeManager.maxPitch(), 90);
     EXPECT_EQ(scopeManager.minPitch(), 40);
 
     KivEvent* held = addNote(3.0, 30.0, 60); // still held: its end follows the moment
-    scopeManager.setDynamicScope(20.0);      // a and b ended before 15
+    store();
+    scopeManager.setDynamicScope(20.0); // a and b ended before 15
     EXPECT_EQ(scopeList(), (std::vector<KivEvent*>{b, held}));
+    store();
     scopeManager.setDynamicScope(20.1);
     EXPECT_EQ(scopeList(), std::vector<KivEvent*>{held});
+    store();
     scopeManager.setDynamicScope(20.2);
     EXPECT_EQ(scopeList(), std::vector<KivEvent*>{held});
     // The range never narrows while live play runs.
@@ -582,8 +580,10 @@ TEST_F(ScopeManagerTest, DynamicScopeAppendsWidensAndExpiresOneNotePerCall) {
 }
 
 TEST_F(ScopeManagerTest, DynamicScopeWithoutNoteOnsLogs) {
+    store();
     scopeManager.setDynamicScope(0.0);
     addController(0.5);
+    store();
     scopeManager.setDynamicScope(1.0);
     EXPECT_TRUE(logHas("ERROR: ScopeManager::setDynamicScope() kivData size=1, but no Note Ons"));
     EXPECT_EQ(scopeManager.size(), 0);
@@ -592,7 +592,8 @@ TEST_F(ScopeManagerTest, DynamicScopeWithoutNoteOnsLogs) {
 
 TEST_F(ScopeManagerTest, DuplicateInsertIsLoggedAndRefused) {
     KivEvent* a = addNote(0.0, 1.0);
-    finishSong();                      // the static scope holds a
+    finishSong(); // the static scope holds a
+    store();
     scopeManager.setDynamicScope(0.5); // starts appending from the first note-on again
     EXPECT_TRUE(logHas("ERROR: ScopeManager::insert() duplicate"));
     EXPECT_EQ(scopeList(), std::vector<KivEvent*>{a});

@@ -12,14 +12,14 @@ class SongPairingTest : public SongTest {
 protected:
     KivEvent* add(double time, int part, uint8_t pitch, uint8_t noteType, uint32_t ticks = 0,
                   uint8_t kivType = KT_NOTE) {
-        KivEvent* e = kivData.newEvent();
+        KivEvent* e = builder().newEvent();
         e->time = time;
         e->ticks = ticks;
         e->part = part;
         e->pitch = pitch;
         e->noteType = noteType;
         e->kivType = kivType;
-        EXPECT_TRUE(kivData.insert(e));
+        EXPECT_TRUE(builder().insert(e));
         return e;
     }
 };
@@ -30,7 +30,7 @@ TEST_F(SongPairingTest, OverlappingNotesPairFirstInFirstOut) {
     KivEvent* b = add(1.0, 0, 60, NOTE_ON, 10);
     KivEvent* x = add(2.0, 0, 60, NOTE_OFF, 20);
     KivEvent* y = add(3.0, 0, 60, NOTE_OFF, 30);
-    kivData.findNoteEnds();
+    store();
     EXPECT_EQ(a->other, x);
     EXPECT_EQ(x->other, a);
     EXPECT_EQ(b->other, y);
@@ -48,7 +48,7 @@ TEST_F(SongPairingTest, UnmatchedNotesDie) {
     KivEvent* offElsewhere = add(2.0, 1, 62, NOTE_OFF); // same pitch, another part
     KivEvent* sameTime = add(3.0, 0, 64, NOTE_ON);
     KivEvent* sameTimeOff = add(3.0, 0, 64, NOTE_OFF); // after its on in store order
-    kivData.findNoteEnds();
+    store();
     for (KivEvent* dead : {early, on, offElsewhere}) {
         EXPECT_EQ(dead->kivType, KT_DEAD);
         EXPECT_EQ(dead->noteType, 0);
@@ -125,15 +125,18 @@ TEST_F(SongPairingTest, LinearPairingMatchesTheForwardScan) {
         partManager.registerEvent(0, 0, false);
         partManager.registerEvent(1, 0, false);
         int count = 2 + int(random() % 30);
+        std::vector<KivEvent*> stored;
         for (int i = 0; i < count; ++i) {
             int part = int(random() % 4) - 1; // -1 and 2 are not in the part table
             uint8_t pitch = uint8_t(60 + random() % 2);
             uint8_t noteType = random() % 12 == 0 ? CONTROLLER : random() % 2 ? NOTE_ON : NOTE_OFF;
             uint8_t kivType = random() % 8 == 0 ? KT_CHANNEL : KT_NOTE;
-            add(double(random() % 6), part, pitch, noteType, uint32_t(i), kivType);
+            stored.push_back(
+                add(double(random() % 6), part, pitch, noteType, uint32_t(i), kivType));
         }
-        // The same events, copied, through the scan.
-        std::vector<KivEvent*> stored = events();
+        // In store order; the same events, copied, through the scan.
+        std::stable_sort(stored.begin(), stored.end(),
+                         [](const KivEvent* a, const KivEvent* b) { return a->time < b->time; });
         std::vector<KivEvent> copies;
         for (KivEvent* e : stored)
             copies.push_back(*e);
@@ -142,7 +145,7 @@ TEST_F(SongPairingTest, LinearPairingMatchesTheForwardScan) {
             copyList.push_back(&c);
         std::vector<std::string> expected = referencePairing(copyList, partManager.size());
 
-        kivData.findNoteEnds();
+        store();
         std::vector<std::string> lines = log();
         // The part lines print the event's address; the copies have their own.
         for (size_t i = 0; i < expected.size() && i < lines.size(); ++i)
@@ -165,7 +168,7 @@ TEST_F(SongPairingTest, LongRunsOfOneEndedNotesStayBounded) {
     partManager.registerEvent(0, 0, true);
     for (int i = 0; i < 20000; ++i)
         add(i * 0.01, 0, 60, NOTE_ON, uint32_t(i));
-    kivData.findNoteEnds();
+    store();
     EXPECT_EQ(logged("two NOTE_ONs in a row"), Log::POOL_SIZE);
     EXPECT_EQ(kivData.first()->kivType, KT_DEAD);
     EXPECT_EQ(kivData.last()->kivType, KT_DEAD);
@@ -183,8 +186,9 @@ TEST_F(SongPairingTest, TimesThroughTempoChanges) {
     for (KivEvent* e : events())
         times.push_back(e->time);
     EXPECT_EQ(times, (std::vector<double>{0.5, 0.5, 0.5, 0.5, 1.5}));
-    EXPECT_EQ(kivData.secondsPerQuarter, 1.0);
-    EXPECT_EQ(kivData.current, kivData.first());
+    EXPECT_EQ(kivData.timeBase().secondsPerQuarter, 1.0);
+    // The nearest-note search starts at the first event, which is no note.
+    EXPECT_EQ(kivData.nearestNoteOn(-1.0), kivData.first());
 }
 
 // The tick order is that of a multimap by ticks filled track by track: dense songs

@@ -1,12 +1,13 @@
-// The Standard MIDI File reader (formats 0, 1 and 2).
+#include "song/SmfReader.h"
 #include "core/MidiConstants.h"
-#include "song/KivData.h"
 
 #include "core/Log.h"
 #include "song/ByteReader.h"
 #include "song/ChunkHeader.h"
 #include "song/MidiEvent.h"
+#include "song/KivData.h"
 #include "song/PartManager.h"
+#include "song/SongBuilder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -68,20 +69,22 @@ bool readChunk(ByteReader& in, ChunkHeader& header) {
 
 } // namespace
 
-LoadResult KivData::loadMidi(const std::string& name) {
+LoadResult SmfReader::load(KivData& song, const std::string& name) {
     ByteReader in;
     if (!in.open(name))
         return LoadResult::openFailed(
             errno, "ERROR KivData::loadMidi unable to open %s for reading", name.c_str());
-    return readMidi(in);
+    SongBuilder builder(song);
+    return read(in, builder);
 }
 
-LoadResult KivData::loadMidiData(const uint8_t* data, size_t size) {
+LoadResult SmfReader::loadData(KivData& song, const uint8_t* data, size_t size) {
     ByteReader in(data, size);
-    return readMidi(in);
+    SongBuilder builder(song);
+    return read(in, builder);
 }
 
-LoadResult KivData::readMidi(ByteReader& in) {
+LoadResult SmfReader::read(ByteReader& in, SongBuilder& song) {
     using Kind = LoadResult::Kind;
     ChunkHeader header;
     if (!readChunk(in, header) || header.type != ChunkHeader::MTHD) {
@@ -92,25 +95,22 @@ LoadResult KivData::readMidi(ByteReader& in) {
         return LoadResult::failed(kind, "ERROR: Song::load() first chunk wasn't a header\n");
     }
 
-    secondsPerQuarter = 0.5;
+    TimeBase& base = song.timeBase();
+    base.secondsPerQuarter = 0.5;
     if (!(header.division & 0x8000)) {
-        timeDivisionMethod = 2;
-        ticksPerQuarter = header.division & 0x7FFF;
-        secondsPerTick = 0.5 / ticksPerQuarter;
+        base.timeDivisionMethod = 2;
+        base.ticksPerQuarter = header.division & 0x7FFF;
+        base.secondsPerTick = 0.5 / base.ticksPerQuarter;
     } else {
-        timeDivisionMethod = 1;
+        base.timeDivisionMethod = 1;
         int framesPerSecond = -int(int8_t(header.division >> 8));
         int ticksPerFrame = header.division & 0xFF;
         double frames = framesPerSecond == 29 ? 29.97 : double(framesPerSecond);
-        secondsPerTick = 1.0 / (frames * ticksPerFrame);
+        base.secondsPerTick = 1.0 / (frames * ticksPerFrame);
     }
 
-    KivEventPool events;
-    // The ticks as read, for the merge by ticks. A file cannot hold more events than
-    // half its bytes: reserve that (only what is used is ever touched), within reason.
-    std::vector<uint32_t> eventTicks;
-    eventTicks.reserve(size_t(std::min<uint64_t>(in.remaining() / 2, uint64_t(1) << 26)));
-    KivEventPool::adviseHugePages(eventTicks.data(), eventTicks.capacity() * sizeof(uint32_t));
+    // A file cannot hold more events than half its bytes: room for that, within reason.
+    song.expectEvents(size_t(std::min<uint64_t>(in.remaining() / 2, uint64_t(1) << 26)));
     uint16_t trackCount = header.trackCount;
     for (uint32_t track = 0; track < trackCount; ++track) {
         // Chunks of other types may stand between tracks; readers pass over them.
@@ -167,11 +167,10 @@ LoadResult KivData::readMidi(ByteReader& in) {
                 if (event.data1 <= LAST_TEXT_META) {
                     size_t end = event.text.find('\0');
                     if (end != std::string::npos) event.text.resize(end);
-                    parts_.setTrackText(track, event.text);
+                    song.parts().setTrackText(track, event.text);
                 } else if (event.data1 == META_TEMPO) {
                     if (event.dataCount >= 3) {
-                        addMidiEvent(events, track, ticks, KT_TEMPO, event, int32_t(event.tempo));
-                        eventTicks.push_back(ticks);
+                        song.addMidiEvent(track, ticks, KT_TEMPO, event, int32_t(event.tempo));
                     } else
                         dprintf("ERROR: Song::load() set-tempo event of %u bytes in track %u "
                                 "ignored\n",
@@ -182,8 +181,7 @@ LoadResult KivData::readMidi(ByteReader& in) {
             } else if (event.status != SYSEX && event.status != SYSEX_END) {
                 uint8_t type = event.status & KIND_MASK;
                 uint8_t kind = (type == NOTE_OFF || type == NOTE_ON) ? KT_NOTE : KT_CHANNEL;
-                addMidiEvent(events, track, ticks, kind, event, 0);
-                eventTicks.push_back(ticks);
+                song.addMidiEvent(track, ticks, kind, event, 0);
             }
         }
         if (straySystem > 0) dprintf("skipped %u system messages in track %u", straySystem, track);
@@ -193,36 +191,13 @@ LoadResult KivData::readMidi(ByteReader& in) {
                     "bytes; keeping the events before byte %llu",
                     (unsigned long long)(fileSize - start), track, header.length,
                     (unsigned long long)(start + read));
-            markIncomplete("the file ends inside track chunk " + std::to_string(track));
+            song.markIncomplete("the file ends inside track chunk " + std::to_string(track));
             break;
         }
     }
     in.close();
 
-    if (deferDumps_ && !getDumpDirectory().empty()) {
-        // buildSong keeps the events as the next of its pools.
-        pending_.eventVector = true;
-        pending_.pool = songPools_.size();
-    } else {
-        dumpEventVector(events, "midi");
-    }
-    buildSong(std::move(events), std::move(eventTicks));
+    song.dumpEventVector("midi");
+    song.buildSong();
     return {};
-}
-
-void KivData::addMidiEvent(KivEventPool& events, uint32_t track, uint32_t ticks, uint8_t kivType,
-                           const MidiEvent& event, int32_t value) {
-    KivEvent* record = events.add();
-    record->usecs = value;
-    record->ticks = ticks;
-    record->kivType = kivType;
-    record->channel = event.status & CHANNEL_MASK;
-    record->pitch = event.data1;
-    record->velocity = kivType == KT_TEMPO ? 0 : event.data2;
-    record->noteType = noteTypeOf(event.status, event.data2);
-    record->part = parts_.registerEvent(track, record->channel, record->noteType == NOTE_ON);
-    if (record->isNoteOn()) {
-        if (record->pitch > highestPitch) highestPitch = record->pitch;
-        if (record->pitch < lowestPitch) lowestPitch = record->pitch;
-    }
 }

@@ -1,5 +1,4 @@
-// The diagnostic dumps of a load's event lists.
-#include "song/KivData.h"
+#include "song/SongDumps.h"
 
 #include "core/Log.h"
 #include "song/DumpWriter.h"
@@ -60,72 +59,86 @@ void closeDump(DumpWriter& out, const std::string& file) {
 
 } // namespace
 
-void KivData::dumpEventVector(const KivEventPool& events, const char* name) {
+void SongDumps::dumpEventVector(const KivEventPool& events, const char* name) {
     std::string file = std::string("dump.mevec.") + name + ".txt";
     DumpWriter out;
-    if (!openDump(out, dumpDirectory_, file)) return;
+    if (!openDump(out, directory_, file)) return;
     out.text("usecs   ticks  time part kivType noteType channel pitch velocity    other\n");
     for (size_t i = 0; i < events.size(); ++i)
         writeEvent(out, *events.at(i), Columns{5, 7, 0});
     closeDump(out, file);
 }
 
-void KivData::dumpTickMap(const std::vector<KivEvent*>& tickOrder) {
+void SongDumps::dumpTickMap(const std::vector<KivEvent*>& tickOrder) {
     DumpWriter out;
-    if (!openDump(out, dumpDirectory_, "dump.tmap.txt")) return;
+    if (!openDump(out, directory_, "dump.tmap.txt")) return;
     out.text(" usecs   ticks  time part kivType noteType channel pitch velocity    other\n");
     for (const KivEvent* event : tickOrder)
         writeEvent(out, *event, Columns{6, 7, 0});
     closeDump(out, "dump.tmap.txt");
 }
 
-void KivData::dumpList() {
+void SongDumps::dumpList(const std::vector<KivEvent*>& list) {
     DumpWriter out;
-    if (!openDump(out, dumpDirectory_, "dump.list.txt")) return;
+    if (!openDump(out, directory_, "dump.list.txt")) return;
     out.text("usecs   ticks    time part kivType noteType channel pitch velocity    other\n");
-    for (const KivEvent* event : list_)
+    for (const KivEvent* event : list)
         writeEvent(out, *event, Columns{5, 7, 7});
     closeDump(out, "dump.list.txt");
 }
 
-void KivData::dumpListAndTickMap() {
+void SongDumps::dumpListAndTickMap(const std::vector<KivEvent*>& list) {
     // The two files hold the same events in the same order; nothing changes the events
     // until both are written, so they are written at once, each on its own thread.
     std::thread tickMap;
     try {
-        tickMap = std::thread([this] { dumpTickMap(list_); });
+        tickMap = std::thread([this, &list] { dumpTickMap(list); });
     } catch (const std::system_error&) {
-        dumpTickMap(list_); // no thread to be had: one after the other
+        dumpTickMap(list); // no thread to be had: one after the other
     }
-    dumpList();
+    dumpList(list);
     if (tickMap.joinable()) tickMap.join();
 }
 
-KivData::~KivData() {
-    finishDumps();
+void SongDumps::deferEventVector(size_t pool) {
+    pending_.eventVector = true;
+    pending_.pool = pool;
 }
 
-void KivData::startDeferredDumps() {
+void SongDumps::startDeferred(const std::vector<KivEventPool>& pools,
+                              const std::vector<KivEvent*>& list) {
     if (!pending_.any()) return;
-    finishDumps();
-    PendingDumps jobs = std::move(pending_);
-    pending_ = PendingDumps();
+    finish();
+    Pending jobs = std::move(pending_);
+    pending_ = Pending();
     try {
-        dumpThread_ = std::thread([this, jobs = std::move(jobs)] {
+        thread_ = std::thread([this, jobs = std::move(jobs), &pools, &list] {
             // Below the window and the sound: the dumps are for later reading.
             setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
-            writeDeferredDumps(jobs);
+            writeDeferred(jobs, pools, list);
         });
     } catch (const std::system_error&) {
-        writeDeferredDumps(jobs); // no thread to be had: now, on this one
+        writeDeferred(jobs, pools, list); // no thread to be had: now, on this one
     }
 }
 
-void KivData::finishDumps() {
-    if (dumpThread_.joinable()) dumpThread_.join();
+void SongDumps::finish() {
+    if (thread_.joinable()) thread_.join();
 }
 
-void KivData::writeDeferredDumps(const PendingDumps& jobs) {
+void SongDumps::discard() {
+    finish();
+    pending_ = Pending();
+}
+
+void SongDumps::reset() {
+    discard();
+    directory_.clear();
+    deferred_ = false;
+}
+
+void SongDumps::writeDeferred(const Pending& jobs, const std::vector<KivEventPool>& pools,
+                              const std::vector<KivEvent*>& list) const {
     std::unordered_map<const KivEvent*, const DeadNote*> dead;
     for (const DeadNote& d : jobs.dead)
         dead.emplace(d.event, &d);
@@ -141,10 +154,10 @@ void KivData::writeDeferredDumps(const PendingDumps& jobs) {
         }
         return shown;
     };
-    if (jobs.eventVector && jobs.pool < songPools_.size()) {
-        const KivEventPool& events = songPools_[jobs.pool];
+    if (jobs.eventVector && jobs.pool < pools.size()) {
+        const KivEventPool& events = pools[jobs.pool];
         DumpWriter out;
-        if (openDump(out, dumpDirectory_, "dump.mevec.midi.txt")) {
+        if (openDump(out, directory_, "dump.mevec.midi.txt")) {
             out.text("usecs   ticks  time part kivType noteType channel pitch velocity    other\n");
             for (size_t i = 0; i < events.size(); ++i)
                 writeEvent(out, asDumped(*events.at(i), false), Columns{5, 7, 0});
@@ -152,21 +165,21 @@ void KivData::writeDeferredDumps(const PendingDumps& jobs) {
         }
     }
     if (jobs.listAndTickMap) {
-        DumpWriter tickMap, list;
-        const bool mapOpen = openDump(tickMap, dumpDirectory_, "dump.tmap.txt");
-        const bool listOpen = openDump(list, dumpDirectory_, "dump.list.txt");
+        DumpWriter tickMap, listOut;
+        const bool mapOpen = openDump(tickMap, directory_, "dump.tmap.txt");
+        const bool listOpen = openDump(listOut, directory_, "dump.list.txt");
         if (mapOpen)
             tickMap.text(
                 " usecs   ticks  time part kivType noteType channel pitch velocity    other\n");
         if (listOpen)
-            list.text(
+            listOut.text(
                 "usecs   ticks    time part kivType noteType channel pitch velocity    other\n");
-        for (const KivEvent* event : list_) {
+        for (const KivEvent* event : list) {
             const KivEvent shown = asDumped(*event, true);
             if (mapOpen) writeEvent(tickMap, shown, Columns{6, 7, 0});
-            if (listOpen) writeEvent(list, shown, Columns{5, 7, 7});
+            if (listOpen) writeEvent(listOut, shown, Columns{5, 7, 7});
         }
         if (mapOpen) closeDump(tickMap, "dump.tmap.txt");
-        if (listOpen) closeDump(list, "dump.list.txt");
+        if (listOpen) closeDump(listOut, "dump.list.txt");
     }
 }

@@ -1,9 +1,12 @@
-// Building the song from a reader's events: tick order, times, the store, note pairs.
-#include "song/KivData.h"
-#include "song/SongObserver.h"
+#include "song/SongBuilder.h"
+#include "core/MidiConstants.h"
 
 #include "core/Log.h"
+#include "song/KivData.h"
+#include "song/MidiEvent.h"
 #include "song/PartManager.h"
+#include "song/SongDumps.h"
+#include "song/SongObserver.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,7 +123,10 @@ private:
 
 } // namespace
 
-void KivData::buildSong(KivEventPool&& events, std::vector<uint32_t>&& ticks) {
+void SongBuilder::buildSong() {
+    fromTicks_ = true;
+    KivEventPool& events = events_;
+    std::vector<uint32_t>& ticks = ticks_;
     size_t n = events.size();
 
     // Each track's events come in ascending ticks (unless its tick count wrapped), so
@@ -188,10 +194,10 @@ void KivData::buildSong(KivEventPool&& events, std::vector<uint32_t>&& ticks) {
     scratch_ = std::move(ticks);
 
     bool rising = deriveTrueTimings(tickOrder);
-    // When the store is empty and the times rise, list_ will be the tick order itself,
-    // and the tick map and the list can be dumped together below.
-    bool dumpTogether = rising && list_.empty() && !dumpDirectory_.empty();
-    if (!dumpTogether) dumpTickMap(tickOrder);
+    // When the store is empty and the times rise, the store's list will be the tick
+    // order itself, and the tick map and the list can be dumped together below.
+    bool dumpTogether = rising && song_.size() == 0 && !dumps_.directory().empty();
+    if (!dumpTogether) dumps_.dumpTickMap(tickOrder);
 
     // Times rise with ticks unless a tempo was negative; a time that is not a number
     // cannot be ordered and is left out.
@@ -207,39 +213,24 @@ void KivData::buildSong(KivEventPool&& events, std::vector<uint32_t>&& ticks) {
             tickOrder.resize(kept);
         }
     }
-    size_t ordered = list_.size();
-    bool appendsInOrder =
-        ordered == sortedCount_ &&
-        (ordered == 0 || kept == 0 || !(tickOrder.front()->time < list_.back()->time));
-    if (list_.empty()) {
-        list_ = std::move(tickOrder);
-    } else {
-        list_.insert(list_.end(), tickOrder.begin(), tickOrder.end());
-        std::vector<KivEvent*>().swap(tickOrder);
+    list_ = std::move(tickOrder);
+    sorted_ = rising;
+    if (!sorted_) {
+        std::stable_sort(list_.begin(), list_.end(),
+                         [](const KivEvent* x, const KivEvent* y) { return x->time < y->time; });
+        sorted_ = true;
     }
-    if (appendsInOrder) {
-        if (rising) {
-            sortedCount_ = list_.size();
-        } else {
-            while (ordered < list_.size() &&
-                   (ordered == 0 || !(list_[ordered]->time < list_[ordered - 1]->time)))
-                ++ordered;
-            sortedCount_ = ordered;
-        }
-    }
-    ensureSorted();
-    if (dumpTogether && deferDumps_)
-        pending_.listAndTickMap = true;
+    if (dumpTogether && dumps_.defers())
+        dumps_.deferListAndTickMap();
     else if (dumpTogether)
-        dumpListAndTickMap();
+        dumps_.dumpListAndTickMap(list_);
     else
-        dumpList();
+        dumps_.dumpList(list_);
 
-    songPools_.push_back(std::move(events));
-    finishSong();
+    finishSong(PartColours::Assign);
 }
 
-bool KivData::deriveTrueTimings(const std::vector<KivEvent*>& tickOrder) {
+bool SongBuilder::deriveTrueTimings(const std::vector<KivEvent*>& tickOrder) {
     double elapsed = 0.0;
     uint32_t previous = 0;
     bool rising = true;
@@ -247,25 +238,24 @@ bool KivData::deriveTrueTimings(const std::vector<KivEvent*>& tickOrder) {
         uint32_t delta = event->ticks - previous;
         previous = event->ticks;
         double before = elapsed;
-        elapsed += double(delta) * secondsPerTick;
+        elapsed += double(delta) * timeBase_.secondsPerTick;
         if (!(elapsed >= before)) rising = false; // also when not a number
         event->time = elapsed;
         if (event->kivType == KT_TEMPO) {
-            if (timeDivisionMethod == 2) {
-                secondsPerQuarter = event->usecs / 1e6;
-                secondsPerTick = secondsPerQuarter / ticksPerQuarter;
+            if (timeBase_.timeDivisionMethod == 2) {
+                timeBase_.secondsPerQuarter = event->usecs / 1e6;
+                timeBase_.secondsPerTick = timeBase_.secondsPerQuarter / timeBase_.ticksPerQuarter;
             } else {
                 dprintf("ERROR: Song::deriveTrueTimings() tempo change for non-beat-oriented time "
                         "division method (%d)\n",
-                        timeDivisionMethod);
+                        timeBase_.timeDivisionMethod);
             }
         }
     }
     return rising;
 }
 
-void KivData::findNoteEnds() {
-    ensureSorted();
+void SongBuilder::findNoteEnds() {
     size_t n = list_.size();
     size_t partCount = parts_.size();
 
@@ -369,7 +359,7 @@ void KivData::findNoteEnds() {
         }
         if (what & UNPAIRED_OFF) {
             dprintf("ERROR: KivData::findNoteEnds() unpaired note off");
-            noteDying(start);
+            dumps_.noteDying(start);
             start->kivType = KT_DEAD;
             start->noteType = 0;
         }
@@ -380,17 +370,103 @@ void KivData::findNoteEnds() {
         KivEvent* event = list_[i];
         if (event->isNote() && !event->other) {
             dprintf("NUKING one-ended note");
-            noteDying(event);
+            dumps_.noteDying(event);
             event->kivType = KT_DEAD;
             event->noteType = 0;
         }
     }
 }
 
-void KivData::finishSong() {
+SongBuilder::SongBuilder(KivData& song)
+    : song_(song), parts_(song.parts_), dumps_(song.dumps_), timeBase_(song.timeBase_) {}
+
+SongSettings& SongBuilder::settings() {
+    return song_.settings_;
+}
+
+LegacySettings& SongBuilder::legacySettings() {
+    return song_.legacySettings_;
+}
+
+void SongBuilder::setLegacyRecords(std::vector<KivEV>&& records) {
+    song_.legacyRecords_ = std::move(records);
+}
+
+const std::vector<KivEV>& SongBuilder::legacyRecords() const {
+    return song_.legacyRecords_;
+}
+
+void SongBuilder::markIncomplete(const std::string& why) {
+    if (!incomplete_) incompleteReason_ = why;
+    incomplete_ = true;
+}
+
+void SongBuilder::markSkippedLine(size_t line, const std::string& why) {
+    markIncomplete(why);
+    if (skippedLines_.size() < KivData::maxSkippedLines &&
+        (skippedLines_.empty() || skippedLines_.back() < line))
+        skippedLines_.push_back(line);
+}
+
+void SongBuilder::expectEvents(size_t count) {
+    ticks_.reserve(count);
+    KivEventPool::adviseHugePages(ticks_.data(), ticks_.capacity() * sizeof(uint32_t));
+}
+
+void SongBuilder::addMidiEvent(uint32_t track, uint32_t ticks, uint8_t kivType,
+                               const MidiEvent& event, int32_t value) {
+    KivEvent* record = events_.add();
+    record->usecs = value;
+    record->ticks = ticks;
+    record->kivType = kivType;
+    record->channel = event.status & CHANNEL_MASK;
+    record->pitch = event.data1;
+    record->velocity = kivType == KT_TEMPO ? 0 : event.data2;
+    record->noteType = noteTypeOf(event.status, event.data2);
+    record->part = parts_.registerEvent(track, record->channel, record->noteType == NOTE_ON);
+    if (record->isNoteOn()) {
+        if (record->pitch > highestPitch_) highestPitch_ = record->pitch;
+        if (record->pitch < lowestPitch_) lowestPitch_ = record->pitch;
+    }
+    ticks_.push_back(ticks);
+}
+
+void SongBuilder::dumpEventVector(const char* name) {
+    // The store keeps the events as the next of its pools.
+    if (dumps_.defers())
+        dumps_.deferEventVector(song_.songPools_.size());
+    else
+        dumps_.dumpEventVector(events_, name);
+}
+
+bool SongBuilder::insert(KivEvent* event) {
+    if (std::isnan(event->time)) {
+        dprintf("ERROR: SongBuilder::insert() event time is not a number");
+        return false;
+    }
+    if (!list_.empty() && event->time < list_.back()->time) sorted_ = false;
+    list_.push_back(event);
+    return true;
+}
+
+void SongBuilder::finishSong(PartColours colours) {
+    if (finished_) return;
+    finished_ = true;
+    // Both kinds of event, in one stable order: equal times stay in insertion order.
+    if (!sorted_)
+        std::stable_sort(list_.begin(), list_.end(),
+                         [](const KivEvent* x, const KivEvent* y) { return x->time < y->time; });
+    sorted_ = true;
+    // Events in seconds give the song's pitch range with every note, on or off, as it
+    // stands once the maker has filled them in; from ticks, the note-ons gave it.
+    if (!fromTicks_)
+        for (const KivEvent* e : list_)
+            if (e->isNote()) {
+                highestPitch_ = std::max(highestPitch_, e->pitch);
+                lowestPitch_ = std::min(lowestPitch_, e->pitch);
+            }
     findNoteEnds();
     std::vector<uint32_t>().swap(scratch_);
-    observer_.partsAssigned();
-    ensureSorted();
-    current = list_.empty() ? nullptr : list_.front();
+    if (colours == PartColours::Assign) song_.observer_.partsAssigned();
+    song_.adopt(*this);
 }
