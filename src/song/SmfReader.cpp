@@ -4,8 +4,8 @@
 #include "core/Log.h"
 #include "song/ByteReader.h"
 #include "song/ChunkHeader.h"
-#include "song/MidiEvent.h"
 #include "song/KivData.h"
+#include "song/MidiEvent.h"
 #include "song/PartManager.h"
 #include "song/SongBuilder.h"
 
