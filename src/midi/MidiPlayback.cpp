@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -47,11 +48,26 @@ void MidiPlayback::setNextMeToPlay(KivEvent* event) {
     nextMeToPlay = event;
 }
 
-void MidiPlayback::startMidiOutFeed(double startTime, double endTime) {
+void MidiPlayback::startMidiOutFeed(double startTime, double endTime, double speed,
+                                    const PlayLoop& loop) {
     MutexLock lock(feedLock_);
     midiObject_.setSendTag(++runNumber_);
     feedStartTime_ = feedTime_ = startTime;
     feedEndTime_ = endTime;
+    speed_ = speed > 0.0 ? speed : 1.0;
+    passBaseMs_ = 0.0;
+    passStart_ = startTime;
+    std::memset(sounding_, 0, sizeof sounding_);
+    looping_ = loop.active() && startTime < loop.end;
+    loopPreambleCount_ = 0;
+    if (looping_) {
+        loopStart_ = loop.start;
+        loopEnd_ = loop.end;
+        feedEndTime_ = loop.end;
+        wrapsLeft_ = loop.passes > 0 ? loop.passes - 1 : -1;
+        loopFirst_ = kivData_.firstEventAtOrAfter(loopStart_);
+        buildLoopPreamble();
+    }
     fedMilliseconds = 0;
     preambleCount_ = preambleNext_ = 0;
     overflowed_ = false;
@@ -119,11 +135,12 @@ void MidiPlayback::stop() {
     midiObject_.stop();
 }
 
-void MidiPlayback::buildPreamble(double startTime) {
+size_t MidiPlayback::buildState(double startTime, const KivEvent* stopAt, bool notesFromStore,
+                                std::array<Message, PREAMBLE_SIZE>& out) {
+    size_t n = 0;
     for (auto& channel : chase_)
         for (int16_t& v : channel)
             v = -1;
-    KivEvent* stopAt = nextMeToPlay;
     for (KivEvent* e = kivData_.first(); e && e != stopAt && e->time < startTime;
          e = kivData_.next(e)) {
         if (e->kivType != KT_CHANNEL || e->channel >= CHANNELS) continue;
@@ -146,33 +163,81 @@ void MidiPlayback::buildPreamble(double startTime) {
     for (uint8_t ch = 0; ch < CHANNELS; ++ch) {
         const int16_t* c = chase_[ch];
         // Controllers first: a bank select must come before its program change.
-        for (int n = 0; n < CHASED_CONTROLLERS; ++n)
-            if (c[n] >= 0)
-                preamble_[preambleCount_++] = {static_cast<uint8_t>(CONTROLLER | ch),
-                                               static_cast<uint8_t>(n), static_cast<uint8_t>(c[n])};
+        for (int k = 0; k < CHASED_CONTROLLERS; ++k)
+            if (c[k] >= 0)
+                out[n++] = {static_cast<uint8_t>(CONTROLLER | ch), static_cast<uint8_t>(k),
+                            static_cast<uint8_t>(c[k])};
         if (c[CHASE_PROGRAM] >= 0)
-            preamble_[preambleCount_++] = {static_cast<uint8_t>(PROGRAM_CHANGE | ch),
-                                           static_cast<uint8_t>(c[CHASE_PROGRAM]), 0};
+            out[n++] = {static_cast<uint8_t>(PROGRAM_CHANGE | ch),
+                        static_cast<uint8_t>(c[CHASE_PROGRAM]), 0};
         if (c[CHASE_BEND] >= 0)
-            preamble_[preambleCount_++] = {static_cast<uint8_t>(PITCH_BEND | ch),
-                                           static_cast<uint8_t>(c[CHASE_BEND] & DATA_MASK),
-                                           static_cast<uint8_t>(c[CHASE_BEND] >> 7)};
+            out[n++] = {static_cast<uint8_t>(PITCH_BEND | ch),
+                        static_cast<uint8_t>(c[CHASE_BEND] & DATA_MASK),
+                        static_cast<uint8_t>(c[CHASE_BEND] >> 7)};
     }
-    // The notes already sounding at the start are struck again.
-    for (KivEvent* e = view_.firstInScope(); e && preambleCount_ < PREAMBLE_SIZE;
-         e = view_.nextInScope(e)) {
-        if (!e->isNoteOn() || !e->other) continue;
-        if (e->time < startTime && e->other->time > startTime)
-            preamble_[preambleCount_++] = {
-                static_cast<uint8_t>(e->noteType | (e->channel & CHANNEL_MASK)), e->pitch,
-                e->velocity};
+    // The notes already sounding at the start are struck again: found in the scope when
+    // the run starts there, in the store for a loop's start.
+    auto strike = [&](const KivEvent* e) {
+        if (n < PREAMBLE_SIZE && e->isNoteOn() && e->other && e->time < startTime &&
+            e->other->time > startTime)
+            out[n++] = {static_cast<uint8_t>(e->noteType | (e->channel & CHANNEL_MASK)), e->pitch,
+                        e->velocity};
+    };
+    if (notesFromStore) {
+        for (KivEvent* e = kivData_.first(); e && e != stopAt && e->time < startTime;
+             e = kivData_.next(e))
+            strike(e);
+    } else {
+        for (KivEvent* e = view_.firstInScope(); e; e = view_.nextInScope(e))
+            strike(e);
     }
+    return n;
+}
+
+void MidiPlayback::buildPreamble(double startTime) {
+    preambleCount_ = buildState(startTime, nextMeToPlay, false, preamble_);
+}
+
+void MidiPlayback::buildLoopPreamble() {
+    loopPreambleCount_ = buildState(loopStart_, loopFirst_, true, loopPreamble_);
+}
+
+void MidiPlayback::count(uint8_t status, uint8_t data1, uint8_t data2) {
+    const uint8_t kind = status & KIND_MASK;
+    if (kind != NOTE_ON && kind != NOTE_OFF) return;
+    uint8_t& n = sounding_[status & CHANNEL_MASK][data1 & DATA_MASK];
+    if (kind == NOTE_ON && data2 > 0) {
+        if (n < 255) ++n;
+    } else if (n > 0) {
+        --n;
+    }
+}
+
+bool MidiPlayback::due(const KivEvent* e, double windowEnd) const {
+    // A loop's pass ends just before its end point; the next begins at its start.
+    return e->time <= windowEnd && (!looping_ || e->time < loopEnd_);
+}
+
+void MidiPlayback::wrap() {
+    preambleCount_ = preambleNext_ = 0;
+    for (uint8_t ch = 0; ch < CHANNELS; ++ch)
+        for (uint8_t key = 0; key < 128; ++key)
+            for (int k = 0; k < sounding_[ch][key] && preambleCount_ < PREAMBLE_SIZE; ++k)
+                preamble_[preambleCount_++] = {static_cast<uint8_t>(NOTE_OFF | ch), key, 0};
+    std::memset(sounding_, 0, sizeof sounding_);
+    for (size_t i = 0; i < loopPreambleCount_ && preambleCount_ < PREAMBLE_SIZE; ++i)
+        preamble_[preambleCount_++] = loopPreamble_[i];
+    passBaseMs_ += (loopEnd_ - passStart_) * MILLISECONDS / speed_;
+    passStart_ = loopStart_;
+    feedTime_ = loopStart_;
+    nextMeToPlay = loopFirst_;
+    if (wrapsLeft_ > 0) --wrapsLeft_;
 }
 
 uint32_t MidiPlayback::deltaTo(double time) const {
     // Measured from the sum of all deltas queued, so truncation never accumulates; the
     // tiny allowance keeps 2.5 - 2.4 from truncating to 99.
-    double ms = (time - feedStartTime_) * MILLISECONDS - fedMilliseconds + 1e-6;
+    double ms = passBaseMs_ + (time - passStart_) * MILLISECONDS / speed_ - fedMilliseconds + 1e-6;
     if (!(ms > 0.0)) return 0;
     if (ms > 4.0e9) return 4000000000u;
     return static_cast<uint32_t>(ms);
@@ -184,22 +249,26 @@ bool MidiPlayback::feedLocked(bool first) {
     // The device still holds this segment: nothing may be written into it.
     if (!midiObject_.clearCurrentSegment()) return false;
 
-    double windowEnd = std::min(feedTime_ + FEED_WINDOW, feedEndTime_);
+    // A window of the stream's time, whatever the speed.
+    double windowEnd = std::min(feedTime_ + FEED_WINDOW * speed_, feedEndTime_);
     uint32_t queued = 0;
     bool full = false;
 
     if (first) buildPreamble(feedTime_);
     while (preambleNext_ < preambleCount_) {
         const Message& m = preamble_[preambleNext_];
-        if (!midiObject_.queue(0, m.status, m.data1, m.data2)) {
+        const uint32_t delta = deltaTo(feedTime_);
+        if (!midiObject_.queue(delta, m.status, m.data1, m.data2)) {
             full = true;
             break;
         }
+        fedMilliseconds += delta;
+        count(m.status, m.data1, m.data2);
         ++preambleNext_;
         ++queued;
     }
 
-    while (!full && nextMeToPlay && feedTime_ <= windowEnd && nextMeToPlay->time <= windowEnd) {
+    while (!full && nextMeToPlay && feedTime_ <= windowEnd && due(nextMeToPlay, windowEnd)) {
         KivEvent* e = nextMeToPlay;
         if (e->kivType == KT_DEAD) { // its status would be a data byte
             nextMeToPlay = kivData_.next(e);
@@ -212,9 +281,17 @@ bool MidiPlayback::feedLocked(bool first) {
             break;
         }
         fedMilliseconds += delta;
+        count(static_cast<uint8_t>(e->noteType + e->channel), e->pitch, e->velocity);
         feedTime_ = std::max(feedTime_, e->time);
         nextMeToPlay = kivData_.next(e);
         ++queued;
+    }
+
+    if (!full && looping_ && wrapsLeft_ != 0 && windowEnd >= loopEnd_ &&
+        (!nextMeToPlay || nextMeToPlay->time >= loopEnd_)) {
+        wrap();
+        // This buffer ends at the wrap; the next begins the new pass.
+        windowEnd = loopStart_;
     }
 
     if (!full) {

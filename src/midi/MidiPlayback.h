@@ -3,6 +3,7 @@
 #include "core/MidiConstants.h"
 #include "core/Mutex.h"
 #include "midi/MidiObject.h"
+#include "midi/PlayLoop.h"
 
 #include <array>
 #include <cstdint>
@@ -34,7 +35,12 @@ public:
     ~MidiPlayback();
 
     void setNextMeToPlay(KivEvent* event) EXCLUDES(feedLock_);
-    void startMidiOutFeed(double startTime, double endTime) EXCLUDES(feedLock_);
+    // Feeds from startTime to endTime, at speed times the song's own pace; with an active
+    // loop whose end comes after startTime, the feed goes on from the loop's start at its
+    // end (what sounds is ended there and the state at the start sent first), with no gap
+    // in the stream's time, until the loop's passes are played.
+    void startMidiOutFeed(double startTime, double endTime, double speed = 1.0,
+                          const PlayLoop& loop = {}) EXCLUDES(feedLock_);
     bool feedMidiOut(bool first) EXCLUDES(feedLock_); // any thread
     void stop() EXCLUDES(feedLock_);
     void reset() EXCLUDES(feedLock_);
@@ -59,7 +65,17 @@ private:
     void outDone(uint32_t tag) override EXCLUDES(feedLock_); // stream thread
     bool feedingMode() const;
     bool feedLocked(bool first) REQUIRES(feedLock_);
+    // The song's state at startTime (controllers, program, bend of each channel) and the
+    // notes sounding there, into out; returns how many messages.
+    size_t buildState(double startTime, const KivEvent* stopAt, bool notesFromStore,
+                      std::array<Message, PREAMBLE_SIZE>& out) REQUIRES(feedLock_);
     void buildPreamble(double startTime) REQUIRES(feedLock_);
+    // The state at loopStart_ and the notes sounding there, for every pass after the first.
+    void buildLoopPreamble() REQUIRES(feedLock_);
+    // At the loop's end: what sounds is ended, the feed goes on from the loop's start.
+    void wrap() REQUIRES(feedLock_);
+    void count(uint8_t status, uint8_t data1, uint8_t data2) REQUIRES(feedLock_);
+    bool due(const KivEvent* e, double windowEnd) const REQUIRES(feedLock_);
     uint32_t deltaTo(double time) const REQUIRES(feedLock_);
 
     MidiObject& midiObject_;
@@ -81,6 +97,21 @@ private:
     std::array<Message, PREAMBLE_SIZE> preamble_ GUARDED_BY(feedLock_){};
     size_t preambleCount_ GUARDED_BY(feedLock_) = 0;
     size_t preambleNext_ GUARDED_BY(feedLock_) = 0;
+    // The stream's time is passBaseMs_ at song time passStart_, and runs speed_ times
+    // slower than the song's; a loop's wrap moves both, so the stream's time never jumps.
+    double speed_ GUARDED_BY(feedLock_) = 1.0;
+    double passBaseMs_ GUARDED_BY(feedLock_) = 0.0;
+    double passStart_ GUARDED_BY(feedLock_) = 0.0;
+    bool looping_ GUARDED_BY(feedLock_) = false;
+    double loopStart_ GUARDED_BY(feedLock_) = 0.0;
+    double loopEnd_ GUARDED_BY(feedLock_) = 0.0;
+    int wrapsLeft_ GUARDED_BY(feedLock_) = 0; // negative: until stopped
+    KivEvent* loopFirst_ GUARDED_BY(feedLock_) = nullptr;
+    std::array<Message, PREAMBLE_SIZE> loopPreamble_ GUARDED_BY(feedLock_){};
+    size_t loopPreambleCount_ GUARDED_BY(feedLock_) = 0;
+    // Note-ons sent and not yet ended, by channel and key: ended at a wrap.
+    uint8_t sounding_[CHANNELS][128] GUARDED_BY(feedLock_) = {};
+
     // Controllers 0-119, program, pitch bend.
     int16_t chase_[CHANNELS][FIRST_CHANNEL_MODE_CONTROLLER + 2] GUARDED_BY(feedLock_) = {};
 };

@@ -15,12 +15,20 @@ void MidiRun::reset() {
     lastUpdateClock = frameInterval = 0.0;
     playLimit = std::numeric_limits<double>::infinity();
     silent = false;
+    speed = runSpeed = 1.0;
+    loop = runLoop = PlayLoop();
+    wraps = 0;
 }
 
 void MidiRun::begin(double start, double end) {
     startSongTime = start;
     songTime = start;
-    endSongTime = end;
+    playEnd = end;
+    runSpeed = speed > 0.0 ? speed : 1.0;
+    runLoop = loop;
+    runLoop.on = modeManager_.get() == ModeManager::PLAY && loop.active() && start < loop.end;
+    wraps = 0;
+    endSongTime = runLoop.on ? loop.end : end;
     frameInterval = 0.0;
     // The first event fed is the store's first of any kind at or after the start, so
     // controllers and program changes before the first note are not skipped.
@@ -28,13 +36,18 @@ void MidiRun::begin(double start, double end) {
     view_.resetNoteHistory(start);
     startClock = lastUpdateClock = clockSeconds();
     view_.startRendering();
-    if (!silent) midiPlayback_.startMidiOutFeed(start, end);
+    if (!silent) midiPlayback_.startMidiOutFeed(start, endSongTime, runSpeed, runLoop);
 }
 
 void MidiRun::startPlay() {
     if (kivData_.size() == 0) return;
-    // At the end nothing is left to play: Play plays the song again from its start.
-    if (view_.scopeMidTime() >= std::min(view_.songEndTime(), playLimit)) view_.gotoStart();
+    // Outside an active loop play starts at the loop's start; at the end nothing is left
+    // to play: Play plays the song again from its start.
+    const double at = view_.scopeMidTime();
+    if (loop.active() && (at < loop.start || at >= loop.end))
+        view_.setMidTime(loop.start);
+    else if (at >= std::min(view_.songEndTime(), playLimit))
+        view_.gotoStart();
     begin(view_.scopeMidTime(), std::min(view_.songEndTime(), playLimit));
 }
 
@@ -50,6 +63,9 @@ void MidiRun::startLive() {
     view_.colorByPitchClass();
     startClock = lastUpdateClock = clockSeconds();
     startSongTime = songTime = 0.0;
+    // A live take runs on the clock itself, with no loop.
+    runSpeed = 1.0;
+    runLoop = PlayLoop();
     view_.setDynamicScope(0.0);
     view_.resetNoteHistory(0.0);
     endSongTime = LIVE_END;
@@ -60,6 +76,8 @@ void MidiRun::startLive() {
 void MidiRun::resumeLive() {
     startClock = lastUpdateClock = clockSeconds();
     startSongTime = songTime;
+    runSpeed = 1.0;
+    runLoop = PlayLoop();
     view_.colorByPitchClass();
     view_.resetNoteHistory(startSongTime);
     endSongTime = LIVE_END;
@@ -78,22 +96,40 @@ void MidiRun::stop() {
 void MidiRun::restartAtScope() {
     if (modeManager_.get() != ModeManager::PLAY) return;
     const double t = view_.scopeMidTime();
-    if (t >= endSongTime) {
+    if (t >= playEnd) {
         modeManager_.set(ModeManager::COMMAND);
         return;
     }
     if (!silent) midiPlayback_.stop();
-    begin(t, endSongTime);
+    begin(t, playEnd);
 }
 
 void MidiRun::update() {
     double now = clockSeconds();
-    frameInterval = now - lastUpdateClock;
-    lastUpdateClock = now;
     ModeManager::Mode mode = modeManager_.get();
+    // In song time: a play at half speed moves the pictures half as far per frame.
+    const bool playing = mode == ModeManager::PLAY || mode == ModeManager::PLAYVIEW;
+    frameInterval = (now - lastUpdateClock) * (playing ? runSpeed : 1.0);
+    lastUpdateClock = now;
     // A paused live run keeps its song time until it resumes.
     if (mode == ModeManager::LIVEPLAYPAUSE || mode == ModeManager::COMMAND) return;
-    songTime = now - startClock + startSongTime;
+    songTime = (now - startClock) * runSpeed + startSongTime;
+    if (runLoop.on && songTime >= runLoop.end) {
+        // Past the loop's end the run goes on from its start, pass after pass, as the
+        // feeder does; after the last pass it ends at the loop's end.
+        const int passesDone = 1 + static_cast<int>((songTime - runLoop.end) / runLoop.length());
+        if (runLoop.passes > 0 && passesDone >= runLoop.passes) {
+            songTime = runLoop.end;
+            modeManager_.set(ModeManager::COMMAND);
+            view_.setMidTime(songTime);
+            return;
+        }
+        songTime = runLoop.start + (songTime - runLoop.end) - (passesDone - 1) * runLoop.length();
+        if (passesDone != wraps) {
+            wraps = passesDone;
+            view_.resetNoteHistory(songTime);
+        }
+    }
     if (songTime <= endSongTime) {
         if (mode == ModeManager::PLAY) {
             view_.setMidTime(songTime);

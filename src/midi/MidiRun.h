@@ -1,5 +1,7 @@
 #pragma once
 
+#include "midi/PlayLoop.h"
+
 #include <cstdint>
 #include <limits>
 
@@ -43,6 +45,14 @@ public:
 
     // Plays stop at this song time at the latest (the tool's --to); infinity by default.
     void setPlayLimit(double t) { playLimit = t; }
+    // Song seconds per second of the clock; a run under way keeps its own until it starts
+    // again.
+    void setSpeed(double s) { speed = s; }
+    double getSpeed() const { return speed; }
+    // The stretch a play repeats: an active loop takes over from the song's end once the
+    // play starts before the loop's end.
+    void setLoop(const PlayLoop& l) { loop = l; }
+    const PlayLoop& getLoop() const { return loop; }
     // A silent run feeds no output: offline frames (the tool's rendered pictures) take
     // every clock step of playback without a device and make no sound.
     void setSilent(bool on) { silent = on; }
@@ -66,4 +76,12 @@ private:
     double frameInterval = 0.0;
     double playLimit = std::numeric_limits<double>::infinity();
     bool silent = false;
+    double speed = 1.0;
+    PlayLoop loop;
+    // The loop this run repeats (inactive when the run goes to the song's end), and the
+    // wraps it has made.
+    PlayLoop runLoop;
+    double playEnd = 0.0; // where the run would end without its loop
+    int wraps = 0;
+    double runSpeed = 1.0;
 };

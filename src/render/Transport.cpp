@@ -5,6 +5,9 @@
 #include "midi/MidiRun.h"
 #include "render/ScopeManager.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 using Mode = ModeManager::Mode;
@@ -136,4 +139,68 @@ void Transport::seekScopeFraction(int32_t numerator, int32_t denominator) {
 
 void Transport::setPlayLimit(double songTime) {
     midiRun_.setPlayLimit(songTime);
+}
+
+const PlayLoop& Transport::loop() const {
+    return midiRun_.getLoop();
+}
+
+void Transport::changeLoop(const PlayLoop& loop) {
+    midiRun_.setLoop(loop);
+    if (mode() == ModeManager::PLAY) midiRun_.restartAtScope();
+}
+
+Outcome Transport::setLoopStart() {
+    PlayLoop l = loop();
+    l.start = position();
+    // An end before the new start no longer bounds anything.
+    if (l.end <= l.start) {
+        l.end = l.start;
+        l.on = false;
+    }
+    changeLoop(l);
+    return Outcome::Done;
+}
+
+Outcome Transport::setLoopEnd() {
+    PlayLoop l = loop();
+    if (position() <= l.start) return Outcome::Ignored;
+    l.end = position();
+    l.on = true;
+    changeLoop(l);
+    return Outcome::Done;
+}
+
+Outcome Transport::toggleLoop() {
+    PlayLoop l = loop();
+    if (!(l.end > l.start)) return Outcome::Ignored;
+    l.on = !l.on;
+    changeLoop(l);
+    return Outcome::Done;
+}
+
+void Transport::clearLoop() {
+    changeLoop(PlayLoop());
+}
+
+void Transport::setLoop(double start, double end, int passes) {
+    changeLoop(PlayLoop{true, start, end, passes});
+}
+
+void Transport::setSpeedPercent(int percent) {
+    speedPercent_ = std::clamp(percent, MIN_SPEED, MAX_SPEED);
+    applySpeed(speedPercent_ / 100.0);
+}
+
+void Transport::setSpeedFactor(double factor) {
+    factor = std::clamp(factor, MIN_SPEED / 100.0, MAX_SPEED / 100.0);
+    speedPercent_ = static_cast<int>(std::lround(factor * 100.0));
+    applySpeed(factor);
+}
+
+void Transport::applySpeed(double factor) {
+    if (factor == midiRun_.getSpeed()) return;
+    midiRun_.setSpeed(factor);
+    // A play under way goes on at the new speed from where it is.
+    if (mode() == ModeManager::PLAY) midiRun_.restartAtScope();
 }

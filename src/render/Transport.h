@@ -1,6 +1,7 @@
 #pragma once
 
 #include "midi/ModeManager.h"
+#include "midi/PlayLoop.h"
 
 #include <cstdint>
 #include <functional>
@@ -58,11 +59,37 @@ public:
     // Plays end at this song time at the latest (the tool's --to); infinity by default.
     void setPlayLimit(double songTime);
 
+    // The A-B loop. Its start and end are set at the position (an end not after the start
+    // is refused; setting the end turns the loop on); a play reaching the end goes on from
+    // the start. A change while playing takes effect at once, from where playback is.
+    Outcome setLoopStart();
+    Outcome setLoopEnd();
+    Outcome toggleLoop();
+    void clearLoop();
+    // The tool's loop: start to end, passes times (0: until stopped).
+    void setLoop(double start, double end, int passes);
+    const PlayLoop& loop() const;
+
+    // The speed in percent of the song's own, in steps of 5 from 25 to 200.
+    static constexpr int MIN_SPEED = 25;
+    static constexpr int MAX_SPEED = 200;
+    static constexpr int SPEED_STEP = 5;
+    int speedPercent() const { return speedPercent_; }
+    void slower() { setSpeedPercent(speedPercent_ - SPEED_STEP); }
+    void faster() { setSpeedPercent(speedPercent_ + SPEED_STEP); }
+    void normalSpeed() { setSpeedPercent(100); }
+    // Clamped to the range above; the tool's --speed takes any factor in it.
+    void setSpeedPercent(int percent);
+    void setSpeedFactor(double factor);
+
 private:
     void moveBy(const std::function<void(ScopeManager&)>& move);
+    void changeLoop(const PlayLoop& loop);
+    void applySpeed(double factor);
 
     ModeManager& modeManager_;
     MidiRun& midiRun_;
     ScopeManager& scopeManager_;
     const MidiObject& midiObject_;
+    int speedPercent_ = 100;
 };

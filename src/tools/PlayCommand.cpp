@@ -107,14 +107,18 @@ void addPlayOptions(QCommandLineParser& parser) {
         {"wav", "Render the built-in synthesizer into a WAV file, offline.", "OUT.wav"});
     parser.addOption({"realtime", "With --wav: render in real time, as playing would."});
     parser.addOption({"device", "Play to the MIDI output of this name.", "NAME"});
+    parser.addOption(
+        {"loop", "Play the stretch from --from to --to N times (0: until stopped).", "N"});
+    parser.addOption(
+        {"speed", "Play at F times the song's own speed, 0.25 to 2 (default 1).", "F", "1"});
     ToolSession::addSoundFontOption(parser);
 }
 
 int runPlay(Application& app, QCommandLineParser& parser, const QStringList& arguments) {
     const int modes = parser.isSet("record") + parser.isSet("wav") + parser.isSet("device");
     if (arguments.size() != 1 || modes != 1) {
-        std::fprintf(stderr, "usage: orvanel-tool play FILE [--from T] [--to T] "
-                             "(--record OUT.txt | --wav OUT.wav | --device NAME)\n");
+        std::fprintf(stderr, "usage: orvanel-tool play FILE [--from T] [--to T] [--loop N] "
+                             "[--speed F] (--record OUT.txt | --wav OUT.wav | --device NAME)\n");
         return 2;
     }
     double from = 0.0, to = INFINITY;
@@ -127,6 +131,28 @@ int runPlay(Application& app, QCommandLineParser& parser, const QStringList& arg
         std::fprintf(stderr, "orvanel-tool play: --to (%g) must come after --from (%g)\n", to,
                      from);
         return 2;
+    }
+
+    double speed = 1.0;
+    if (!parseSeconds(parser.value("speed"), speed) || speed < Transport::MIN_SPEED / 100.0 ||
+        speed > Transport::MAX_SPEED / 100.0) {
+        std::fprintf(stderr, "orvanel-tool play: --speed takes a factor from 0.25 to 2\n");
+        return 2;
+    }
+    int passes = 0;
+    const bool looping = parser.isSet("loop");
+    if (looping) {
+        double n = 0.0;
+        if (!parseSeconds(parser.value("loop"), n) || n != std::floor(n) || n > 1e6) {
+            std::fprintf(stderr, "orvanel-tool play: --loop takes a count of passes, as 3\n");
+            return 2;
+        }
+        passes = static_cast<int>(n);
+        if (passes == 0 && parser.isSet("wav") && !parser.isSet("realtime")) {
+            std::fprintf(stderr, "orvanel-tool play: --loop 0 plays until stopped; an offline "
+                                 "--wav needs a count\n");
+            return 2;
+        }
     }
 
     if (parser.isSet("realtime") && !parser.isSet("wav")) {
@@ -218,8 +244,11 @@ int runPlay(Application& app, QCommandLineParser& parser, const QStringList& arg
 
     app.transport.seekTo(from);
     app.transport.setPlayLimit(to);
+    app.transport.setSpeedFactor(speed);
     const double start = app.transport.position();
+    if (looping) app.transport.setLoop(start, std::min(to, app.kivData.getSongEnd()), passes);
     app.transport.play();
+    // In song seconds; the stream took them at the speed.
     double played = 0.0;
     const char* lost = nullptr;
     if (offline) {
@@ -231,6 +260,7 @@ int runPlay(Application& app, QCommandLineParser& parser, const QStringList& arg
         played = std::max(0.0, std::min(app.midiRun.getSongTime(), app.midiRun.getEndSongTime()) -
                                    start);
     }
+    if (looping) played = passes * app.transport.loop().length();
     ToolSession::afterOperation(app);
 
     int status = 0;
@@ -242,7 +272,7 @@ int runPlay(Application& app, QCommandLineParser& parser, const QStringList& arg
         // Once the stop's note-offs have reached the synthesizer, what rings on is the tail.
         while (!app.midiObject.isStreamIdle())
             std::this_thread::sleep_for(std::chrono::microseconds(200));
-        bool ok = synth && synth->finishFile(played);
+        bool ok = synth && synth->finishFile(played / speed);
         if (!ok) {
             status = 1;
             const WriteResult& why = synth ? synth->fileResult() : *wavOpened;

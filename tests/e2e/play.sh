@@ -18,6 +18,38 @@ expected=$("$build/orvanel-tool" notes "$build/demo.mid" |
 struck=$(awk '$3 ~ /^9/ && $5 != "00"' "$out/r.txt" | wc -l)
 [ "$expected" -eq "$struck" ] || { echo "struck $struck notes, expected $expected"; exit 1; }
 
+# --loop 3 over 2..4 s: the stretch's messages three times, each pass exactly 2 s after
+# the one before (the note-offs at a pass's start end the pass before).
+"$build/orvanel-tool" play "$build/demo.mid" --from 2 --to 4 --loop 3 --record "$out/l.txt" \
+    2>"$out/err.txt"
+grep -q "played 6.000 s from 2.000 s" "$out/err.txt"
+for k in 0 1 2; do
+    awk -v k=$k '$3 != "fe" && $1 >= 2000 * k && $1 < 2000 * (k + 1) &&
+                 !(k > 0 && $1 == 2000 * k && $3 ~ /^8/) {
+                     printf "%.3f %s %s %s\n", $1 - 2000 * k, $3, $4, $5 }' "$out/l.txt" >"$out/pass$k"
+done
+[ "$(wc -l <"$out/pass0")" -gt 10 ] || { echo "the first pass is nearly empty"; exit 1; }
+for k in 1 2; do
+    diff -q "$out/pass0" "$out/pass$k" >/dev/null || { echo "pass $k differs from the first"; exit 1; }
+done
+
+# --speed: the same messages in the same order, every due time divided by the speed.
+"$build/orvanel-tool" play "$build/demo.mid" --from 1 --to 3 --record "$out/n.txt" 2>/dev/null
+for speed in 0.5 1.5; do
+    "$build/orvanel-tool" play "$build/demo.mid" --from 1 --to 3 --speed $speed \
+        --record "$out/s.txt" 2>/dev/null
+    awk '$3 != "fe" && $1 < 1990 { print $1, $3, $4, $5 }' "$out/n.txt" >"$out/n.msgs"
+    awk -v s=$speed '$3 != "fe" && $1 < 1990 / s { print $1, $3, $4, $5 }' "$out/s.txt" >"$out/s.msgs"
+    paste -d ' ' "$out/n.msgs" "$out/s.msgs" | awk -v s=$speed -v n="$(wc -l <"$out/n.msgs")" '
+        { if ($2 != $6 || $3 != $7 || $4 != $8) { print "message " NR " differs"; bad = 1 }
+          d = $5 - $1 / s; if (d > 1 || d < -1) { print "due " $5 " for " $1 " at " s; bad = 1 } }
+        END { if (NR != n || NR < 10) { print NR " messages at " s ", " n " at 1"; bad = 1 }; exit bad }'
+    [ "$(wc -l <"$out/s.msgs")" -eq "$(wc -l <"$out/n.msgs")" ] || { echo "count at $speed"; exit 1; }
+done
+if "$build/orvanel-tool" play "$build/demo.mid" --speed 3 --record "$out/x" 2>/dev/null; then
+    echo "--speed 3 accepted"; exit 1
+fi
+
 # Offline and, with --realtime, in real time: both sound, and both keep the release of
 # the notes cut at 2 s (more than 2 s of frames, less than the 5 s tail's limit).
 for how in "" --realtime; do

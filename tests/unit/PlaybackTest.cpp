@@ -474,3 +474,99 @@ TEST_F(Playback, ASeekWhilePlayingGoesOnFromTheNewMomentWithNoNoteLeftSounding) 
         atEnd.play(x);
     EXPECT_EQ(atEnd.count(), 0) << "every note struck after the seek is ended";
 }
+
+namespace {
+
+// Notes inside 2..4 s, a volume change within the stretch and a note held over its end.
+Timeline loopSong() {
+    Timeline song;
+    song.program(0.5, 0, 12).cc(1.0, 0, 7, 80);
+    song.on(2.1, 0, 60).off(2.3, 0, 60).on(2.5, 0, 62).off(3.0, 0, 62).cc(3.0, 0, 7, 60);
+    song.on(3.2, 0, 64).off(3.5, 0, 64).on(3.8, 0, 67).off(4.5, 0, 67).on(5.0, 0, 69);
+    song.off(5.5, 0, 69);
+    return song;
+}
+
+bool isNoteOff(const Message& m) {
+    return (m.status & 0xF0) == 0x80 || ((m.status & 0xF0) == 0x90 && m.data2 == 0);
+}
+
+} // namespace
+
+// Three passes of 2..4 s: each the same messages exactly 2 s after the one before, the
+// state at 2 s sent again at every start and nothing left sounding between passes.
+TEST_F(Playback, ALoopPlaysItsStretchPassAfterPassWithNoGapNorDrift) {
+    ASSERT_TRUE(load(loopSong().smf));
+    transport.setLoop(2.0, 4.0, 3);
+    transport.seekTo(2.0);
+    ASSERT_EQ(transport.play(), Transport::Outcome::Done);
+    ASSERT_TRUE(waitFor([this] { return midiPlayback.fedToEnd() && midiObject.segmentsDone(); }));
+    const std::vector<Message> all = songMessages();
+
+    std::vector<Message> passes[3];
+    Sounding sounding;
+    int boundaryOffs = 0;
+    for (const Message& m : all) {
+        const int pass = static_cast<int>(m.dueMs / 2000.0);
+        ASSERT_LT(pass, 3) << "nothing after the third pass";
+        const bool boundary = pass > 0 && m.dueMs == pass * 2000.0;
+        if (boundary && isNoteOff(m)) { // ends the pass before
+            EXPECT_TRUE(same(m, 0x80, 67, 0)) << "the note held over the end";
+            ++boundaryOffs;
+            sounding.play(m);
+            continue;
+        }
+        if (boundary && passes[pass].empty()) {
+            EXPECT_EQ(sounding.count(), 0) << "nothing sounds into pass " << pass;
+        }
+        sounding.play(m);
+        passes[pass].push_back(m);
+    }
+    EXPECT_EQ(boundaryOffs, 2);
+    ASSERT_EQ(passes[0].size(), 10u) << "the state at 2 s, then the stretch's 8 messages";
+    EXPECT_TRUE(same(passes[0][0], 0xB0, 7, 80));
+    EXPECT_TRUE(same(passes[0][1], 0xC0, 12, 0));
+    for (int k = 1; k < 3; ++k) {
+        ASSERT_EQ(passes[k].size(), passes[0].size()) << "pass " << k;
+        for (size_t i = 0; i < passes[0].size(); ++i) {
+            EXPECT_TRUE(
+                same(passes[k][i], passes[0][i].status, passes[0][i].data1, passes[0][i].data2))
+                << "pass " << k << " message " << i;
+            EXPECT_DOUBLE_EQ(passes[k][i].dueMs, passes[0][i].dueMs + k * 2000.0)
+                << "pass " << k << " message " << i;
+        }
+    }
+}
+
+// At half speed every due time is twice as far from the start, the same messages in the
+// same order; at 1.5 two thirds as far.
+TEST_F(Playback, TheSpeedScalesEveryDueTime) {
+    ASSERT_TRUE(load(loopSong().smf));
+    auto playAt = [this](double speed) {
+        transport.stop();
+        transport.setSpeedFactor(speed);
+        const size_t before = sent().size();
+        transport.seekTo(0.0);
+        EXPECT_EQ(transport.play(), Transport::Outcome::Done);
+        EXPECT_TRUE(
+            waitFor([this] { return midiPlayback.fedToEnd() && midiObject.segmentsDone(); }));
+        std::vector<Message> run;
+        size_t seen = 0;
+        for (const Message& x : sent()) {
+            if (seen++ < before) continue;
+            if (x.status != 0xFE && !((x.status & 0xF0) == 0xB0 && x.data1 == 123))
+                run.push_back(x);
+        }
+        return run;
+    };
+    const std::vector<Message> normal = playAt(1.0);
+    for (double speed : {0.5, 1.5}) {
+        const std::vector<Message> scaled = playAt(speed);
+        ASSERT_EQ(scaled.size(), normal.size()) << speed;
+        for (size_t i = 0; i < normal.size(); ++i) {
+            EXPECT_TRUE(same(scaled[i], normal[i].status, normal[i].data1, normal[i].data2));
+            EXPECT_NEAR(scaled[i].dueMs, normal[i].dueMs / speed, 1.0) << speed << " " << i;
+        }
+    }
+    EXPECT_EQ(transport.speedPercent(), 150);
+}

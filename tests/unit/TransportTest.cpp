@@ -1,6 +1,7 @@
 // The transport's rules: what each command does in each mode, as one table, and the
 // position it keeps.
 #include "render/Transport.h"
+#include "core/Clock.h"
 #include "midi/MidiManager.h"
 #include "midi/MidiObject.h"
 #include "midi/MidiRun.h"
@@ -217,4 +218,75 @@ TEST_F(TransportTest, PlayAtTheLimitStartsOverAndEndsThere) {
     ASSERT_EQ(transport.play(), DONE);
     EXPECT_DOUBLE_EQ(transport.position(), 0.0) << "past the limit, play starts over";
     EXPECT_DOUBLE_EQ(midiRun.getEndSongTime(), 2.0);
+}
+
+// The run clock follows the loop and the speed: past the loop's end it goes on from its
+// start, and after the last pass it ends at the end; at half speed it runs half as fast.
+TEST_F(TransportTest, TheRunClockLoopsAndKeepsTheSpeed) {
+    loadSong();
+    SimulatedClock clock(0.0);
+    transport.setLoop(1.0, 3.0, 2);
+    transport.seekTo(0.5);
+    ASSERT_EQ(transport.play(), DONE);
+    EXPECT_DOUBLE_EQ(transport.position(), 1.0) << "outside the loop, play starts at its start";
+    const double steps[][3] = {
+        // advance, position after, playing
+        {1.5, 2.5, 1},
+        {1.0, 1.5, 1}, // the second pass
+        {2.0, 3.0, 0}, // the two passes are over
+    };
+    for (const auto& step : steps) {
+        clock.advance(step[0]);
+        midiRun.update();
+        EXPECT_DOUBLE_EQ(transport.position(), step[1]);
+        EXPECT_EQ(transport.isPlaying(), step[2] != 0);
+    }
+
+    transport.clearLoop();
+    transport.setSpeedPercent(50);
+    transport.seekTo(1.0);
+    ASSERT_EQ(transport.play(), DONE);
+    clock.advance(2.0);
+    midiRun.update();
+    EXPECT_DOUBLE_EQ(transport.position(), 2.0);
+    EXPECT_NEAR(midiRun.getFrameInterval(), 1.0, 1e-9) << "in song time";
+}
+
+TEST_F(TransportTest, LoopPointsAndSpeedSteps) {
+    loadSong();
+    transport.seekTo(3.0);
+    EXPECT_EQ(transport.setLoopStart(), DONE);
+    transport.seekTo(2.0);
+    EXPECT_EQ(transport.setLoopEnd(), IGNORED) << "an end before the start";
+    EXPECT_FALSE(transport.loop().active());
+    EXPECT_EQ(transport.toggleLoop(), IGNORED) << "no stretch to loop";
+    transport.seekTo(4.0);
+    EXPECT_EQ(transport.setLoopEnd(), DONE);
+    EXPECT_TRUE(transport.loop().active());
+    EXPECT_DOUBLE_EQ(transport.loop().start, 3.0);
+    EXPECT_DOUBLE_EQ(transport.loop().end, 4.0);
+    EXPECT_EQ(transport.toggleLoop(), DONE);
+    EXPECT_FALSE(transport.loop().active());
+    EXPECT_EQ(transport.toggleLoop(), DONE);
+    transport.seekTo(3.5);
+    EXPECT_EQ(transport.setLoopStart(), DONE);
+    EXPECT_TRUE(transport.loop().active()) << "a start before the end keeps the loop";
+    transport.clearLoop();
+    EXPECT_FALSE(transport.loop().active());
+
+    const struct {
+        void (Transport::*step)();
+        int times;
+        int percent;
+    } speeds[] = {
+        {&Transport::slower, 1, 95},   {&Transport::slower, 20, 25},
+        {&Transport::faster, 1, 30},   {&Transport::normalSpeed, 1, 100},
+        {&Transport::faster, 30, 200},
+    };
+    for (const auto& s : speeds) {
+        for (int i = 0; i < s.times; ++i)
+            (transport.*s.step)();
+        EXPECT_EQ(transport.speedPercent(), s.percent);
+        EXPECT_DOUBLE_EQ(midiRun.getSpeed(), s.percent / 100.0);
+    }
 }
