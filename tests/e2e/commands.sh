@@ -31,19 +31,20 @@ expectTitle() {
     waitUntil titleIs "$1" || fail "title is '$(title)', expected '$1'"
 }
 
-
 # A screenshot of the main window with the pointer on empty space (no note outlined):
-# the left half of the piano roll is empty at the start of the song.
+# the left half of the piano roll is empty at the start of the song. With BEFORE and
+# WHAT, once the picture differs from BEFORE (WHAT changed it).
 shot() {
     xdotool mousemove --window "$MAIN" 60 300
-    settledShot "$1"
+    if [ $# -gt 1 ]; then changedShot "$2" "$1" "$3"; else settledShot "$1"; fi
 }
 
-# The same of a moving picture, as it is.
-snap() {
-    xdotool mousemove --window "$MAIN" 60 300
-    sleep 0.8
-    capture "$1"
+# Clicks a mouse button; waits for the context menu it opens.
+menuClick() {
+    local before
+    before=$(openMenus)
+    xdotool click "$1"
+    waitUntil menusOtherThan "$before" || fail "button $1 opened no menu"
 }
 
 pixel() {
@@ -92,22 +93,20 @@ shot opened
 read -r noteX noteY <<< "$(findNote opened)"
 [ -n "${noteX:-}" ] || fail "no note found in the picture"
 before=$(pixel opened "$noteX" "$noteY")
+# The pointer on the note outlines it.
 xdotool mousemove --window "$MAIN" "$noteX" "$noteY"
-sleep 0.3
 xdotool mousemove --window "$MAIN" $((noteX + 1)) "$noteY"
-sleep 0.5
-xdotool click 3
-sleep 0.8
+waitChange opened onNote "the pointer on a note"
+menuClick 3
 keys Down Return
 DIALOG=$(waitWindow "^Adjust (OFF|ON) color for part [0-9]+$") ||
     fail "Adjust color on a note did not open the colour dialog for its part"
-sleep 0.5
+settledShot dialogOpened "$DIALOG"
 # The square's top right: strong and bright.
 xdotool mousemove --window "$DIALOG" 250 50 click 1
-sleep 0.3
+changedShot dialogOpened dialog "a click in the colour square" "$DIALOG"
 # The hue bar's thumb (the lightest run of its row), dragged to the right.
 read -r _ _ dialogWidth dialogHeight <<< "$(geometry "$DIALOG")"
-import -window "$DIALOG" dialog.png
 barY=$((dialogHeight - 7))
 thumbX=$(convert dialog.png -crop "${dialogWidth}x1+0+$barY" +repage txt:- |
     awk -v right=$((dialogWidth - 16)) '
@@ -119,18 +118,15 @@ thumbX=$(convert dialog.png -crop "${dialogWidth}x1+0+$barY" +repage txt:- |
 [ -n "$thumbX" ] || fail "no thumb on the colour dialog's hue bar"
 xdotool mousemove --window "$DIALOG" "$thumbX" "$barY" mousedown 1
 for step in 1 2 3 4; do
-    sleep 0.1
     xdotool mousemove --window "$DIALOG" $((thumbX + 40 * step)) "$barY"
 done
 xdotool mouseup 1
-sleep 0.3
-import -window "$DIALOG" dialogDragged.png
-expectChange dialog dialogDragged "dragging the hue bar"
+changedShot dialog dialogDragged "dragging the hue bar" "$DIALOG"
 # OK sits at 22, 188 (50 x 14 dialog units).
 xdotool mousemove --window "$DIALOG" 70 316 click 1
 waitGone "^Adjust " || fail "OK did not close the colour dialog"
 focusMain
-shot edited
+shot edited opened "the new colour"
 edited=$(pixel edited "$noteX" "$noteY")
 [ "$edited" != "$before" ] || fail "the note kept its colour $before"
 
@@ -155,13 +151,14 @@ keys ctrl+w
 expectTitle "Orvanel Player"
 [ -z "$(xdotool search --onlyvisible --name "^Dialog$" 2> /dev/null || true)" ] ||
     fail "Close of a saved song asked \"Save changes?\""
-shot closed
+shot closed edited "Close"
 [ "$(pixel closed "$noteX" "$noteY")" != "$edited" ] || fail "Close left the song in the picture"
 focusMain
 keys ctrl+o
 answerFileDialog "^Open KIV or MIDI file$" "$KIVX"
 expectTitle "Orvanel Player -- $KIVX"
-shot reopened
+xdotool mousemove --window "$MAIN" 60 300
+sameShot edited reopened "reopening the saved song"
 [ "$(pixel reopened "$noteX" "$noteY")" = "$edited" ] ||
     fail "the reopened song shows $(pixel reopened "$noteX" "$noteY"), not the saved $edited"
 [ "$(differ edited reopened)" = "0" ] || fail "the reopened song looks different from the saved one"
@@ -169,42 +166,41 @@ shot reopened
 # --- keyboard commands: "t" shows the song time, "p" and space play, any key stops
 focusMain
 keys t
-shot songTime
-expectChange reopened songTime "\"t\""
+shot songTime reopened "\"t\""
 keys t
+sameShot reopened noSongTime "\"t\" again"
+still=reopened
 for start in p space; do
     keys "$start"
-    snap playing1
+    waitChange "$still" playing1 "$start"
     waitChange playing1 playing2 "$start"
     keys q
     shot stopped1
     shot stopped2
     [ "$(differ stopped1 stopped2)" = "0" ] || fail "a key did not stop what $start started"
+    still=stopped2
 done
 
 # --- View > "MIDI keyboard menu" (second from the end of View); its keys run commands
 focusMain
 keys alt+f Right Right Up Up Return Escape
-shot strip
+# The A-sharp key of the page just opened (Play) shows its label in red.
+shot strip stopped2 "View > MIDI keyboard menu"
 read -r _ _ width height <<< "$(geometry "$MAIN")"
 stripLeft=$((width / 2 - 265))
 stripY=$((height - 20 - 80)) # the strip's top, above the scroll bar
-# The A-sharp key of the page just opened (Play) shows its label in red.
-expectChange stopped2 strip "View > MIDI keyboard menu"
 # C sharp chooses the Goto page, then its A key goes to the song's end.
 xdotool mousemove --window "$MAIN" $((stripLeft + 60)) $((stripY + 25)) click 1
-sleep 0.3
-shot gotoPage
-expectChange strip gotoPage "the Goto key"
+shot gotoPage strip "the Goto key"
 xdotool mousemove --window "$MAIN" $((stripLeft + 5 + 75 * 5 + 35)) $((stripY + 70)) click 1
-sleep 0.3
-shot songEnd
-expectChange gotoPage songEnd "the End key"
+shot songEnd gotoPage "the End key"
 
 # --- "Save changes?" before Open: Save (the default button) writes the edit first
 invert() { # View > "Invert light/dark", fifth from the end of View
     focusMain
+    shot beforeInvert
     keys alt+f Right Right Up Up Up Up Up Return Escape
+    shot inverted beforeInvert "Invert light/dark"
 }
 cp "$KIVX" saved.kivx
 invert

@@ -39,14 +39,12 @@ answerBox() {
     local before=0
     [ "$1" = "Orvanel Player" ] && before=1
     waitUntil boxShown $((before + 1)) || fail "no message box for $2"
-    sleep 0.5
-    import -window root "$2.png"
+    settledShot "$2" root
     if [ -n "${E2E_SHOTS:-}" ]; then mkdir -p "$E2E_SHOTS" && cp "$2.png" "$E2E_SHOTS/"; fi
     local box
     box=$(xdotool search --onlyvisible --name '^Orvanel Player$' 2> /dev/null | grep -vx "$MAIN" |
         tail -1)
     xdotool windowfocus --sync "$box" 2> /dev/null || true
-    sleep 0.3
     xdotool key Return
     waitUntil boxGone "$before" || fail "the message box for $2 stayed"
 }
@@ -82,24 +80,16 @@ done
 # --- MIDI > Live Play on a machine without MIDI input: a box, and the song stays
 settledShot song
 focusMain
-xdotool key alt+f
-sleep 0.3
-for key in Left Left Up Return; do
-    xdotool key "$key"
-    sleep 0.3
-done
+keys alt+f Left Left Up Return
 answerBox "Orvanel Player -- $MID" "liveplay-without-input"
-settledShot afterLive
-[ "$(differ song afterLive)" = "0" ] || fail "Live Play without input changed the picture"
+sameShot song afterLive "Live Play without input"
 
 # --- Space at the end plays the song again from its start
 focusMain
 keys End
-settledShot atEnd
+changedShot song atEnd "End"
 keys space
-sleep 1.5
-capture playing
-expectChange atEnd playing "Space at the end"
+waitChange atEnd playing "Space at the end"
 keys space # stops
 menuExit
 ! grep -q "startMidiOutFeed() failed" "$KIVLOG" || fail "Space at the end failed to play"

@@ -8,7 +8,9 @@
 # sets MAIN (the main window) and PID (the player) as it starts the player.
 #
 # Every wait polls a condition against a deadline that is generous for a slow, loaded
-# machine; none of them is a measure of speed.
+# machine; none of them is a measure of speed, and no script sleeps for a fixed time in
+# the hope that the player has caught up. Keys and clicks reach the player in the order
+# they are sent; what is awaited is their effect: a window, a menu, a picture, a file.
 
 E2E_DEADLINE=${E2E_DEADLINE:-60} # seconds for any one wait
 PID=""
@@ -135,13 +137,20 @@ startPlayer() {
     "$PLAYER" "$@" > out.txt 2>&1 &
     PID=$!
     MAIN=$(waitWindow "$name") || fail "the main window did not open"
-    sleep 1
+    waitUntil painted || fail "the main window shows no picture"
     focusMain
 }
 
+# The main window is drawn (more than the one colour of a window not painted yet) and
+# stands still.
+painted() {
+    settledShot .painted
+    [ "$(convert .painted.png -format %k info:)" -gt 1 ]
+}
+
+# Gives the main window the keyboard; --sync returns once it has it.
 focusMain() {
     xdotool windowfocus --sync "$MAIN" 2> /dev/null || true
-    sleep 0.3
 }
 
 playerEnded() {
@@ -157,17 +166,37 @@ finish() {
     [ "$status" -eq "$expected" ] || fail "exit status $status, expected $expected"
 }
 
-# Keys typed one at a time, each given time to take effect (menus open in between).
+# The player's open menus: its visible pop-up (override-redirect) windows, by id.
+openMenus() {
+    local id
+    for id in $(xdotool search --onlyvisible --pid "$PID" 2> /dev/null); do
+        xwininfo -id "$id" 2> /dev/null | grep -q "Override Redirect State: yes" && echo "$id"
+    done
+    return 0
+}
+
+menusOtherThan() {
+    [ "$(openMenus)" != "$1" ]
+}
+
+# Keys typed one at a time. One that opens a menu (Alt+letter) or is typed into an open
+# menu waits until the open menus have changed (a menu opened, left or closed), so the
+# next key goes to the menu it was meant for; Up and Down only move within a menu. The
+# effect of other keys is for the caller to wait for.
 keys() {
-    local key
+    local key before
     for key in "$@"; do
+        before=$(openMenus)
         xdotool key "$key"
-        sleep 0.3
+        case $key in Up | Down) continue ;; esac
+        [ -n "$before" ] || [[ $key == alt+* ]] || continue
+        waitUntil menusOtherThan "$before" || fail "the menus did not change on $key"
     done
 }
 
+# A screenshot of the main window (or of window $2).
 capture() {
-    import -window "$MAIN" "$1.png"
+    import -window "${2:-$MAIN}" "$1.png"
 }
 
 # Number of pixels in which two screenshots differ.
@@ -185,14 +214,14 @@ expectChange() {
     changed "$1" "$2" || fail "$3 did not change the picture"
 }
 
-# A screenshot once the picture has settled: two captures in a row alike.
+# A screenshot (of the main window or window $2) once the picture has settled: two
+# captures in a row alike. Taken after what changes the picture has been awaited.
 settledShot() {
-    sleep 0.3
-    capture "$1"
+    capture "$1" "${2:-}"
     local end=$((SECONDS + E2E_DEADLINE))
     while [ "$SECONDS" -lt "$end" ]; do
         sleep 0.3
-        capture "$1.next"
+        capture "$1.next" "${2:-}"
         [ "$(differ "$1" "$1.next")" = "0" ] && {
             rm -f "$1.next.png"
             return 0
@@ -202,15 +231,31 @@ settledShot() {
     fail "the picture did not settle for $1"
 }
 
-# Takes screenshot $2 until it differs from $1: for a change that the player makes in
-# its own time (a frame of playback, a key from the MIDI input).
+# Takes screenshot $2 (of the main window or window $4) until it differs from $1: for
+# a change that the player makes in its own time (a frame of playback, a key from the
+# MIDI input) or in answer to a key or click.
 waitChange() {
     local end=$((SECONDS + E2E_DEADLINE))
-    while :; do
-        sleep 0.3
-        capture "$2"
-        changed "$1" "$2" && return 0
+    until capture "$2" "${4:-}" && changed "$1" "$2"; do
         [ "$SECONDS" -lt "$end" ] || fail "$3 did not change the picture"
+        sleep 0.3
+    done
+}
+
+# The settled picture $2 (of the main window or window $4) once it differs from $1:
+# the effect of a command on it.
+changedShot() {
+    waitChange "$1" "$2" "$3" "${4:-}"
+    settledShot "$2" "${4:-}"
+    expectChange "$1" "$2" "$3"
+}
+
+# Takes screenshot $2 until it is $1 again: a command that brings a picture back.
+sameShot() {
+    local end=$((SECONDS + E2E_DEADLINE))
+    until capture "$2" && [ "$(differ "$1" "$2")" = "0" ]; do
+        [ "$SECONDS" -lt "$end" ] || fail "after $3 the picture is not $1 again"
+        sleep 0.3
     done
 }
 
@@ -224,7 +269,6 @@ answerFileDialog() {
     local dialog
     dialog=$(waitWindow "$1") || fail "no file dialog '$1'"
     xdotool windowfocus --sync "$dialog" 2> /dev/null || true
-    sleep 0.3
     xdotool key ctrl+a
     xdotool type --delay 20 "$2"
     xdotool key Return
