@@ -23,20 +23,12 @@ shot() {
     settledShot "$1"
 }
 
-# A screenshot as it is (of a moving picture).
-snap() {
-    sleep 0.5
-    capture "$1"
-}
-
 config() {
     grep -E "^$1 " "$KIVCFG" | head -1 | cut -d' ' -f2-
 }
 
 menuExit() {
-    xdotool key alt+f
-    sleep 0.3
-    xdotool key x
+    keys alt+f x
 }
 
 # --- first start: a fresh directory without settings
@@ -49,52 +41,35 @@ colours=$(convert start.png -format %k info:)
 [ "$colours" -ge 4 ] || fail "the picture has only $colours colours"
 
 xdotool key End
-shot end
-expectChange start end "End"
+changedShot start end "End"
 xdotool key Home
-shot home
-[ "$(differ start home)" = "0" ] || fail "Home did not bring back the first picture"
+sameShot start home "Home"
 xdotool key Right
-shot right
-expectChange home right "Right"
+changedShot home right "Right"
 xdotool key shift+Left
-shot pageBack
-expectChange right pageBack "Shift+Left"
+changedShot right pageBack "Shift+Left"
 xdotool key Up
-shot zoomOut
-expectChange pageBack zoomOut "Up"
+changedShot pageBack zoomOut "Up"
 xdotool key Down
-shot zoomIn
-expectChange zoomOut zoomIn "Down"
+changedShot zoomOut zoomIn "Down"
 
 read -r _ _ width height <<< "$(geometry "$MAIN")"
 xdotool mousemove --window "$MAIN" $((width / 4)) $((height / 2))
-sleep 0.3
 shot beforeWheel
 xdotool click 4
-shot wheel
-expectChange beforeWheel wheel "the wheel"
+changedShot beforeWheel wheel "the wheel"
 # The right arrow of the horizontal scroll bar at the bottom right.
 xdotool mousemove --window "$MAIN" $((width - 5)) $((height - 5))
-sleep 0.3
 shot beforeScroll
 xdotool click 1
-shot scroll
-expectChange beforeScroll scroll "the scroll bar's arrow"
+changedShot beforeScroll scroll "the scroll bar's arrow"
 
 # MIDI > Play/Pause (the menu left of Help, second item from its end) animates the
 # picture; any character typed during playback stops it.
-xdotool key alt+h
-sleep 0.3
-for key in Left Up Up Return; do
-    xdotool key "$key"
-    sleep 0.3
-done
-snap playing1
+keys alt+h Left Up Up Return
+waitChange scroll playing1 "playing"
 waitChange playing1 playing2 "playing"
-xdotool key Escape # the menu bar keeps its highlight after a keyboard choice
-sleep 0.3
-xdotool key q
+keys Escape q # Escape: the menu bar keeps its highlight after a keyboard choice
 shot stopped1
 shot stopped2
 [ "$(differ stopped1 stopped2)" = "0" ] || fail "a typed character did not stop playback"
@@ -102,18 +77,14 @@ shot stopped2
 # View is the third menu and "Diagnostic window" its last item.
 [ -z "$(xdotool search --onlyvisible --name "^Diagnostics$" 2> /dev/null || true)" ] ||
     fail "the log window is shown before it was asked for"
-xdotool key alt+f
-sleep 0.3
-for key in Right Right Up Return; do
-    xdotool key "$key"
-    sleep 0.3
-done
+keys alt+f Right Right Up Return
 LOG=$(waitWindow "^Diagnostics$") || fail "View > Diagnostic window did not show the log"
 
 xdotool windowmove "$MAIN" 100 80
 xdotool windowsize "$MAIN" 700 500
 xdotool windowmove "$LOG" 820 40
-sleep 0.5
+placed() { [ "$(geometry "$MAIN")" = "100 80 700 500" ] && [[ $(geometry "$LOG") == "820 40 "* ]]; }
+waitUntil placed || fail "the windows were not moved"
 read -r logX logY logWidth logHeight <<< "$(geometry "$LOG")"
 menuExit
 finish 0
