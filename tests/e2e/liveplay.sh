@@ -13,21 +13,11 @@ PLAYER="$BUILD/orvanel"
 e2eStart import compare
 e2eAtExit 'exec 3>&- 2> /dev/null'
 
-shot() {
-    sleep 0.4
-    capture "$1"
-}
-
 # MIDI is the menu before Help: from File, two to the left (View's first item is a
 # submenu, which Right would open). Live Play is its last item, Play/Pause the one above;
 # Up skips greyed items (Live Play while it runs).
 midiMenu() {
-    xdotool key alt+f
-    sleep 0.3
-    for key in Left Left "$@" Return; do
-        xdotool key "$key"
-        sleep 0.3
-    done
+    keys alt+f Left Left "$@" Return
 }
 
 # A message from the scripted keyboard.
@@ -41,37 +31,28 @@ printf 'midiManager.inDevice tString Scripted Input\n' > kivcfg.txt
 export ORVANEL_MIDI_INPUT_FIFO="$WORK/keys.fifo"
 startPlayer "^Orvanel Player"
 
-shot empty
-midiMenu Up
-sleep 0.5
-shot live
+settledShot empty
+midiMenu Up # Live Play: the picture stands still until a key comes
+settledShot live
 midi 90 3c 64 # middle C
 midi 90 43 50 # G
 waitChange live held "the pressed keys"
 midi 80 3c 00
 midi 90 43 00 # a note-on of velocity 0 releases too
-sleep 1.0
 waitChange held released "the release (the picture stood still)"
 
 midiMenu Up # Play/Pause: live play pauses
 settledShot paused
-sleep 1.0
-shot stillPaused
+settledShot stillPaused
 [ "$(differ paused stillPaused)" = "0" ] || fail "the paused picture moved"
 
-midiMenu Up Up # Play/Pause from the pause: command mode
-sleep 0.5
+# Play/Pause from the pause: command mode, where Home goes to the start of the recording
+midiMenu Up Up
 xdotool key Home
 settledShot home
 changed empty home || fail "the recorded notes are not in the song"
 grep -q "ERROR: KivData::addRealTime" "$KIVLOG" 2> /dev/null && fail "recording errors"
 
-xdotool key alt+f
-sleep 0.3
-xdotool key x
+keys alt+f x
 # An unsaved recording may ask "Save changes?" here; the player is ended at exit.
-for _ in $(seq 1 25); do
-    playerEnded && break
-    sleep 0.2
-done
 echo "PASS"
