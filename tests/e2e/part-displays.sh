@@ -14,16 +14,17 @@ SONG="$BUILD/demo.mid"
 . "$(dirname "$0")/lib/common.sh"
 e2eStart import compare convert
 
-# View > "Display type ..." > the entry of a type, through the File menu's mnemonic.
+# View > "Display type ..." > the entry of a type, through the File menu's mnemonic;
+# waits for the picture of another display.
 chooseDisplay() {
     local i
+    settledShot .beforeDisplay
     keys alt+f Right Right Right
     for ((i = 0; i < $1; i++)); do
-        xdotool key Down
-        sleep 0.1
+        keys Down
     done
     keys Return
-    sleep 0.5
+    waitChange .beforeDisplay .display "display type $1"
 }
 
 # Pixels of a screenshot's box brighter than 60% in every channel: the white outline
@@ -50,17 +51,21 @@ read -r top bottom <<< "$(convert lines.png -crop "1x$((height - 30))+$x+24" +re
 [ -n "$bottom" ] || fail "no disc on the now line"
 y=$((24 + (top + bottom) / 2))
 xdotool mousemove --window "$MAIN" "$x" "$y"
-sleep 0.8
 chooseDisplay 0
-settledShot outlined
 box="80x30+$((x - 46))+$((y - 15))"
-onNote=$(whitePixels outlined "$box")
-[ "$onNote" -ge 20 ] || fail "no outline on the note under the pointer ($onNote pixels)"
+outlined() {
+    capture outlined
+    onNote=$(whitePixels outlined "$box")
+    [ "$onNote" -ge 20 ]
+}
+waitUntil outlined || fail "no outline on the note under the pointer ($onNote pixels)"
 xdotool mousemove --window "$MAIN" 100 $((height / 2))
-sleep 0.8
-settledShot away
-away=$(whitePixels away "$box")
-[ "$away" -lt 5 ] || fail "the outline stayed after the pointer left ($away pixels)"
+outlineGone() {
+    capture away
+    away=$(whitePixels away "$box")
+    [ "$away" -lt 5 ]
+}
+waitUntil outlineGone || fail "the outline stayed after the pointer left ($away pixels)"
 
 for type in 9 10 11; do
     chooseDisplay "$type"
@@ -72,7 +77,7 @@ for type in 9 10 11; do
     waitChange "play-$type-a" "play-$type-b" "display $type while playing"
     # A click in the picture stops playback.
     xdotool mousemove --window "$MAIN" 100 300 click 1
-    sleep 0.5
+    settledShot "stopped-$type"
 done
 
 keys alt+f x
