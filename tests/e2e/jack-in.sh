@@ -21,20 +21,11 @@ jackStart "$WORK/jackd.log"
 
 # MIDI is the menu before Help: from File, two to the left.
 midiMenu() {
-    xdotool key alt+f
-    sleep 0.3
-    for key in Left Left "$@"; do
-        xdotool key "$key"
-        sleep 0.3
-    done
+    keys alt+f Left Left "$@"
 }
 
 startPlayer "^Orvanel Player"
-shot() {
-    sleep 0.4
-    capture "$1"
-}
-shot empty
+settledShot empty
 
 # Its one note lies beyond its loop, so it never sounds.
 jack_midiseq keys 24000 30000 60 10 > /dev/null 2>&1 &
@@ -42,20 +33,21 @@ SEQ=$!
 jackWaitPort keys:out
 # MIDI In is the MIDI menu's first item; the new port is its only entry.
 midiMenu Right Return
-sleep 0.5
-input=$(jack_lsp | grep -x ".*:Orvanel In") || fail "the player has no JACK input port"
-jack_lsp -c keys:out | grep -qx "   $input" || fail "the chosen source is not connected"
-midiMenu Up Return # Live Play
-sleep 0.5
+input=""
+connected() {
+    input=$(jack_lsp | grep -x ".*:Orvanel In") && jack_lsp -c keys:out | grep -qx "   $input"
+}
+waitUntil connected || fail "the chosen source is not connected to the player's JACK input"
+# Live Play. The notes come after it: the player takes a command chosen in a menu before
+# any MIDI message that arrives later.
+midiMenu Up Return
 jack_midiseq notes 24000 0 60 8000 12000 63 8000 > /dev/null 2>&1 &
 jackWaitPort notes:out
 jack_connect notes:out "$input"
 waitChange empty live "notes from the JACK source"
 
-midiMenu Up Return # Play/Pause: pause
-sleep 0.5
+midiMenu Up Return    # Play/Pause: pause
 midiMenu Up Up Return # Play/Pause from the pause: command mode
-sleep 0.5
 xdotool key Home
 settledShot home
 changed empty home || fail "the recorded notes are not in the song"
@@ -63,7 +55,6 @@ changed empty home || fail "the recorded notes are not in the song"
 kill "$SEQ"
 wait "$SEQ" 2> /dev/null || true
 midiMenu Escape Escape
-sleep 0.5
 kill -0 "$PID" 2> /dev/null || fail "the player ended when its input went away"
 
 focusMain

@@ -12,7 +12,7 @@
 # the hope that the player has caught up. Keys and clicks reach the player in the order
 # they are sent; what is awaited is their effect: a window, a menu, a picture, a file.
 
-E2E_DEADLINE=${E2E_DEADLINE:-60} # seconds for any one wait
+. "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
 PID=""
 MAIN=""
 WORK=""
@@ -91,15 +91,6 @@ fail() {
         }
     done
     exit 1
-}
-
-# Polls a command until it succeeds; false after the deadline.
-waitUntil() {
-    local end=$((SECONDS + E2E_DEADLINE))
-    until "$@"; do
-        [ "$SECONDS" -lt "$end" ] || return 1
-        sleep 0.2
-    done
 }
 
 visibleWindow() {

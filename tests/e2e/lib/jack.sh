@@ -3,6 +3,7 @@
 # starts) and stops it at exit. A machine without jackd skips the script (exit 77).
 # Sourced, not run.
 
+. "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
 JACK_PID=""
 # A script ended by a signal (a test time-out) still runs its exit trap, which stops
 # the server.
@@ -46,11 +47,14 @@ jackStart() {
     exit 1
 }
 
+jackPortExists() {
+    jack_lsp 2> /dev/null | grep -qx "$1"
+}
+
 # Waits until a JACK port of that name exists.
 jackWaitPort() {
-    local end=$((SECONDS + 30))
-    until jack_lsp 2> /dev/null | grep -qx "$1"; do
-        [ "$SECONDS" -lt "$end" ] || { echo "FAIL: no JACK port $1"; exit 1; }
-        sleep 0.1
-    done
+    waitUntil jackPortExists "$1" || {
+        echo "FAIL: no JACK port $1"
+        exit 1
+    }
 }
