@@ -16,6 +16,32 @@ jackStop() {
     JACK_PID=""
 }
 
+jackAnswers() {
+    JACK_DEFAULT_SERVER=$1 jack_lsp > /dev/null 2>&1
+}
+
+# The server $2 started under the name $1 answers, or has ended (the name was taken).
+reclaimed() {
+    jackAnswers "$1" || ! kill -0 "$2" 2> /dev/null
+}
+
+# JACK's registry holds eight servers. One that was killed outright (SIGKILL to a test's
+# process group) keeps its place until a server of the same name starts and stops again:
+# each of our names that no longer answers gets that turn. The registry refuses the name
+# of a server that is still alive, so a live one is never touched.
+jackReclaim() {
+    local name pid
+    for name in $(grep -ao 'orvanel-test-[0-9]*' /dev/shm/jack-shm-registry 2> /dev/null | sort -u); do
+        jackAnswers "$name" && continue
+        jackd -n "$name" -d dummy -r 48000 -p 64 > /dev/null 2>&1 &
+        pid=$!
+        waitUntil reclaimed "$name" "$pid" || true
+        kill "$pid" 2> /dev/null
+        wait "$pid" 2> /dev/null
+    done
+    return 0
+}
+
 jackStart() {
     if ! command -v jackd > /dev/null || ! command -v jack_midi_dump > /dev/null; then
         echo "SKIP: jackd and its MIDI clients are not installed (package jackd2)"
@@ -24,7 +50,8 @@ jackStart() {
     export JACK_DEFAULT_SERVER="orvanel-test-$$"
     export JACK_NO_START_SERVER=1
     # A 64-frame period at 48 kHz unless JACK_PERIOD says otherwise. A server that exits
-    # at once (a busy machine) is started again, up to three times, before the script fails.
+    # at once (a busy machine, or JACK's registry full) is started again, up to three
+    # times, before the script fails.
     local attempt
     for attempt in 1 2 3; do
         jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p "${JACK_PERIOD:-64}" \
@@ -40,7 +67,7 @@ jackStart() {
             sleep 0.1
         done
         [ -n "$JACK_PID" ] && return 0
-        sleep 1
+        jackReclaim
     done
     echo "FAIL: jackd did not start"
     [ -n "${1:-}" ] && cat "$1"
