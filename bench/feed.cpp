@@ -59,7 +59,7 @@ void BM_Feed(benchmark::State& state) {
     Application app;
     auto devices = std::make_unique<ScriptedMidiPlatform>();
     devices->setDevices({}, {"Recorder"});
-    installMidiPlatform(std::move(devices));
+    app.midiObject.setDevices(std::move(devices));
     app.midiObject.init();
     app.midiObject.setOut(0, true);
     buildSong(app, state.range(0));
@@ -90,7 +90,6 @@ void BM_Feed(benchmark::State& state) {
     state.counters["events"] =
         benchmark::Counter(static_cast<double>(app.midiPlayback.getFeedEvents()));
     app.midiObject.reset();
-    installMidiPlatform(nullptr);
 }
 
 } // namespace

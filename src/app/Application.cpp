@@ -8,6 +8,7 @@
 #include "midi/MidiObject.h"
 #include "platform/Platform.h"
 #include "platform/ResourceIds.h"
+#include "platform/ScriptedPlatform.h"
 #include "platform/midi/MidiPlatform.h"
 #include "render/ColorManager.h"
 #include "render/RealTimeRenderingThread.h"
@@ -38,7 +39,11 @@ std::string timeOfDay() {
 
 } // namespace
 
-Application::Application() : previousLog_(Log::install(&kivLog)) {}
+Application::Application(std::unique_ptr<Platform> windows, std::unique_ptr<ExportDialogs> exports)
+    : ownPlatform_(windows ? std::move(windows) : std::make_unique<ScriptedPlatform>()),
+      ownExportDialogs_(exports ? std::move(exports) : std::make_unique<ScriptedExportDialogs>()),
+      platform(*ownPlatform_), exportDialogs(*ownExportDialogs_),
+      previousLog_(Log::install(&kivLog)) {}
 
 Application::~Application() {
     stopThreads();
@@ -64,8 +69,8 @@ void Application::init(void* instance, int showCommand, const char* commandLine)
 
     loadSettings();
     // Told on a device's thread; the devices are closed on ours.
-    midiPlatform().setDeviceLostHandler(
-        [this] { platform().runOnUiThread([this] { closeLostDevices(); }); });
+    midiObject.devices().setDeviceLostHandler(
+        [this] { platform.runOnUiThread([this] { closeLostDevices(); }); });
     midiObject.init();
     midiManager.init();
     viewManager.load();
@@ -107,7 +112,7 @@ void Application::init(void* instance, int showCommand, const char* commandLine)
             dprintf("ERROR: unable to load %s", commandLine);
         // From the message loop, once the window is up.
         if (result.kind != LoadResult::Kind::Loaded)
-            platform().runOnUiThread([this, result] { fileStateManager.reportLoad(result); });
+            platform.runOnUiThread([this, result] { fileStateManager.reportLoad(result); });
     }
 }
 
@@ -122,7 +127,7 @@ void Application::closeLostDevices() {
 }
 
 int Application::run() {
-    Platform& p = platform();
+    Platform& p = platform;
     const AcceleratorTable* accelerators = Resources::accelerators(IDR_ACCELERATORS);
     Message message;
     int exitCode = 0;
@@ -166,7 +171,7 @@ std::filesystem::path Application::settingsFile() const {
 
 void Application::close() {
     stopThreads();
-    midiPlatform().setDeviceLostHandler(nullptr);
+    midiObject.devices().setDeviceLostHandler(nullptr);
 
     mainWindow.savePlacement();
     libraryLog.summarize();

@@ -9,6 +9,9 @@
 #include "midi/MidiPlayback.h"
 #include "midi/MidiRun.h"
 #include "midi/ModeManager.h"
+#include "platform/Platform.h"
+#include "platform/midi/MidiInputHandOver.h"
+#include "platform/video/ExportDialogs.h"
 #include "render/ColorManager.h"
 #include "render/GraphicsContext.h"
 #include "render/NoteHistory.h"
@@ -30,6 +33,7 @@
 #include "ui/WindowRegistry.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 // The program: the one owner of every subsystem. The members are built in the order of
@@ -39,7 +43,10 @@
 // shutting down by close. Tests build a fresh one for each test.
 class Application {
 public:
-    Application();
+    // windows: the windowing services, exports: the dialogs of a video export; the
+    // scripted ones (for tests and tools) when null.
+    explicit Application(std::unique_ptr<Platform> windows = nullptr,
+                         std::unique_ptr<ExportDialogs> exports = nullptr);
     // Stops whatever threads are still running, so that no thread outlives its objects.
     ~Application();
     Application(const Application&) = delete;
@@ -66,19 +73,28 @@ public:
     // kivcfg.txt in the config folder.
     std::filesystem::path settingsFile() const;
 
+private:
+    std::unique_ptr<Platform> ownPlatform_;
+    std::unique_ptr<ExportDialogs> ownExportDialogs_;
+
+public:
     // The subsystems, in the order of start-up.
+    Platform& platform;
+    ExportDialogs& exportDialogs;
+    MidiInputHandOver midiInputHandOver{platform};
     Upcalls upcalls;
     AppState appState;
     Log kivLog{appState};
     Configuration configuration;
-    DiagnosticWindow diagnosticWindow{configuration, kivLog, upcalls, viewManager, windowRegistry};
+    DiagnosticWindow diagnosticWindow{configuration, kivLog,      platform,
+                                      upcalls,       viewManager, windowRegistry};
     PlayerSongEvents playerSongEvents{upcalls, colorManager, fileStateManager, scopeManager,
                                       noteHistory};
     PlayerSongSettings playerSongSettings{colorManager, scopeManager, viewManager, midiObject};
     KivData kivData{partManager, playerSongEvents, playerSongSettings, upcalls};
     PartManager partManager;
     NoteHistory noteHistory{kivData, scopeManager, colorManager, modeManager};
-    MidiObject midiObject;
+    MidiObject midiObject{midiInputHandOver};
     MidiManager midiManager{configuration, midiObject, modeManager};
     PlayerPlaybackView playerPlaybackView{scopeManager, realTimeRenderingThread, noteHistory,
                                           viewManager};
@@ -91,25 +107,21 @@ public:
     GraphicsContext graphics;
     ColorManager colorManager{configuration, partManager, upcalls, viewManager};
     ViewManager viewManager{configuration, upcalls};
-    MainWindow mainWindow{appState,         colorManager,
-                          commandManager,   configuration,
-                          fileStateManager, graphics,
-                          kivData,          menuManager,
-                          midiObject,       midiRun,
-                          modeManager,      noteHistory,
-                          partManager,      realTimeRenderingThread,
-                          scopeManager,     transport,
-                          upcalls,          viewManager,
+    MainWindow mainWindow{appState,      colorManager,     commandManager, configuration,
+                          exportDialogs, fileStateManager, graphics,       kivData,
+                          menuManager,   midiObject,       midiRun,        modeManager,
+                          noteHistory,   partManager,      platform,       realTimeRenderingThread,
+                          scopeManager,  transport,        upcalls,        viewManager,
                           windowRegistry};
-    MenuManager menuManager{appState,    colorAdjuster, colorManager, fileStateManager,
-                            mainWindow,  midiManager,   midiObject,   modeManager,
-                            partManager, scopeManager,  transport,    viewManager};
+    MenuManager menuManager{appState,     colorAdjuster, colorManager, fileStateManager, mainWindow,
+                            midiManager,  midiObject,    modeManager,  partManager,      platform,
+                            scopeManager, transport,     viewManager};
     CommandManager commandManager{appState,    fileStateManager, mainWindow,
                                   menuManager, transport,        viewManager};
-    FileStateManager fileStateManager{upcalls,   appState,   kivData,
-                                      transport, mainWindow, commandManager};
-    ColorAdjuster colorAdjuster{colorManager, configuration, fileStateManager, mainWindow,
-                                viewManager};
+    FileStateManager fileStateManager{upcalls,    appState,       kivData, transport,
+                                      mainWindow, commandManager, platform};
+    ColorAdjuster colorAdjuster{colorManager, configuration, fileStateManager,
+                                mainWindow,   platform,      viewManager};
     WindowRegistry windowRegistry;
 
 private:

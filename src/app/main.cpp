@@ -4,8 +4,6 @@
 #include "app/PlayerCommandLine.h"
 #include "core/XdgPaths.h"
 #include "platform/Messages.h"
-#include "platform/Platform.h"
-#include "platform/midi/MidiPlatform.h"
 #include "platform/midi/RealMidiPlatform.h"
 #include "platform/qt/QtExportDialogs.h"
 #include "platform/qt/QtPlatform.h"
@@ -55,29 +53,18 @@ int main(int argc, char** argv) {
     xdg::ensureRuntimeDirectory();
     // Qt gets only the program's name: every argument has been read above.
     int qtArgc = argc > 0 ? 1 : 0;
-    QtPlatform qt;
-    if (!qt.init(qtArgc, argv)) {
+    auto qt = std::make_unique<QtPlatform>();
+    if (!qt->init(qtArgc, argv)) {
         std::fprintf(stderr, "orvanel: cannot open a window (no display?)\n");
         return 1;
     }
-    setPlatform(&qt);
-    QtExportDialogs exportDialogsQt;
-    setExportDialogs(&exportDialogsQt);
-    installMidiPlatform(std::make_unique<RealMidiPlatform>());
-
-    int exitCode = 0;
-    {
-        Application app;
-        app.requestDumps(line.dumpFolder);
-        app.appState.setMode(1);
-        app.init(nullptr, SW_SHOWDEFAULT, commandLine.c_str());
-        exitCode = app.run();
-        app.close();
-        if (app.appState.isFatalError()) exitCode = 1;
-    }
-
-    // The windows are gone; nothing may reach the Qt platform past this point.
-    setExportDialogs(nullptr);
-    setPlatform(nullptr);
+    Application app(std::move(qt), std::make_unique<QtExportDialogs>());
+    app.midiObject.setDevices(std::make_unique<RealMidiPlatform>());
+    app.requestDumps(line.dumpFolder);
+    app.appState.setMode(1);
+    app.init(nullptr, SW_SHOWDEFAULT, commandLine.c_str());
+    int exitCode = app.run();
+    app.close();
+    if (app.appState.isFatalError()) exitCode = 1;
     return exitCode;
 }

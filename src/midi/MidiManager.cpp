@@ -33,7 +33,7 @@ void MidiManager::init() {
     if (const char* soundFont = configuration_.getString(KEY_SOUND_FONT); soundFont && *soundFont) {
         std::string why;
         if (SynthOutputSink::canUseSoundFont(soundFont, why))
-            midiPlatform().setSoundFont(soundFont);
+            midiObject_.devices().setSoundFont(soundFont);
         else
             dprintf("Built-in Synthesizer: %s The system's sound font is used.", why.c_str());
     }
@@ -171,7 +171,7 @@ bool MidiManager::setSoundFont(const std::string& path, std::string& why) {
         dprintf("Built-in Synthesizer: %s", why.c_str());
         return false;
     }
-    midiPlatform().setSoundFont(path);
+    midiObject_.devices().setSoundFont(path);
     configuration_.setString(KEY_SOUND_FONT, path.c_str());
     // The synthesizer in use starts again with it.
     const char* out = outOpen && outDevice < midiObject_.getNumOutDevices()
@@ -182,7 +182,7 @@ bool MidiManager::setSoundFont(const std::string& path, std::string& why) {
 }
 
 const std::string& MidiManager::getSoundFont() const {
-    return midiPlatform().soundFont();
+    return midiObject_.devices().soundFont();
 }
 
 MidiObject::InHandler MidiManager::inputHandler() {
@@ -195,5 +195,5 @@ void MidiManager::reset() {
     inOpen = outOpen = 0;
     inDevice = outDevice = 0;
     forceChannelOnePlayback = false;
-    midiPlatform().setSoundFont("");
+    midiObject_.devices().setSoundFont("");
 }

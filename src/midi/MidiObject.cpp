@@ -6,13 +6,15 @@
 #include "platform/midi/MidiPlatform.h"
 #include "platform/midi/MidiStream.h"
 #include "platform/midi/NullOutputSink.h"
+#include "platform/midi/ScriptedMidiPlatform.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <thread>
 
-MidiObject::MidiObject() = default;
+MidiObject::MidiObject(MidiInputHandOver& handOver)
+    : handOver_(handOver), devices_(std::make_unique<ScriptedMidiPlatform>()) {}
 
 MidiObject::~MidiObject() {
     // The stream thread must be gone before the segments it reads.
@@ -24,16 +26,19 @@ MidiObject::~MidiObject() {
     s.reset();
 }
 
+void MidiObject::setDevices(std::unique_ptr<MidiPlatform> devices) {
+    devices_ = devices ? std::move(devices) : std::make_unique<ScriptedMidiPlatform>();
+}
+
 void MidiObject::init() {
-    MidiPlatform& platform = midiPlatform();
-    inNames = platform.inputNames();
-    outNames = platform.outputNames();
+    inNames = devices_->inputNames();
+    outNames = devices_->outputNames();
     numInDevices = static_cast<uint32_t>(inNames.size());
     numOutDevices = static_cast<uint32_t>(outNames.size());
 }
 
 void MidiObject::rescan() {
-    midiPlatform().rescan();
+    devices_->rescan();
     init();
 }
 
@@ -117,11 +122,11 @@ bool MidiObject::findOut(const char* name, uint32_t& index) const {
 }
 
 std::string MidiObject::inApi(uint32_t index) const {
-    return index < inNames.size() ? midiPlatform().inputApi(index) : std::string();
+    return index < inNames.size() ? devices_->inputApi(index) : std::string();
 }
 
 std::string MidiObject::outApi(uint32_t index) const {
-    return index < outNames.size() ? midiPlatform().outputApi(index) : std::string();
+    return index < outNames.size() ? devices_->outputApi(index) : std::string();
 }
 
 bool MidiObject::setIn(uint32_t index, const InHandler& handler) {
@@ -134,7 +139,7 @@ bool MidiObject::setIn(uint32_t index, const InHandler& handler) {
             port = std::move(inPort);
         }
         port.reset(); // the device thread is gone once this returns
-        midiInputHandOver.setHandler(nullptr);
+        handOver_.setHandler(nullptr);
         inHandler = nullptr;
         inOpen = false;
         return true;
@@ -149,11 +154,11 @@ bool MidiObject::setIn(uint32_t index, const InHandler& handler) {
         return false;
     }
     inHandler = handler;
-    midiInputHandOver.setHandler(handler);
-    std::unique_ptr<MidiInputPort> port = midiPlatform().openInput(index);
+    handOver_.setHandler(handler);
+    std::unique_ptr<MidiInputPort> port = devices_->openInput(index, handOver_);
     if (!port) {
         dprintf("MidiObject::setIn() midiInOpen returned %s", errorName(MMSYSERR_ERROR));
-        midiInputHandOver.setHandler(nullptr);
+        handOver_.setHandler(nullptr);
         inHandler = nullptr;
         return false;
     }
@@ -177,7 +182,7 @@ bool MidiObject::setOut(uint32_t index, bool open) {
         closeOut();
     }
     std::unique_ptr<MidiOutputSink> sink;
-    if (index < numOutDevices) sink = midiPlatform().openOutput(index);
+    if (index < numOutDevices) sink = devices_->openOutput(index);
     if (!sink) {
         dprintf("ERROR: MidiObject::setOut, midiStreamOpen returned %x",
                 index < numOutDevices ? MMSYSERR_ERROR : MMSYSERR_INVALPARAM);

@@ -2,6 +2,7 @@
 
 #include "core/Mutex.h"
 #include "midi/MidiStreamSegment.h"
+#include "platform/midi/MidiInputHandOver.h"
 
 #include <atomic>
 #include <cstdint>
@@ -13,6 +14,7 @@
 class MidiStream;
 class MidiInputPort;
 class MidiOutputSink;
+class MidiPlatform;
 
 // The program's one contact with the MIDI devices: the device lists, at most one open
 // input delivering short messages to a handler on the UI thread, and at most one open
@@ -34,10 +36,15 @@ public:
         ~OutDoneListener() = default;
     };
 
-    MidiObject();
+    // handOver: where the open input's messages cross into the UI loop.
+    explicit MidiObject(MidiInputHandOver& handOver);
     ~MidiObject();
 
-    // Reads the device lists of midiPlatform(), once.
+    // The devices to list and open from now on (the scripted ones until then); before
+    // init, with no device open.
+    void setDevices(std::unique_ptr<MidiPlatform> devices);
+    MidiPlatform& devices() { return *devices_; }
+    // Reads the device lists of the devices, once.
     void init();
     // Reads the device lists again; open devices stay open.
     void rescan();
@@ -56,6 +63,12 @@ public:
 
     bool setIn(uint32_t index, const InHandler& handler);
     bool isInOpen() const { return inOpen; }
+    // Takes the input's messages away from its handler for as long as the loan lives
+    // (see MidiInputHandOver::Loan); UI thread.
+    [[nodiscard]] MidiInputHandOver::Loan
+    borrowInput(MidiInputHandOver::Handler borrower = nullptr) {
+        return handOver_.lend(std::move(borrower));
+    }
 
     bool setOut(uint32_t index, bool open);
     bool isOutOpen() const { return outOpen; }
@@ -100,6 +113,8 @@ private:
     void closeOut() EXCLUDES(lock_);
     void clearSegments() REQUIRES(lock_);
 
+    MidiInputHandOver& handOver_;
+    std::unique_ptr<MidiPlatform> devices_;
     Mutex lock_;
     uint32_t numInDevices = 0;
     std::vector<std::string> inNames;

@@ -1,36 +1,9 @@
 #include "platform/Platform.h"
 
-#include "platform/ScriptedPlatform.h"
 #include "resources/Resources.h"
 
 #include <algorithm>
 #include <cstring>
-
-namespace {
-Platform* installed = nullptr;
-}
-
-ScriptedPlatform& scriptedPlatform() {
-    static ScriptedPlatform scripted;
-    return scripted;
-}
-
-Platform& platform() {
-    return installed ? *installed : scriptedPlatform();
-}
-
-void setPlatform(Platform* p) {
-    installed = p;
-}
-
-std::intptr_t buttonDialogProc(WindowHandle dialog, const WindowEvent& event) {
-    if (std::holds_alternative<InitDialogEvent>(event)) return 1;
-    if (const auto* command = std::get_if<CommandEvent>(&event)) {
-        platform().endDialog(dialog, command->id);
-        return 1;
-    }
-    return 0;
-}
 
 Platform::Platform() = default;
 Platform::~Platform() = default;
@@ -575,6 +548,17 @@ bool Platform::endDialog(WindowHandle dialog, std::intptr_t result) {
     r->dialogResult = result;
     dialogEnded(*r);
     return true;
+}
+
+DialogProcedure Platform::buttonDialogProc() {
+    return [this](WindowHandle dialog, const WindowEvent& event) -> std::intptr_t {
+        if (std::holds_alternative<InitDialogEvent>(event)) return 1;
+        if (const auto* command = std::get_if<CommandEvent>(&event)) {
+            endDialog(dialog, command->id);
+            return 1;
+        }
+        return 0;
+    };
 }
 
 bool Platform::getFileName(const FileDialogRequest& request, std::string& path) {

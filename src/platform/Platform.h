@@ -77,8 +77,8 @@ struct FileDialogRequest {
 // The windowing services of the program: windows and their one procedure per class,
 // the message loop, painting, input, menus, dialogs, scroll bars and file dialogs. Two
 // implementations: QtPlatform (the real one, on Qt Widgets) and ScriptedPlatform (for
-// tests: no display; dialogs answer from a script). The scripted one is in use until
-// the player installs the real one with setPlatform.
+// tests: no display; dialogs answer from a script). The application owns the one in use
+// and hands it to whoever needs it.
 //
 // Everything runs on the UI thread except where a declaration says otherwise.
 class Platform {
@@ -176,6 +176,8 @@ public:
     std::intptr_t dialogBox(int resourceId, WindowHandle owner, const DialogProcedure& procedure,
                             LParam param);
     bool endDialog(WindowHandle dialog, std::intptr_t result);
+    // The procedure of a plain dialog: ends the dialog with the id of the button pressed.
+    DialogProcedure buttonDialogProc();
     // The open or save dialog; true with the chosen path, false when cancelled.
     bool getFileName(const FileDialogRequest& request, std::string& path);
     // A modal message box with an OK button (type MB_OK, optionally | MB_ICONERROR or
@@ -247,11 +249,3 @@ protected:
     int exitCode_ = 0;
     uint8_t currentKeys_ = 0;
 };
-
-// The platform in use; the scripted one until setPlatform installs another.
-Platform& platform();
-// Installs p (not owned; null goes back to the scripted one).
-void setPlatform(Platform* p);
-
-// The procedure of a plain dialog: ends the dialog with the id of the button pressed.
-std::intptr_t buttonDialogProc(WindowHandle dialog, const WindowEvent& event);

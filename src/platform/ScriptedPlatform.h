@@ -142,6 +142,3 @@ private:
     std::vector<ShownPopup> popups_;
     int windowsMade_ = 0;
 };
-
-// The scripted platform that platform() gives while no other is installed.
-ScriptedPlatform& scriptedPlatform();

@@ -18,7 +18,7 @@ int runDevices(Application& app, QCommandLineParser&, const QStringList& argumen
         std::fprintf(stderr, "usage: orvanel-tool devices\n");
         return 2;
     }
-    installMidiPlatform(std::make_unique<RealMidiPlatform>());
+    app.midiObject.setDevices(std::make_unique<RealMidiPlatform>());
     app.midiObject.init();
     auto line = [](const char* kind, const std::string& api, const char* name) {
         std::printf("%s\t%s\t%s\n", kind, api.empty() ? "-" : api.c_str(), name);

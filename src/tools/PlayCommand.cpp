@@ -45,7 +45,9 @@ public:
     std::unique_ptr<MidiOutputSink> openOutput(unsigned index) override {
         return index == 0 ? open_() : nullptr;
     }
-    std::unique_ptr<MidiInputPort> openInput(unsigned) override { return nullptr; }
+    std::unique_ptr<MidiInputPort> openInput(unsigned, MidiInputHandOver&) override {
+        return nullptr;
+    }
 
 private:
     std::string name_;
@@ -177,7 +179,7 @@ int runPlay(Application& app, QCommandLineParser& parser, const QStringList& arg
         }
     }
     if (parser.isSet("record")) {
-        installMidiPlatform(std::make_unique<SingleOutputPlatform>(
+        app.midiObject.setDevices(std::make_unique<SingleOutputPlatform>(
             kRecorderName, [path = outputFile, recording]() -> std::unique_ptr<MidiOutputSink> {
                 auto sink = std::make_unique<RecorderFileSink>(path, recording);
                 if (!sink->isOpen()) return nullptr;
@@ -186,7 +188,7 @@ int runPlay(Application& app, QCommandLineParser& parser, const QStringList& arg
         outputName = kRecorderName;
     } else if (parser.isSet("wav")) {
         bool realtime = !offline;
-        installMidiPlatform(std::make_unique<SingleOutputPlatform>(
+        app.midiObject.setDevices(std::make_unique<SingleOutputPlatform>(
             SynthOutputSink::kDeviceName,
             [path = outputFile, realtime, soundFont, &synth,
              wavOpened]() -> std::unique_ptr<MidiOutputSink> {
@@ -200,8 +202,8 @@ int runPlay(Application& app, QCommandLineParser& parser, const QStringList& arg
             }));
         outputName = SynthOutputSink::kDeviceName;
     } else {
-        installMidiPlatform(std::make_unique<RealMidiPlatform>());
-        midiPlatform().setSoundFont(soundFont);
+        app.midiObject.setDevices(std::make_unique<RealMidiPlatform>());
+        app.midiObject.devices().setSoundFont(soundFont);
         outputName = parser.value("device").toStdString();
     }
     app.midiObject.init();

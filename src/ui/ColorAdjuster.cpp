@@ -41,10 +41,10 @@ std::string caption(const char* format, int number) {
 } // namespace
 
 ColorAdjuster::ColorAdjuster(ColorManager& colors, Configuration& config,
-                             FileStateManager& fileState, MainWindow& window,
+                             FileStateManager& fileState, MainWindow& window, Platform& platform,
                              const ViewManager& view)
     : colorManager_(colors), configuration_(config), fileStateManager_(fileState),
-      mainWindow_(window), viewManager_(view) {}
+      mainWindow_(window), platform_(platform), viewManager_(view) {}
 
 void ColorAdjuster::reset() {
     initial = Hsl();
@@ -98,7 +98,7 @@ void ColorAdjuster::open(const NoteHit& hit) {
     titlePending = true;
     dragging = false;
 
-    std::intptr_t result = platform().dialogBox(
+    std::intptr_t result = platform_.dialogBox(
         IDD_COLOR_ADJUSTER, mainWindow_.hwnd,
         [this](WindowHandle dialog, const WindowEvent& event) { return dialogProc(dialog, event); },
         0);
@@ -135,7 +135,7 @@ void ColorAdjuster::apply() {
 }
 
 void ColorAdjuster::setScrollPosition(double value) {
-    Platform& p = platform();
+    Platform& p = platform_;
     p.setScrollPos(hDlg, SB_HORZ, static_cast<int>(std::floor(scrollMax * value)), true);
     p.invalidateRect(hDlg, nullptr, false);
 }
@@ -144,7 +144,7 @@ bool ColorAdjuster::pick(int32_t x, int32_t y) {
     if (!plane.contains(x, y)) return false;
     current.setS(std::max(0.0, mapLinearInt(plane.right, x, plane.left, 1.0, 0.0)));
     current.setL(std::max(0.0, mapLinearInt(plane.top, y, plane.bottom, 1.0, 0.0)));
-    platform().invalidateRect(hDlg, nullptr, false);
+    platform_.invalidateRect(hDlg, nullptr, false);
     return true;
 }
 
@@ -181,12 +181,12 @@ void ColorAdjuster::restorePlacement() {
     for (int i = 0; i < 4; ++i)
         if (!configuration_.getInt(placementKeys[i], side[i])) return;
     const int top = side[0], left = side[1], bottom = side[2], right = side[3];
-    platform().moveWindow(hDlg, left, top, right - left, bottom - top, true);
+    platform_.moveWindow(hDlg, left, top, right - left, bottom - top, true);
 }
 
 void ColorAdjuster::savePlacement() {
     WindowPlacement placement;
-    if (!platform().getWindowPlacement(hDlg, placement)) return;
+    if (!platform_.getWindowPlacement(hDlg, placement)) return;
     const Rect& r = placement.normal;
     configuration_.setInt(placementKeys[0], r.top);
     configuration_.setInt(placementKeys[1], r.left);
@@ -195,7 +195,7 @@ void ColorAdjuster::savePlacement() {
 }
 
 std::intptr_t ColorAdjuster::dialogProc(WindowHandle dialog, const WindowEvent& event) {
-    Platform& p = platform();
+    Platform& p = platform_;
     hDlg = dialog;
     if (titlePending) {
         p.setWindowText(dialog, title.c_str());
@@ -254,7 +254,7 @@ void ColorAdjuster::drawSwatch() {
         dprintf("ColorAdjuster::drawSwatch() hDlg is NULL");
         return;
     }
-    Platform& p = platform();
+    Platform& p = platform_;
     PaintContext* dc = p.beginPaint(hDlg);
     if (!dc) {
         dprintf("ColorAdjuster::drawSwatch() BeginPaint(%p) returned %p", static_cast<void*>(hDlg),

@@ -12,6 +12,7 @@ class ColorManager;
 class Configuration;
 class FileStateManager;
 class MainWindow;
+class Platform;
 class ViewManager;
 
 // The colour dialog (resource 162): edits one colour, the background or the off or on
@@ -33,7 +34,7 @@ public:
     static constexpr uint32_t markerColor = 0x7F7F7F;
 
     ColorAdjuster(ColorManager& colors, Configuration& config, FileStateManager& fileState,
-                  MainWindow& window, const ViewManager& view);
+                  MainWindow& window, Platform& platform, const ViewManager& view);
 
     // Runs the dialog to its end for the note under the pointer, or for the background
     // when the pointer is not on a note.
@@ -63,6 +64,7 @@ private:
     Configuration& configuration_;
     FileStateManager& fileStateManager_;
     MainWindow& mainWindow_;
+    Platform& platform_;
     const ViewManager& viewManager_;
 
     void setScrollPosition(double value);

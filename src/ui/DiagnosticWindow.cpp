@@ -14,13 +14,13 @@ void DiagnosticWindow::logChanged() {
 
 void DiagnosticWindow::invalidate() {
     WindowHandle window = hwnd;
-    if (window) platform().invalidateRect(window, nullptr, false);
+    if (window) platform_.invalidateRect(window, nullptr, false);
 }
 
-DiagnosticWindow::DiagnosticWindow(Configuration& config, Log& log, Upcalls& calls,
-                                   ViewManager& view, WindowRegistry& registry)
-    : Window(config), kivLog_(log), upcalls_(calls), viewManager_(view), windowRegistry_(registry) {
-}
+DiagnosticWindow::DiagnosticWindow(Configuration& config, Log& log, Platform& platform,
+                                   Upcalls& calls, ViewManager& view, WindowRegistry& registry)
+    : Window(config, platform), kivLog_(log), upcalls_(calls), viewManager_(view),
+      windowRegistry_(registry) {}
 
 // Lines logged later in the shut-down must not reach a window that is gone.
 DiagnosticWindow::~DiagnosticWindow() {
@@ -28,7 +28,7 @@ DiagnosticWindow::~DiagnosticWindow() {
 }
 
 void DiagnosticWindow::create(InstanceHandle instance, int showCommand) {
-    font = platform().createFont(fontHeight, 0, "Courier");
+    font = platform_.createFont(fontHeight, 0, "Courier");
     upcalls_.showLog = [this](bool) { showOrHide(); };
     upcalls_.invalidateLog = [this] { invalidate(); };
     kivLog_.setListener(this);
@@ -39,7 +39,7 @@ void DiagnosticWindow::create(InstanceHandle instance, int showCommand) {
 void DiagnosticWindow::showOrHide() {
     WindowHandle window = hwnd;
     if (window)
-        platform().showWindow(window, viewManager_.showDiagnosticWindow() ? SW_SHOW : SW_HIDE);
+        platform_.showWindow(window, viewManager_.showDiagnosticWindow() ? SW_SHOW : SW_HIDE);
 }
 
 LResult DiagnosticWindow::handle(WindowHandle window, const WindowEvent& event) {
@@ -60,12 +60,12 @@ LResult DiagnosticWindow::onClose(WindowHandle, const CloseEvent&) {
 }
 
 LResult DiagnosticWindow::onOtherEvent(WindowHandle window, const WindowEvent& event) {
-    return platform().defWindowProc(window, event);
+    return platform_.defWindowProc(window, event);
 }
 
 void DiagnosticWindow::paint() {
     WindowHandle window = hwnd;
-    Platform& p = platform();
+    Platform& p = platform_;
     PaintContext* context = p.beginPaint(window);
     if (!context) return;
     Rect client;

@@ -6,14 +6,15 @@
 
 class ViewManager;
 class Log;
+class Platform;
 struct Upcalls;
 
 // The small top-level window that shows the newest lines of the log in a fixed-pitch
 // font, shown or hidden by the view setting "viewManager.showDiagnosticWindow".
 class DiagnosticWindow : public Window, public LogListener {
 public:
-    DiagnosticWindow(Configuration& config, Log& log, Upcalls& calls, ViewManager& view,
-                     WindowRegistry& registry);
+    DiagnosticWindow(Configuration& config, Log& log, Platform& platform, Upcalls& calls,
+                     ViewManager& view, WindowRegistry& registry);
     ~DiagnosticWindow() override;
 
     // Created hidden or shown by Application::init, with the title "Diagnostics", the class

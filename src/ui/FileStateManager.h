@@ -10,6 +10,7 @@ class AppState;
 class CommandManager;
 class KivData;
 class MainWindow;
+class Platform;
 class Transport;
 struct Upcalls;
 
@@ -28,9 +29,9 @@ public:
     };
 
     FileStateManager(Upcalls& calls, AppState& app, KivData& song, Transport& transport,
-                     MainWindow& window, CommandManager& commands)
+                     MainWindow& window, CommandManager& commands, Platform& platform)
         : upcalls_(calls), appState_(app), kivData_(song), transport_(transport),
-          mainWindow_(window), commandManager_(commands) {}
+          mainWindow_(window), commandManager_(commands), platform_(platform) {}
 
     int getState() const { return state; }
 
@@ -85,6 +86,7 @@ private:
     Transport& transport_;
     MainWindow& mainWindow_;
     CommandManager& commandManager_;
+    Platform& platform_;
 
     int state = fileStateEmpty;
 };

@@ -59,8 +59,8 @@ bool FileStateManager::confirmReplacing(const std::string& target) {
     if (!kivData_.isIncomplete() || !isFileSongCameFrom(kivData_, target)) return true;
     const std::string question = "This song was read incompletely from " + kivData_.getFileName() +
                                  "; saving will replace the file with what was read.";
-    return platform().messageBox(mainWindow_.hwnd, question.c_str(), appState_.title(),
-                                 MB_OKCANCEL | MB_ICONWARNING) == IDOK;
+    return platform_.messageBox(mainWindow_.hwnd, question.c_str(), appState_.title(),
+                                MB_OKCANCEL | MB_ICONWARNING) == IDOK;
 }
 
 std::string FileStateManager::initialSaveName(const std::string& fileName) {
@@ -75,15 +75,15 @@ std::string FileStateManager::initialSaveName(const std::string& fileName) {
 
 void FileStateManager::reportLoad(const LoadResult& result) {
     if (result.kind == LoadResult::Kind::Loaded) return;
-    platform().messageBox(mainWindow_.hwnd, result.sentence.c_str(), appState_.title(),
-                          MB_OK | (result.ok() ? MB_ICONWARNING : MB_ICONERROR), result.detail());
+    platform_.messageBox(mainWindow_.hwnd, result.sentence.c_str(), appState_.title(),
+                         MB_OK | (result.ok() ? MB_ICONWARNING : MB_ICONERROR), result.detail());
 }
 
 bool FileStateManager::reportSave(const WriteResult& result) {
     if (result) return true;
     dprintf("ERROR: FileStateManager: %s not saved", result.file.c_str());
     const std::string text = "The song was not saved: " + result.sentence() + ".";
-    platform().messageBox(mainWindow_.hwnd, text.c_str(), appState_.title(), MB_OK | MB_ICONERROR);
+    platform_.messageBox(mainWindow_.hwnd, text.c_str(), appState_.title(), MB_OK | MB_ICONERROR);
     return false;
 }
 
@@ -163,6 +163,6 @@ bool FileStateManager::exitProgram() {
     stopUsingTheSong();
     if (isEdited() && !mainWindow_.checkBeforeClose()) return false;
     WindowHandle window = mainWindow_.hwnd;
-    if (window) platform().destroyWindow(window);
+    if (window) platform_.destroyWindow(window);
     return true;
 }

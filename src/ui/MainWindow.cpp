@@ -13,16 +13,18 @@
 #include <cmath>
 
 MainWindow::MainWindow(AppState& app, ColorManager& colors, CommandManager& commands,
-                       Configuration& config, FileStateManager& fileState, GraphicsContext& canvas,
-                       KivData& song, MenuManager& menus, MidiObject& midi, MidiRun& run,
-                       ModeManager& modes, NoteHistory& history, PartManager& parts,
-                       RealTimeRenderingThread& pacing, ScopeManager& scope, Transport& transport,
-                       Upcalls& calls, ViewManager& view, WindowRegistry& registry)
-    : Window(config), appState_(app), colorManager_(colors), commandManager_(commands),
-      fileStateManager_(fileState), graphics_(canvas), kivData_(song), menuManager_(menus),
-      midiObject_(midi), midiRun_(run), modeManager_(modes), noteHistory_(history),
-      partManager_(parts), realTimeRenderingThread_(pacing), scopeManager_(scope),
-      transport_(transport), upcalls_(calls), viewManager_(view), windowRegistry_(registry) {}
+                       Configuration& config, ExportDialogs& exports, FileStateManager& fileState,
+                       GraphicsContext& canvas, KivData& song, MenuManager& menus, MidiObject& midi,
+                       MidiRun& run, ModeManager& modes, NoteHistory& history, PartManager& parts,
+                       Platform& platform, RealTimeRenderingThread& pacing, ScopeManager& scope,
+                       Transport& transport, Upcalls& calls, ViewManager& view,
+                       WindowRegistry& registry)
+    : Window(config, platform), appState_(app), colorManager_(colors), commandManager_(commands),
+      exportDialogs_(exports), fileStateManager_(fileState), graphics_(canvas), kivData_(song),
+      menuManager_(menus), midiObject_(midi), midiRun_(run), modeManager_(modes),
+      noteHistory_(history), partManager_(parts), realTimeRenderingThread_(pacing),
+      scopeManager_(scope), transport_(transport), upcalls_(calls), viewManager_(view),
+      windowRegistry_(registry) {}
 
 void MainWindow::reset() {
     resetWindow();
@@ -82,24 +84,24 @@ void MainWindow::closeRequest() {
 void MainWindow::createWindow(const WindowProcedure& /*procedure*/, int32_t x, int32_t y,
                               int32_t width, int32_t height) {
     createPlatformWindow(WS_OVERLAPPEDWINDOW | WS_HSCROLL, true, x, y, width, height);
-    platform().setScrollRange(hwnd, SB_HORZ, 0, scrollMax, true);
+    platform_.setScrollRange(hwnd, SB_HORZ, 0, scrollMax, true);
 }
 
 void MainWindow::invalidateAll() {
     WindowHandle window = hwnd;
-    if (window) platform().invalidateRect(window, nullptr, false);
+    if (window) platform_.invalidateRect(window, nullptr, false);
 }
 
 void MainWindow::invalidateKeyboard() {
     WindowHandle window = hwnd;
     Rect rect = keyboardRect;
-    if (window) platform().invalidateRect(window, &rect, false);
+    if (window) platform_.invalidateRect(window, &rect, false);
 }
 
 void MainWindow::setTitleSuffix(const char* suffix) {
     titleText = title;
     if (suffix) titleText += suffix;
-    if (hwnd) platform().setWindowText(hwnd, titleText.c_str());
+    if (hwnd) platform_.setWindowText(hwnd, titleText.c_str());
 }
 
 void MainWindow::updateTitle() {
@@ -114,7 +116,7 @@ void MainWindow::updateTitle() {
 }
 
 void MainWindow::showStatus(const std::string& text) {
-    if (hwnd) platform().setStatusText(hwnd, text.c_str());
+    if (hwnd) platform_.setStatusText(hwnd, text.c_str());
 }
 
 void MainWindow::setScrollPosition(double fraction) {
@@ -122,9 +124,9 @@ void MainWindow::setScrollPosition(double fraction) {
     double position = std::floor(scrollMax * fraction);
     if (position < 0) position = 0;
     if (position > scrollMax) position = scrollMax;
-    platform().setScrollPos(hwnd, SB_HORZ, static_cast<int>(position), true);
+    platform_.setScrollPos(hwnd, SB_HORZ, static_cast<int>(position), true);
 }
 
 void MainWindow::showAbout() {
-    platform().dialogBox(IDD_ABOUT, hwnd, buttonDialogProc, 0);
+    platform_.dialogBox(IDD_ABOUT, hwnd, platform_.buttonDialogProc(), 0);
 }

@@ -16,6 +16,7 @@
 class AppState;
 class ColorManager;
 class CommandManager;
+class ExportDialogs;
 class FileStateManager;
 class GraphicsContext;
 class KivData;
@@ -26,6 +27,7 @@ class ModeManager;
 class Transport;
 class NoteHistory;
 class PartManager;
+class Platform;
 class RealTimeRenderingThread;
 class ViewManager;
 struct Upcalls;
@@ -65,11 +67,11 @@ public:
     static constexpr int keyboardWidth = 7 * (whiteKeyWidth + keyGap) + keyGap;
 
     MainWindow(AppState& app, ColorManager& colors, CommandManager& commands, Configuration& config,
-               FileStateManager& fileState, GraphicsContext& canvas, KivData& song,
-               MenuManager& menus, MidiObject& midi, MidiRun& run, ModeManager& modes,
-               NoteHistory& history, PartManager& parts, RealTimeRenderingThread& pacing,
-               ScopeManager& scope, Transport& transport, Upcalls& calls, ViewManager& view,
-               WindowRegistry& registry);
+               ExportDialogs& exports, FileStateManager& fileState, GraphicsContext& canvas,
+               KivData& song, MenuManager& menus, MidiObject& midi, MidiRun& run,
+               ModeManager& modes, NoteHistory& history, PartManager& parts, Platform& platform,
+               RealTimeRenderingThread& pacing, ScopeManager& scope, Transport& transport,
+               Upcalls& calls, ViewManager& view, WindowRegistry& registry);
     // Back to the constructed state (the platform window is forgotten, not destroyed).
     void reset();
 
@@ -178,6 +180,7 @@ private:
     AppState& appState_;
     ColorManager& colorManager_;
     CommandManager& commandManager_;
+    ExportDialogs& exportDialogs_;
     FileStateManager& fileStateManager_;
     GraphicsContext& graphics_;
     KivData& kivData_;

@@ -26,7 +26,7 @@ std::string MainWindow::contextInfoText() const {
 
 void MainWindow::onRightButton() {
     if (viewManager_.displayType() != DisplayType::PIANO_ROLL) return;
-    Platform& p = platform();
+    Platform& p = platform_;
     MenuHandle menu = p.loadMenu(IDR_CONTEXT_MENU);
     MenuHandle popup = menu ? p.getSubMenu(menu, 0) : nullptr;
     if (!popup) {

@@ -5,9 +5,9 @@
 
 #include "core/AppState.h"
 #include "core/Log.h"
+#include "midi/MidiObject.h"
 #include "midi/ModeManager.h"
 #include "platform/Platform.h"
-#include "platform/midi/MidiInputHandOver.h"
 #include "platform/midi/MidiPlatform.h"
 #include "platform/video/ExportDialogs.h"
 #include "platform/video/VideoEncoder.h"
@@ -45,7 +45,7 @@ void MainWindow::exportVideo() {
     choice.displayType = viewManager_.displayTypeNumber();
     choice.to = kivData_.getSongEnd();
     choice.path = videoNameFor(kivData_.getFileName());
-    if (!exportDialogs().askSettings(hwnd, kDisplayNames, kivData_.getSongEnd(), choice)) return;
+    if (!exportDialogs_.askSettings(hwnd, kDisplayNames, kivData_.getSongEnd(), choice)) return;
 
     VideoExportSettings settings;
     settings.displayType = displayTypeFromNumber(choice.displayType);
@@ -55,22 +55,22 @@ void MainWindow::exportVideo() {
     settings.from = choice.from;
     settings.to = choice.to;
     settings.path = choice.path;
-    settings.soundFont = midiPlatform().soundFont();
+    settings.soundFont = midiObject_.devices().soundFont();
     std::string problem;
     if (!VideoExport::check(settings, kivData_, problem)) {
         const std::string text = "Cannot export the video: " + problem + ".";
-        platform().messageBox(hwnd, text.c_str(), appState_.title(), MB_OK | MB_ICONWARNING);
+        platform_.messageBox(hwnd, text.c_str(), appState_.title(), MB_OK | MB_ICONWARNING);
         return;
     }
 
     // The progress dialog keeps the mouse and keys from the window; MIDI keyboard
     // commands (open, play, live play) are set aside too, so the song stays as it is.
-    const MidiInputHandOver::Handler midiHandler = midiInputHandOver.handler();
-    midiInputHandOver.setHandler(nullptr);
+    // The input goes back to the window when the loan ends, on every way out.
+    const MidiInputHandOver::Loan midiInput = midiObject_.borrowInput();
     VideoExport exporter(settings, font, makeVideoEncoder(), kivData_, partManager_, modeManager_,
                          scopeManager_, colorManager_, viewManager_, noteHistory_, midiObject_);
     VideoExport::Result result;
-    exportDialogs().runWithProgress(
+    exportDialogs_.runWithProgress(
         hwnd,
         [&](const ExportDialogs::Report& report) {
             result = exporter.run([&](const VideoExportProgress& p) {
@@ -78,7 +78,6 @@ void MainWindow::exportVideo() {
             });
         },
         [&] { exporter.cancel(); });
-    midiInputHandOver.setHandler(midiHandler);
 
     switch (result.outcome) {
     case VideoExport::Outcome::Written:
@@ -90,7 +89,7 @@ void MainWindow::exportVideo() {
     case VideoExport::Outcome::Failed: {
         dprintf("ERROR: video export failed: %s", result.message.c_str());
         const std::string text = "The video could not be exported: " + result.message + ".";
-        platform().messageBox(hwnd, text.c_str(), appState_.title(), MB_OK | MB_ICONERROR);
+        platform_.messageBox(hwnd, text.c_str(), appState_.title(), MB_OK | MB_ICONERROR);
         break;
     }
     }

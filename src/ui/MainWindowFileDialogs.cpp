@@ -12,7 +12,8 @@
 bool MainWindow::checkBeforeClose() {
     // Saving or dropping the song must not happen under the stream player or a recording.
     transport_.stop();
-    std::intptr_t ret = platform().dialogBox(IDD_SAVE_CHANGES, hwnd, buttonDialogProc, 0);
+    std::intptr_t ret =
+        platform_.dialogBox(IDD_SAVE_CHANGES, hwnd, platform_.buttonDialogProc(), 0);
     switch (ret) {
     case IDOK:
         if (fileStateManager_.canSave()) {
@@ -48,6 +49,6 @@ std::optional<std::string> MainWindow::getFileName(bool mustExist, const FileFil
     request.title = dialogTitle;
     request.initialName = initialName;
     std::string path;
-    if (!platform().getFileName(request, path) || path.empty()) return std::nullopt;
+    if (!platform_.getFileName(request, path) || path.empty()) return std::nullopt;
     return path;
 }

@@ -98,7 +98,7 @@ LResult MainWindow::handle(WindowHandle window, const WindowEvent& event) {
 }
 
 LResult MainWindow::onPaint(WindowHandle window, const PaintEvent& event) {
-    return paint() ? 0 : platform().defWindowProc(window, event);
+    return paint() ? 0 : platform_.defWindowProc(window, event);
 }
 
 LResult MainWindow::onClose(WindowHandle, const CloseEvent&) {
@@ -108,7 +108,7 @@ LResult MainWindow::onClose(WindowHandle, const CloseEvent&) {
 
 LResult MainWindow::onDestroy(WindowHandle window, const DestroyEvent& event) {
     appState_.setRequestExit();
-    return platform().defWindowProc(window, event);
+    return platform_.defWindowProc(window, event);
 }
 
 LResult MainWindow::onCommand(WindowHandle window, const CommandEvent& event) {
@@ -123,7 +123,7 @@ LResult MainWindow::onMenuOpen(WindowHandle, const MenuOpenEvent& event) {
 LResult MainWindow::onKey(WindowHandle window, const KeyEvent& event) {
     if (!event.system) {
         if (!event.down) return onOtherEvent(window, event);
-        return onKeyCommand(event) ? 0 : platform().defWindowProc(window, event);
+        return onKeyCommand(event) ? 0 : platform_.defWindowProc(window, event);
     }
     if (event.down) {
         if (!isAltKey(event) && event.virtualKey != VK_F4)
@@ -131,7 +131,7 @@ LResult MainWindow::onKey(WindowHandle window, const KeyEvent& event) {
     } else if (!isAltKey(event) && !isAltTabRelease(event)) {
         dprintf("WM_SYSKEYUP  (%x, %x)", event.virtualKey, event.flagWord());
     }
-    return platform().defWindowProc(window, event);
+    return platform_.defWindowProc(window, event);
 }
 
 LResult MainWindow::onChar(WindowHandle window, const CharEvent& event) {
@@ -142,11 +142,11 @@ LResult MainWindow::onChar(WindowHandle window, const CharEvent& event) {
     else
         commandManager_.command(CommandManager::commandTypeAsciiKeyboard,
                                 static_cast<int>(event.character));
-    return platform().defWindowProc(window, event);
+    return platform_.defWindowProc(window, event);
 }
 
 LResult MainWindow::onHitTest(WindowHandle window, const HitTestEvent& event) {
-    LResult result = platform().defWindowProc(window, event);
+    LResult result = platform_.defWindowProc(window, event);
     if (result == HTCLIENT && !contextMenuOpen) trackPointer(event.screen);
     return result;
 }
@@ -155,7 +155,7 @@ LResult MainWindow::onPointer(WindowHandle window, const PointerEvent& event) {
     switch (event.action) {
     case PointerAction::LeftDown:
         onLeftButton(event.position);
-        return platform().defWindowProc(window, event);
+        return platform_.defWindowProc(window, event);
     case PointerAction::RightDown:
         onRightButton();
         return 0;
@@ -167,7 +167,7 @@ LResult MainWindow::onPointer(WindowHandle window, const PointerEvent& event) {
 LResult MainWindow::onOtherEvent(WindowHandle window, const WindowEvent& event) {
     const uint32_t message = messageNumber(event);
     if (!isSilentMessage(message)) dprintf("MainWindow::proc(message:0x%04x)", message);
-    return platform().defWindowProc(window, event);
+    return platform_.defWindowProc(window, event);
 }
 
 bool MainWindow::onKeyCommand(const KeyEvent& event) {
@@ -247,7 +247,7 @@ void MainWindow::trackPointer(const Point& screen) {
         hover.note = nullptr;
         return;
     }
-    Platform& p = platform();
+    Platform& p = platform_;
     pointerScreen = screen;
     pointerClient = pointerScreen;
     p.screenToClient(hwnd, pointerClient);
@@ -275,6 +275,6 @@ void MainWindow::onLeftButton(const Point& position) {
         return;
     }
     Rect client;
-    if (!platform().getClientRect(hwnd, client) || client.width() <= 0) return;
+    if (!platform_.getClientRect(hwnd, client) || client.width() <= 0) return;
     transport_.seekScopeFraction(x, client.width());
 }

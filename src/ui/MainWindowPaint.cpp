@@ -44,7 +44,7 @@ bool MainWindow::paint() {
     }
     realTimeRenderingThread_.frameRequested = false;
 
-    Platform& p = platform();
+    Platform& p = platform_;
     Rect client;
     if (!p.getClientRect(hwnd, client) || client.width() <= 0 || client.height() <= 0) {
         // A minimised window: nothing to draw into, and nothing to divide by.

@@ -69,7 +69,7 @@ Outcome playPause(const Subsystems& s, const MenuCommand&) {
 
 Outcome livePlay(const Subsystems& s, const MenuCommand& c) {
     if (s.transport.livePlay() == Transport::Outcome::NoInput)
-        platform().messageBox(c.window, noInputText, s.appState.title(), MB_OK | MB_ICONWARNING);
+        s.platform.messageBox(c.window, noInputText, s.appState.title(), MB_OK | MB_ICONWARNING);
     return Outcome::Done;
 }
 
@@ -80,7 +80,7 @@ Outcome soundFont(const Subsystems& s, const MenuCommand& c) {
     if (!path) return Outcome::Done;
     std::string why;
     if (!s.midiManager.setSoundFont(*path, why))
-        platform().messageBox(c.window, (why + " The sound font in use stays.").c_str(),
+        s.platform.messageBox(c.window, (why + " The sound font in use stays.").c_str(),
                               "Sound font not changed", MB_OK | MB_ICONWARNING);
     return checked(s);
 }

@@ -12,6 +12,7 @@ class MainWindow;
 class MenuManager;
 class MidiManager;
 class PartManager;
+class Platform;
 class ScopeManager;
 class Transport;
 class ViewManager;
@@ -46,6 +47,7 @@ public:
         MenuManager& menuManager;
         MidiManager& midiManager;
         PartManager& partManager;
+        Platform& platform;
         ScopeManager& scopeManager;
         Transport& transport;
         ViewManager& viewManager;

@@ -33,11 +33,12 @@ constexpr uint32_t displayTypeCommands[DISPLAY_TYPE_COUNT] = {
 MenuManager::MenuManager(AppState& app, ColorAdjuster& adjuster, ColorManager& colors,
                          FileStateManager& fileState, MainWindow& window, MidiManager& midi,
                          MidiObject& devices, ModeManager& modes, PartManager& parts,
-                         ScopeManager& scope, Transport& transport, ViewManager& view)
-    : commands_(
-          {app, adjuster, colors, fileState, window, *this, midi, parts, scope, transport, view}),
+                         Platform& platform, ScopeManager& scope, Transport& transport,
+                         ViewManager& view)
+    : commands_({app, adjuster, colors, fileState, window, *this, midi, parts, platform, scope,
+                 transport, view}),
       colorManager_(colors), fileStateManager_(fileState), midiManager_(midi), midiObject_(devices),
-      modeManager_(modes), viewManager_(view) {}
+      platform_(platform), modeManager_(modes), viewManager_(view) {}
 
 uint32_t MenuManager::displayTypeCommand(DisplayType type) {
     return displayTypeCommands[displayTypeToNumber(type)];
@@ -56,20 +57,20 @@ void MenuManager::reset() {
 }
 
 MenuHandle MenuManager::deviceMenu(int position) const {
-    Platform& p = platform();
+    Platform& p = platform_;
     MenuHandle midi = menu ? p.getSubMenu(menu, midiMenuPosition) : nullptr;
     return midi ? p.getSubMenu(midi, position) : nullptr;
 }
 
 void MenuManager::attach(WindowHandle window) {
-    menu = platform().getMenu(window);
+    menu = platform_.getMenu(window);
     fillDeviceMenus();
     updateEnables();
     updateChecks();
 }
 
 void MenuManager::fillDeviceMenus() {
-    Platform& p = platform();
+    Platform& p = platform_;
     inIds.clear();
     outIds.clear();
     uint32_t nextId = IDM_FIRST_DEVICE;
@@ -94,7 +95,7 @@ void MenuManager::fillDeviceMenus() {
 }
 
 void MenuManager::menuOpening(MenuHandle popup) {
-    MenuHandle midi = menu ? platform().getSubMenu(menu, midiMenuPosition) : nullptr;
+    MenuHandle midi = menu ? platform_.getSubMenu(menu, midiMenuPosition) : nullptr;
     if (!popup || popup != midi) return;
     midiManager_.refreshDevices();
     fillDeviceMenus();
@@ -103,11 +104,11 @@ void MenuManager::menuOpening(MenuHandle popup) {
 }
 
 void MenuManager::check(uint32_t id, bool on) {
-    platform().checkMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+    platform_.checkMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void MenuManager::enable(uint32_t id, bool on) {
-    platform().enableMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+    platform_.enableMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
 }
 
 LResult MenuManager::onCommand(WindowHandle window, const CommandEvent& command, double pointerX,
@@ -126,7 +127,7 @@ LResult MenuManager::onCommand(WindowHandle window, const CommandEvent& command,
     case MenuCommands::Outcome::Default:
         break;
     }
-    return platform().defWindowProc(window, command);
+    return platform_.defWindowProc(window, command);
 }
 
 void MenuManager::updateChecks() {

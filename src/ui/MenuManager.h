@@ -27,8 +27,8 @@ public:
 
     MenuManager(AppState& app, ColorAdjuster& adjuster, ColorManager& colors,
                 FileStateManager& fileState, MainWindow& window, MidiManager& midi,
-                MidiObject& devices, ModeManager& modes, PartManager& parts, ScopeManager& scope,
-                Transport& transport, ViewManager& view);
+                MidiObject& devices, ModeManager& modes, PartManager& parts, Platform& platform,
+                ScopeManager& scope, Transport& transport, ViewManager& view);
 
     // Takes the window's menu bar and builds the device submenus.
     void attach(WindowHandle window);
@@ -65,6 +65,7 @@ private:
     FileStateManager& fileStateManager_;
     MidiManager& midiManager_;
     MidiObject& midiObject_;
+    Platform& platform_;
     ModeManager& modeManager_;
     ViewManager& viewManager_;
     MenuHandle menu = nullptr;

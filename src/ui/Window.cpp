@@ -33,7 +33,8 @@ int32_t* sideOf(Rect& r, int side) {
 
 } // namespace
 
-Window::Window(Configuration& config) : configuration_(config) {}
+Window::Window(Configuration& config, Platform& platform)
+    : configuration_(config), platform_(platform) {}
 
 // The platform window is not destroyed: it goes with the process.
 Window::~Window() {
@@ -141,7 +142,7 @@ uint16_t Window::registerClass(const WindowProcedure& procedure, int iconId, int
     windowClass.menuId = menuId;
     windowClass.smallIconId = smallIconId;
     windowClass.background = background;
-    return platform().registerClass(windowClass);
+    return platform_.registerClass(windowClass);
 }
 
 void Window::createWindow(const WindowProcedure&, int32_t x, int32_t y, int32_t width,
@@ -160,7 +161,7 @@ void Window::createPlatformWindow(uint32_t style, bool openGl, int32_t x, int32_
     creation.width = width;
     creation.height = height;
     creation.openGl = openGl;
-    hwnd = platform().createWindow(creation);
+    hwnd = platform_.createWindow(creation);
 }
 
 void Window::create(InstanceHandle instance, const char* windowTitle, int classNameId, int iconId,
@@ -169,7 +170,7 @@ void Window::create(InstanceHandle instance, const char* windowTitle, int classN
     hInstance = instance;
     std::snprintf(title, sizeof title, "%s", windowTitle ? windowTitle : "");
     if (classNameId != 0)
-        platform().loadString(classNameId, className, sizeof className);
+        platform_.loadString(classNameId, className, sizeof className);
     else
         std::snprintf(className, sizeof className, "DIAG");
     registerClass(procedure, iconId, menuId, smallIconId, background);
@@ -192,15 +193,15 @@ void Window::create(InstanceHandle instance, const char* windowTitle, int classN
         height = placement.bottom - placement.top;
     }
     createWindow(procedure, x, y, width, height);
-    platform().showWindow(hwnd, showCommand);
-    platform().updateWindow(hwnd);
+    platform_.showWindow(hwnd, showCommand);
+    platform_.updateWindow(hwnd);
     updatePlacement();
 }
 
 void Window::updatePlacement() {
     WindowHandle window = hwnd;
     if (!window) return;
-    Platform& p = platform();
+    Platform& p = platform_;
     WindowPlacement wp;
     if (p.getWindowPlacement(window, wp)) placement = wp.normal;
     Rect client;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class Configuration;
+class Platform;
 class WindowRegistry;
 
 // The base of the program's top-level windows: registers the window class, creates the
@@ -15,7 +16,7 @@ class WindowRegistry;
 // except that hwnd may be read from any thread (to invalidate).
 class Window {
 public:
-    explicit Window(Configuration& config);
+    Window(Configuration& config, Platform& platform);
     virtual ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -71,4 +72,5 @@ protected:
                               int32_t height);
 
     Configuration& configuration_;
+    Platform& platform_;
 };

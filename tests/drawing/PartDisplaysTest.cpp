@@ -356,7 +356,7 @@ TEST_F(PartLinesHover, PointerOnADiscFindsItsNote) {
     const double fy = ((72 - target->pitch) * rowH + rowH * 0.5) / 2.0;
     Point p{static_cast<int32_t>(std::lround(fx * width)) + 1,
             static_cast<int32_t>(std::lround(fy * height))};
-    ASSERT_TRUE(platform().clientToScreen(window(), p));
+    ASSERT_TRUE(platform.clientToScreen(window(), p));
     send(WM_NCHITTEST, 0, makeLParam(p.x, p.y));
     EXPECT_EQ(mainWindow.hover.note, target);
     EXPECT_EQ(mainWindow.hover.distance, 0.0);

@@ -10,6 +10,8 @@ class AppTest : public ::testing::Test {
 protected:
     Application app;
 
+    Platform& platform = app.platform;
+    MidiInputHandOver& midiInputHandOver = app.midiInputHandOver;
     Upcalls& upcalls = app.upcalls;
     AppState& appState = app.appState;
     Log& kivLog = app.kivLog;

@@ -4,7 +4,6 @@
 #include "midi/MidiObject.h"
 #include "platform/Platform.h"
 #include "platform/ScriptedPlatform.h"
-#include "platform/midi/MidiInputHandOver.h"
 
 #include <memory>
 
@@ -12,18 +11,16 @@ ScopedMidiDevices::ScopedMidiDevices(MidiObject& midi, std::vector<std::string> 
                                      std::vector<std::string> outputs)
     : midiObject_(midi) {
     midiObject_.reset();
-    midiInputHandOver.reset();
     auto p = std::make_unique<ScriptedMidiPlatform>();
     p->setDevices(std::move(inputs), std::move(outputs));
     platform_ = p.get();
-    installMidiPlatform(std::move(p));
+    midiObject_.setDevices(std::move(p));
     midiObject_.init();
 }
 
 ScopedMidiDevices::~ScopedMidiDevices() {
     midiObject_.reset();
-    midiInputHandOver.reset();
-    installMidiPlatform(nullptr);
+    midiObject_.setDevices(nullptr);
 }
 
 bool logHas(const std::string& text) {
@@ -34,8 +31,8 @@ bool logHas(const std::string& text) {
     return false;
 }
 
-void pumpUi() {
-    if (auto* scripted = dynamic_cast<ScriptedPlatform*>(&platform())) scripted->pump();
+void pumpUi(Platform& ui) {
+    if (auto* scripted = dynamic_cast<ScriptedPlatform*>(&ui)) scripted->pump();
 }
 
 #include "core/Clock.h"

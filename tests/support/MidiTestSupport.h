@@ -7,8 +7,9 @@
 #include <vector>
 
 class MidiObject;
+class Platform;
 
-// Installs a scripted MIDI platform with the given devices for one test, opens the
+// Gives the MIDI object a scripted MIDI platform with the given devices for one test, opens the
 // lists on the MIDI object and leaves it closed afterwards.
 class ScopedMidiDevices {
 public:
@@ -25,7 +26,7 @@ private:
 // True when some line of the installed log contains text.
 bool logHas(const std::string& text);
 // Runs the scripted UI loop until nothing is queued (delivers MIDI input).
-void pumpUi();
+void pumpUi(Platform& ui);
 
 #include "platform/midi/recorder/RecorderOutputSink.h"
 #include "support/SmfBuilder.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <unistd.h>
 
-ScriptedPlatform& PlayerFixture::scripted() {
-    return static_cast<ScriptedPlatform&>(platform());
+ScriptedPlatform& PlayerFixture::scripted() const {
+    return static_cast<ScriptedPlatform&>(platform);
 }
 
 void PlayerFixture::SetUp() {
@@ -53,7 +53,7 @@ WindowHandle PlayerFixture::window() const {
 }
 
 LResult PlayerFixture::send(uint32_t message, WParam wParam, LParam lParam) {
-    return platform().sendMessage(window(), message, wParam, lParam);
+    return platform.sendMessage(window(), message, wParam, lParam);
 }
 
 void PlayerFixture::pressKey(int virtualKey, uint8_t keys, uint16_t repeat) {

@@ -17,7 +17,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    static ScriptedPlatform& scripted();
+    ScriptedPlatform& scripted() const;
 
     // The main window as start-up creates it (menu bar, scroll bar, upcalls).
     void createMainWindow();

@@ -2,15 +2,12 @@
 
 #include "platform/qt/QtPlatform.h"
 
-// Starts the real Qt platform for a test, under the test program's name, and makes it
-// the program's platform.
+// Starts the real Qt platform for a test, under the test program's name.
 inline bool startQtPlatform(QtPlatform& qt) {
     static int argc = 1;
     static char name[] = "orvanel-tests";
     static char* argv[] = {name, nullptr};
-    if (!qt.init(argc, argv)) return false;
-    setPlatform(&qt);
-    return true;
+    return qt.init(argc, argv);
 }
 
 // Registers the class, creates the window and shows it; null when the creation is

@@ -59,9 +59,9 @@ TEST_F(ApplicationLifecycleTest, StartsWithoutASongAndClosesWritingBothFiles) {
     // The log window first, then the main window.
     ASSERT_EQ(windowRegistry.windows().size(), 2u);
     EXPECT_EQ(windowRegistry.windows()[1], &mainWindow);
-    EXPECT_EQ(platform().windowText(mainWindow.hwnd), "Orvanel Player");
+    EXPECT_EQ(platform.windowText(mainWindow.hwnd), "Orvanel Player");
 
-    platform().postMessage(mainWindow.hwnd, WM_CLOSE, 0, 0);
+    platform.postMessage(mainWindow.hwnd, WM_CLOSE, 0, 0);
     EXPECT_EQ(app.run(), 0);
     EXPECT_TRUE(appState.isRequestExit());
     app.close();
@@ -89,7 +89,7 @@ TEST_F(ApplicationLifecycleTest, ReopensTheMainWindowWhereItWas) {
                 "mainWindow.bottom tInt 440\nmainWindow.right tInt 630\n");
     app.init(nullptr, SW_SHOW, "");
     WindowPlacement placement;
-    ASSERT_TRUE(platform().getWindowPlacement(mainWindow.hwnd, placement));
+    ASSERT_TRUE(platform.getWindowPlacement(mainWindow.hwnd, placement));
     EXPECT_EQ(placement.normal, (Rect{30, 40, 630, 440}));
     app.close();
     EXPECT_NE(readText(settingsFile()).find("mainWindow.right tInt 630"), std::string::npos);
@@ -113,7 +113,7 @@ TEST_F(ApplicationLifecycleTest, ShutDownDuringPlaybackLeavesNoDeviceOrThreadRun
     ASSERT_TRUE(midiObject.isInOpen());
     modeManager.set(ModeManager::PLAY);
     ASSERT_TRUE(realTimeRenderingThread.running);
-    platform().postMessage(mainWindow.hwnd, WM_CLOSE, 0, 0);
+    platform.postMessage(mainWindow.hwnd, WM_CLOSE, 0, 0);
     EXPECT_EQ(app.run(), 0);
     app.close();
     EXPECT_FALSE(realTimeRenderingThread.isRunning());
@@ -138,7 +138,7 @@ TEST_F(ApplicationLifecycleTest, LoadsTheCommandLineSong) {
     loadSong();
     app.init(nullptr, SW_SHOW, songPath().c_str());
     EXPECT_EQ(logged("ERROR: unable to load"), 0);
-    EXPECT_EQ(platform().windowText(mainWindow.hwnd), "Orvanel Player -- " + songPath());
+    EXPECT_EQ(platform.windowText(mainWindow.hwnd), "Orvanel Player -- " + songPath());
     app.close();
 }
 
@@ -146,17 +146,17 @@ TEST_F(ApplicationLifecycleTest, SaysWhyTheCommandLineSongDidNotLoad) {
     std::string missing = dir.file("no such song.mid");
     app.init(nullptr, SW_SHOW, missing.c_str());
     EXPECT_EQ(logged("ERROR: unable to load " + missing), 1);
-    EXPECT_TRUE(platform().isWindow(mainWindow.hwnd));
+    EXPECT_TRUE(platform.isWindow(mainWindow.hwnd));
     app.close();
 }
 
 TEST_F(ApplicationLifecycleTest, FatalErrorAtStartEndsTheLoopWithFailureAndStillWritesFiles) {
     app.init(nullptr, SW_SHOW, "");
     fatal("raised during start-up");
-    EXPECT_TRUE(platform().isWindow(mainWindow.hwnd));
+    EXPECT_TRUE(platform.isWindow(mainWindow.hwnd));
     // The first message is handled, then the loop ends without waiting for a quit.
-    platform().postMessage(mainWindow.hwnd, WM_COMMAND, IDM_NOW_LINE, 0);
-    platform().postMessage(mainWindow.hwnd, WM_COMMAND, IDM_NOW_LINE, 0);
+    platform.postMessage(mainWindow.hwnd, WM_COMMAND, IDM_NOW_LINE, 0);
+    platform.postMessage(mainWindow.hwnd, WM_COMMAND, IDM_NOW_LINE, 0);
     EXPECT_NE(app.run(), 0);
     EXPECT_FALSE(viewManager.showNowLine());
 
@@ -198,17 +198,17 @@ TEST_F(ApplicationLifecycleTest, TheLogKeepsTheWholeRunWithTheLogWindowHidden) {
     app.init(nullptr, SW_SHOW, "");
     ASSERT_FALSE(viewManager.showDiagnosticWindow());
     for (int batch = 0; batch < 4; ++batch)
-        platform().runOnUiThread([batch] {
+        platform.runOnUiThread([batch] {
             for (int i = 0; i < 150; ++i)
                 dprintf("batch %d line %d", batch, i);
             for (int i = 0; i < 1000; ++i)
                 libraryLog.message("FluidSynth", "fluid_synth_noteon: Ringbuffer full\n");
         });
-    platform().runOnUiThread([] {
+    platform.runOnUiThread([] {
         for (int i = 0; i < Log::POOL_SIZE + 50; ++i)
             dprintf("burst %d", i);
     });
-    platform().postMessage(mainWindow.hwnd, WM_CLOSE, 0, 0);
+    platform.postMessage(mainWindow.hwnd, WM_CLOSE, 0, 0);
     EXPECT_EQ(app.run(), 0);
     app.close();
 

@@ -69,7 +69,7 @@ protected:
         hit.distance = 0.0;
         return hit;
     }
-    static std::string caption() { return scripted().dialogs().back().caption; }
+    std::string caption() const { return scripted().dialogs().back().caption; }
 
     KivEvent* note = nullptr;
 };

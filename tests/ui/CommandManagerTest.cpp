@@ -173,14 +173,14 @@ TEST_F(CommandManagerTest, FilePageSavesOnlyWhatNeedsIt) {
     midiKey(62); // D: Close
     EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateEmpty);
     midiKey(65); // F: Exit
-    EXPECT_FALSE(platform().isWindow(window()));
+    EXPECT_FALSE(platform.isWindow(window()));
     std::remove(kivx.c_str());
 }
 
 TEST_F(CommandManagerTest, OnScreenKeysRunTheSamePath) {
     viewManager.setShowMidiKeyboardMenu(true);
     Rect client;
-    ASSERT_TRUE(platform().getClientRect(window(), client));
+    ASSERT_TRUE(platform.getClientRect(window(), client));
     mainWindow.layoutKeyboard(client);
     auto click = [&](const Rect& key) {
         send(WM_LBUTTONDOWN, 0, makeLParam(key.left + 1, key.bottom - 1));

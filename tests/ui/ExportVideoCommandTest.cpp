@@ -1,9 +1,10 @@
 // File > "Export video...": the choice the dialog returns is exported in the background,
-// playback stops first, and a cancel leaves no file.
+// playback stops first, a cancel leaves no file, and MIDI input comes back afterwards.
 #include "midi/ModeManager.h"
 #include "platform/ResourceIds.h"
 #include "platform/video/ExportDialogs.h"
 #include "support/DecodedVideo.h"
+#include "support/MidiTestSupport.h"
 #include "support/PlayerFixture.h"
 #include "support/TempDir.h"
 
@@ -25,14 +26,9 @@ protected:
         dialogs.choice.from = 1.0;
         dialogs.choice.to = 2.0;
         dialogs.choice.path = dir.file("song.mp4");
-        setExportDialogs(&dialogs);
-    }
-    void TearDown() override {
-        setExportDialogs(nullptr);
-        PlayerFixture::TearDown();
     }
 
-    ScriptedExportDialogs dialogs;
+    ScriptedExportDialogs& dialogs = static_cast<ScriptedExportDialogs&>(app.exportDialogs);
     TempDir dir;
 };
 
@@ -62,6 +58,31 @@ TEST_F(ExportVideoCommandTest, CancelOrAFailureLeavesNoFile) {
     dialogs.answer = false;
     command(IDM_EXPORT_VIDEO);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// The export borrows the MIDI input from the window and gives it back however it ends.
+TEST_F(ExportVideoCommandTest, MidiInputComesBackAfterACancelAndAFailure) {
+    ScopedMidiDevices midi(midiObject, {"Keys"}, {});
+    int heard = 0;
+    ASSERT_TRUE(midiObject.setIn(0, [&](uint8_t, uint8_t, uint8_t, double) { ++heard; }));
+    auto keyComesThrough = [&] {
+        const int before = heard;
+        midi.devices().inject(0x90, 60, 100, 0.0);
+        pumpUi(platform);
+        return heard == before + 1;
+    };
+
+    dialogs.cancelAfter = 5;
+    command(IDM_EXPORT_VIDEO);
+    ASSERT_EQ(logged("Video export cancelled"), 1);
+    EXPECT_TRUE(keyComesThrough());
+
+    dialogs.cancelAfter = 0;
+    dialogs.choice.path = dir.file("no such folder/song.mp4");
+    command(IDM_EXPORT_VIDEO);
+    ASSERT_EQ(logged("video export failed"), 1);
+    EXPECT_TRUE(keyComesThrough());
+    midiObject.setIn(0, nullptr);
 }
 
 } // namespace

@@ -41,7 +41,7 @@ protected:
         PlayerFixture::TearDown();
     }
     int state() const { return fileStateManager.getState(); }
-    std::string title() const { return platform().windowText(window()); }
+    std::string title() const { return platform.windowText(window()); }
     bool enabled(uint32_t id) const { return menuManager.getMenu()->isEnabled(id); }
     const FileDialogRequest& lastFileDialog() const { return scripted().fileDialogs().back(); }
     // Opens path through File > Open.
@@ -193,7 +193,7 @@ TEST_F(FileCommandsTest, CloseAndExitWithoutChangesAskNothing) {
     EXPECT_FALSE(enabled(IDM_CLOSE));
     command(IDM_EXIT);
     EXPECT_TRUE(scripted().dialogs().empty());
-    EXPECT_FALSE(platform().isWindow(window()));
+    EXPECT_FALSE(platform.isWindow(window()));
 }
 
 // Each answer of "Save changes?" before Open, Close and Exit of an edited .kivx, each on
@@ -224,13 +224,13 @@ TEST_P(SaveChangesAnswer, DecidesWhatGoesAhead) {
     if (!c.wentAhead) {
         EXPECT_EQ(state(), FileStateManager::fileStateEdited);
         EXPECT_EQ(kivData.getFileName(), kivx);
-        EXPECT_TRUE(platform().isWindow(window()));
+        EXPECT_TRUE(platform.isWindow(window()));
     } else if (c.what == SaveChangesCase::OPEN) {
         EXPECT_EQ(kivData.getFileName(), mid);
     } else if (c.what == SaveChangesCase::CLOSE) {
         EXPECT_EQ(state(), FileStateManager::fileStateEmpty);
     } else {
-        EXPECT_FALSE(platform().isWindow(window()));
+        EXPECT_FALSE(platform.isWindow(window()));
     }
     // What the file holds: the inverted colours only when saved.
     kivData.load(kivx);
@@ -299,14 +299,14 @@ TEST_F(FileCommandsTest, FileCommandsStopPlaybackBeforeTheSongGoes) {
     scripted().answerDialog(IDCANCEL, IDD_SAVE_CHANGES);
     command(IDM_EXIT);
     EXPECT_EQ(modeManager.get(), ModeManager::COMMAND);
-    EXPECT_TRUE(platform().isWindow(window()));
+    EXPECT_TRUE(platform.isWindow(window()));
 
     // It has no name yet: Save asks for one.
     scripted().answerDialog(IDOK, IDD_SAVE_CHANGES);
     scripted().answerFileDialog(kivx);
     command(IDM_EXIT);
     EXPECT_TRUE(fs::exists(kivx));
-    EXPECT_FALSE(platform().isWindow(window()));
+    EXPECT_FALSE(platform.isWindow(window()));
 }
 
 TEST_F(FileCommandsTest, InvertMarksOnlyASongWithParts) {

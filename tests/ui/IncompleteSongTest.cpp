@@ -17,7 +17,7 @@ namespace {
 
 class IncompleteSongTest : public PlayerFixture {
 protected:
-    std::string title() const { return platform().windowText(window()); }
+    std::string title() const { return platform.windowText(window()); }
     TempDir dir;
 };
 

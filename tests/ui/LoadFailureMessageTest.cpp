@@ -61,7 +61,7 @@ TEST_F(LoadFailureMessageTest, FailedOpenShowsTheReasonAndAGoodOpenShowsNothing)
         EXPECT_EQ(boxes().back().caption, "Orvanel Player");
         EXPECT_EQ(boxes().back().type, MB_OK | MB_ICONERROR);
         EXPECT_EQ(boxes().back().owner, window());
-        EXPECT_TRUE(platform().isWindow(window()));
+        EXPECT_TRUE(platform.isWindow(window()));
         EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateEmpty);
     }
 
@@ -106,7 +106,7 @@ TEST_F(LoadFailureMessageTest, TheStartUpSongReportsOnceTheLoopRuns) {
     EXPECT_EQ(boxes()[0].text, "start.mid is damaged or cut short: Orvanel cannot read it.");
     EXPECT_EQ(boxes()[0].detail, "ERROR: Song::load() first chunk wasn't a header");
     EXPECT_EQ(boxes()[0].owner, mainWindow.hwnd);
-    EXPECT_TRUE(platform().isWindow(mainWindow.hwnd));
+    EXPECT_TRUE(platform.isWindow(mainWindow.hwnd));
     app.close();
 }
 

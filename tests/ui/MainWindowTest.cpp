@@ -32,12 +32,12 @@ protected:
     void pointAt(double time, int pitch) {
         mainWindow.displayExtents = DisplayExtents{72, 0.1, 59, 0.9};
         Rect client;
-        ASSERT_TRUE(platform().getClientRect(window(), client));
+        ASSERT_TRUE(platform.getClientRect(window(), client));
         double fx = (time - scopeManager.scopeStartTime()) / scopeManager.scopeSpan();
         double fy = 0.9 + (0.1 - 0.9) * (pitch - 59) / (72.0 - 59.0);
         Point p{static_cast<int32_t>(std::lround(fx * client.width())),
                 static_cast<int32_t>(std::lround(fy * client.height()))};
-        ASSERT_TRUE(platform().clientToScreen(window(), p));
+        ASSERT_TRUE(platform.clientToScreen(window(), p));
         send(WM_NCHITTEST, 0, makeLParam(p.x, p.y));
     }
 
@@ -45,11 +45,11 @@ protected:
 };
 
 TEST_F(MainWindowTest, TitleNamesTheSong) {
-    EXPECT_EQ(platform().windowText(window()), "Orvanel Player -- " + songPath());
+    EXPECT_EQ(platform.windowText(window()), "Orvanel Player -- " + songPath());
     EXPECT_EQ(mainWindow.getTitleText(), "Orvanel Player -- " + songPath());
     kivData.clear();
     mainWindow.updateTitle();
-    EXPECT_EQ(platform().windowText(window()), "Orvanel Player");
+    EXPECT_EQ(platform.windowText(window()), "Orvanel Player");
 }
 
 TEST_F(MainWindowTest, ScrollBarRangeIsSixteenBits) {
@@ -106,7 +106,7 @@ TEST_F(MainWindowTest, ScrollBarMovesThroughTheSong) {
     send(WM_HSCROLL, makeWParam(SB_THUMBTRACK, 32768));
     EXPECT_NEAR(scopeManager.scopeMidTime(), 9.875 * 32768 / 65535, 1e-9);
     // The thumb follows the scope.
-    EXPECT_NEAR(platform().getScrollPos(window(), SB_HORZ), 32768, 1);
+    EXPECT_NEAR(platform.getScrollPos(window(), SB_HORZ), 32768, 1);
 
     send(WM_HSCROLL, makeWParam(SB_THUMBPOSITION, 0));
     EXPECT_EQ(scopeManager.scopeMidTime(), 0.0);
@@ -230,7 +230,7 @@ TEST_F(MainWindowTest, NarrowWindowKeepsTheStripCentred) {
 
 TEST_F(MainWindowTest, LeftClickMovesTimeUnlessOnAKey) {
     Rect client;
-    ASSERT_TRUE(platform().getClientRect(window(), client));
+    ASSERT_TRUE(platform.getClientRect(window(), client));
     int y = client.bottom - 10;
     int x = client.width() * 3 / 4;
     double expected = scopeManager.scopeStartTime() + scopeManager.scopeSpan() * x / client.width();
@@ -275,7 +275,7 @@ TEST_F(MainWindowTest, MinimisedWindowDrawsNothing) {
 
 TEST_F(MainWindowTest, CloseDestroysTheWindowAndAsksToExit) {
     send(WM_CLOSE);
-    EXPECT_FALSE(platform().isWindow(window()));
+    EXPECT_FALSE(platform.isWindow(window()));
     EXPECT_TRUE(appState.isRequestExit());
 }
 
@@ -337,7 +337,7 @@ namespace {
 // from there unless that is the end. During play-view every one of them stops.
 TEST_F(MainWindowTest, InputDuringPlaybackStopsOrSeeks) {
     Rect client;
-    ASSERT_TRUE(platform().getClientRect(window(), client));
+    ASSERT_TRUE(platform.getClientRect(window(), client));
     struct Case {
         const char* name;
         ModeManager::Mode playing;

@@ -106,7 +106,7 @@ TEST_F(MenuManagerTest, AboutAndExit) {
     EXPECT_EQ(scripted().dialogs()[0].owner, window());
 
     command(IDM_EXIT);
-    EXPECT_FALSE(platform().isWindow(window()));
+    EXPECT_FALSE(platform.isWindow(window()));
     EXPECT_TRUE(appState.isRequestExit());
 }
 

@@ -120,7 +120,7 @@ TEST_F(MidiMenuTest, ALiveRecordingWithNotesIsAnUnsavedSong) {
     command(IDM_LIVE_PLAY);
     EXPECT_FALSE(fileStateManager.isEdited());
     ASSERT_TRUE(midi->devices().inject(0x90, 60, 100, clockSeconds()));
-    pumpUi();
+    pumpUi(platform);
     ASSERT_EQ(kivData.size(), 1u);
     EXPECT_TRUE(fileStateManager.isEdited()) << "Exit asks before losing it";
     command(IDM_PLAY_PAUSE);
@@ -161,8 +161,7 @@ TEST_F(MidiMenuWithoutInputTest, LivePlaySaysWhyAndKeepsTheSong) {
 TEST_F(MidiMenuTest, OpeningTheMidiMenuReadsTheDevicesAgain) {
     command(outItem(0)); // "Port A"
     ASSERT_TRUE(midiManager.isOutOpen());
-    MenuHandle midiMenu =
-        platform().getSubMenu(menuManager.getMenu(), MenuManager::midiMenuPosition);
+    MenuHandle midiMenu = platform.getSubMenu(menuManager.getMenu(), MenuManager::midiMenuPosition);
     ASSERT_NE(midiMenu, nullptr);
 
     midi->devices().setDevices({"New Keyboard", "Keys"},
@@ -173,7 +172,7 @@ TEST_F(MidiMenuTest, OpeningTheMidiMenuReadsTheDevicesAgain) {
     EXPECT_EQ(
         menuManager.getOutIds(),
         (std::vector<uint32_t>{IDM_FIRST_DEVICE + 2, IDM_FIRST_DEVICE + 3, IDM_FIRST_DEVICE + 4}));
-    EXPECT_EQ(platform().getSubMenu(midiMenu, MenuManager::midiInPosition)->texts(),
+    EXPECT_EQ(platform.getSubMenu(midiMenu, MenuManager::midiInPosition)->texts(),
               (std::vector<std::string>{"New Keyboard", "Keys"}));
     EXPECT_EQ(midiManager.getInDevice(), 1u) << "Keys moved down one place";
     EXPECT_TRUE(checked(menuManager.getInIds().at(1)));
@@ -230,34 +229,34 @@ TEST_F(MidiMenuTest, SoundFontIsChosenKeptAndAnUnusableOneRefused) {
 // the news to the UI loop; playback stops, both devices close with a log line and a
 // status-bar message each, and the built-in synthesizer plays at once when chosen.
 TEST_F(MidiMenuTest, DevicesWhoseServerStopsAreClosedAndPlaybackGoesOnElsewhere) {
-    midiPlatform().setDeviceLostHandler(
-        [this] { platform().runOnUiThread([this] { app.closeLostDevices(); }); });
+    midiObject.devices().setDeviceLostHandler(
+        [this] { platform.runOnUiThread([this] { app.closeLostDevices(); }); });
     loadSong();
     command(outItem(0)); // "Port A"
     command(IDM_PLAY_PAUSE);
     ASSERT_EQ(modeManager.get(), ModeManager::PLAY);
 
     midi->devices().loseOpenDevices();
-    pumpUi();
+    pumpUi(platform);
     EXPECT_EQ(modeManager.get(), ModeManager::COMMAND);
     EXPECT_FALSE(midiManager.isOutOpen());
     EXPECT_FALSE(midiManager.isInOpen());
     EXPECT_FALSE(checked(outItem(0)));
     EXPECT_TRUE(logHas("MIDI Out device Port A: the JACK server stopped; closed"));
     EXPECT_TRUE(logHas("MIDI In device Keys: the JACK server stopped; closed"));
-    EXPECT_EQ(platform().statusText(window()), "MIDI In Keys closed: the JACK server stopped");
+    EXPECT_EQ(platform.statusText(window()), "MIDI In Keys closed: the JACK server stopped");
 
     command(outItem(1)); // the built-in synthesizer
     EXPECT_TRUE(midiManager.isOutOpen());
     command(IDM_PLAY_PAUSE);
     EXPECT_EQ(modeManager.get(), ModeManager::PLAY);
-    midiPlatform().setDeviceLostHandler(nullptr);
+    midiObject.devices().setDeviceLostHandler(nullptr);
 }
 
 TEST_F(MidiMenuTest, ATakeIsKeptWhenItsInputsServerStops) {
     command(IDM_LIVE_PLAY);
     ASSERT_TRUE(midi->devices().inject(0x90, 60, 100, clockSeconds()));
-    pumpUi();
+    pumpUi(platform);
     midi->devices().loseOpenDevices();
     app.closeLostDevices();
     EXPECT_EQ(modeManager.get(), ModeManager::COMMAND);

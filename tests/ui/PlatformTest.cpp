@@ -12,6 +12,9 @@
 
 namespace {
 
+// The platform under test; the window procedures below are plain functions.
+ScriptedPlatform scripted;
+
 struct Seen {
     WindowHandle window;
     uint32_t message;
@@ -22,7 +25,7 @@ struct Seen {
 std::vector<Seen> seen;
 
 LResult recordingProc(WindowHandle window, const WindowEvent& event) {
-    Platform& p = platform();
+    Platform& p = scripted;
     seen.push_back(
         {window, messageNumber(event), event, p.keyHeld(VK_SHIFT), p.keyHeld(VK_CONTROL)});
     if (std::holds_alternative<PaintEvent>(event)) {
@@ -65,7 +68,7 @@ protected:
         return out;
     }
 
-    ScriptedPlatform& sp = scriptedPlatform();
+    ScriptedPlatform& sp = scripted;
     WindowHandle window = nullptr;
 };
 
@@ -181,7 +184,7 @@ TEST_F(PlatformTest, CloseByDefaultDestroysAndQuitEndsTheLoop) {
     sp.postMessage(window, WM_CLOSE, 0, 0);
     sp.pump();
     EXPECT_EQ(messages(), (std::vector<uint32_t>{WM_CLOSE, WM_DESTROY, WM_NCDESTROY}));
-    sp.runOnUiThread([] { platform().postQuitMessage(3); });
+    sp.runOnUiThread([] { scripted.postQuitMessage(3); });
     Message m;
     EXPECT_TRUE(sp.getMessage(m)); // the call runs and the loop gets to check its flags
     EXPECT_EQ(m.message, WM_NULL);
@@ -285,13 +288,13 @@ TEST(MenuTemplate, MalformedTablesGiveNoMenu) {
     EXPECT_EQ(Menu::fromTemplate(nullptr, 0), nullptr);
     int count = 0;
     EXPECT_EQ(Resources::menu(4242, count), nullptr);
-    EXPECT_EQ(scriptedPlatform().loadMenu(4242), nullptr);
+    EXPECT_EQ(scripted.loadMenu(4242), nullptr);
 }
 
 // A dialog procedure with a scroll bar and a painted area, like the colour dialog.
 std::vector<uint32_t> dialogSeen;
 std::intptr_t paintingDialogProc(WindowHandle dialog, const WindowEvent& event) {
-    Platform& p = platform();
+    Platform& p = scripted;
     const uint32_t message = messageNumber(event);
     dialogSeen.push_back(message);
     switch (message) {
@@ -322,10 +325,10 @@ std::intptr_t paintingDialogProc(WindowHandle dialog, const WindowEvent& event) 
 
 TEST_F(PlatformTest, DialogsReturnTheButtonAndRunTheirScripts) {
     sp.answerDialog(IDC_DISCARD, IDD_SAVE_CHANGES);
-    EXPECT_EQ(sp.dialogBox(IDD_SAVE_CHANGES, window, buttonDialogProc, 0), IDC_DISCARD);
+    EXPECT_EQ(sp.dialogBox(IDD_SAVE_CHANGES, window, sp.buttonDialogProc(), 0), IDC_DISCARD);
     // Unscripted: the dialog is cancelled.
-    EXPECT_EQ(sp.dialogBox(IDD_ABOUT, window, buttonDialogProc, 0), IDCANCEL);
-    EXPECT_EQ(sp.dialogBox(4242, window, buttonDialogProc, 0), -1);
+    EXPECT_EQ(sp.dialogBox(IDD_ABOUT, window, sp.buttonDialogProc(), 0), IDCANCEL);
+    EXPECT_EQ(sp.dialogBox(4242, window, sp.buttonDialogProc(), 0), -1);
 
     ScriptedPlatform::DialogScript script;
     script.resourceId = IDD_COLOR_ADJUSTER;

@@ -23,9 +23,10 @@ std::atomic<int> paints{0};
 uint64_t contextSeen = 0;
 int widthSeen = 0;
 GLubyte centreSeen[4] = {};
+Platform* underTest = nullptr; // for the window procedure, a plain function
 
 LResult glProc(WindowHandle window, const WindowEvent& event) {
-    Platform& p = platform();
+    Platform& p = *underTest;
     if (std::holds_alternative<PaintEvent>(event)) {
         PaintContext* pc = p.beginPaint(window);
         GlSurface* surface = pc ? pc->glSurface() : nullptr;
@@ -57,6 +58,7 @@ TEST(QtGlWindow, PaintDrawsIntoTheWindowsOwnContext) {
     if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs a display";
     QtPlatform qt;
     ASSERT_TRUE(startQtPlatform(qt));
+    underTest = &qt;
     WindowClass c;
     c.name = "GLTEST";
     c.procedure = glProc;
@@ -92,7 +94,7 @@ TEST(QtGlWindow, PaintDrawsIntoTheWindowsOwnContext) {
     EXPECT_GE(paints - before, 1);
     EXPECT_LE(paints - before, 5);
 
-    setPlatform(nullptr);
+    underTest = nullptr;
 }
 
 } // namespace

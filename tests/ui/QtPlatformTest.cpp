@@ -35,10 +35,11 @@ struct Got {
 };
 std::vector<Got> got;
 int painted = 0;
+Platform* underTest = nullptr;     // for the window procedures, which are plain functions
 MenuHandle changeOnOpen = nullptr; // its first submenu is rebuilt when it opens
 
 LResult testProc(WindowHandle window, const WindowEvent& event) {
-    Platform& p = platform();
+    Platform& p = *underTest;
     const auto* opening = std::get_if<MenuOpenEvent>(&event);
     if (opening && changeOnOpen && opening->menu == changeOnOpen) {
         MenuHandle in = p.getSubMenu(changeOnOpen, 0);
@@ -69,6 +70,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(OffscreenSurface::ensureGuiApplication());
         ASSERT_TRUE(startQtPlatform(qt));
+        underTest = &qt;
         got.clear();
         painted = 0;
         WindowClass c;
@@ -91,7 +93,7 @@ protected:
         got.clear();
     }
     void TearDown() override {
-        setPlatform(nullptr);
+        underTest = nullptr;
         qt.reset();
     }
 
@@ -284,7 +286,7 @@ TEST_F(QtPlatformTest, DialogButtonsEndTheDialogWithTheirIds) {
                 if (b->text() == "Discard") b->click();
         }
     });
-    EXPECT_EQ(qt.dialogBox(IDD_SAVE_CHANGES, window, buttonDialogProc, 0), IDC_DISCARD);
+    EXPECT_EQ(qt.dialogBox(IDD_SAVE_CHANGES, window, qt.buttonDialogProc(), 0), IDC_DISCARD);
     // Escape is Cancel.
     QTimer::singleShot(0, [] {
         if (QWidget* w = QApplication::activeModalWidget()) {
@@ -292,7 +294,7 @@ TEST_F(QtPlatformTest, DialogButtonsEndTheDialogWithTheirIds) {
             QCoreApplication::sendEvent(w, &escape);
         }
     });
-    EXPECT_EQ(qt.dialogBox(IDD_SAVE_CHANGES, window, buttonDialogProc, 0), IDCANCEL);
+    EXPECT_EQ(qt.dialogBox(IDD_SAVE_CHANGES, window, qt.buttonDialogProc(), 0), IDCANCEL);
 }
 
 TEST_F(QtPlatformTest, MessageBoxShowsItsTextAsWrittenOverItsOwner) {
@@ -371,7 +373,7 @@ struct SwatchSeen {
 } swatch;
 
 std::intptr_t swatchProc(WindowHandle dialog, const WindowEvent& event) {
-    Platform& p = platform();
+    Platform& p = *underTest;
     const uint32_t message = messageNumber(event);
     if (message != WM_NULL) swatch.messages.push_back(message);
     switch (message) {

@@ -21,7 +21,8 @@ namespace {
 // A top-level window that remembers what reached it, then lets the base run.
 class TestWindow : public Window {
 public:
-    explicit TestWindow(Configuration& configuration) : Window(configuration) {}
+    TestWindow(Configuration& configuration, Platform& platform)
+        : Window(configuration, platform) {}
 
     LResult handle(WindowHandle window, const WindowEvent& event) override {
         seen.push_back({window, messageNumber(event)});
@@ -45,9 +46,9 @@ protected:
     }
     std::string savedKeys() const { return configuration.writeText(); }
 
-    ScriptedPlatform& sp = scriptedPlatform();
-    TestWindow first{configuration};
-    TestWindow second{configuration};
+    ScriptedPlatform& sp = static_cast<ScriptedPlatform&>(platform);
+    TestWindow first{configuration, platform};
+    TestWindow second{configuration, platform};
 };
 
 TEST_F(WindowTest, MessagesDuringCreationReachTheWindowBeingCreated) {
@@ -238,8 +239,8 @@ TEST_F(DiagnosticWindowUiTest, CloseSavesThePlacement) {
 }
 
 TEST_F(DiagnosticWindowUiTest, LogNoLongerReachesAWindowThatIsGone) {
-    auto window = std::make_unique<DiagnosticWindow>(configuration, kivLog, upcalls, viewManager,
-                                                     windowRegistry);
+    auto window = std::make_unique<DiagnosticWindow>(configuration, kivLog, platform, upcalls,
+                                                     viewManager, windowRegistry);
     kivLog.setListener(window.get());
     dprintf("while it lives");
     window.reset();

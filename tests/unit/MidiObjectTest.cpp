@@ -157,7 +157,7 @@ TEST_F(MidiObjectTest, InputReachesTheHandlerOnTheUiLoop) {
     EXPECT_FALSE(midiObject.setIn(0, handler));
     EXPECT_TRUE(logHas("MidiObject::setIn() attempt to overwrite preexisting callback"));
     devices.devices().inject(0x90, 62, 70, 1.0);
-    pumpUi();
+    pumpUi(platform);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0], (std::vector<uint8_t>{0x90, 62, 70}));
     EXPECT_TRUE(midiObject.setIn(0, nullptr));

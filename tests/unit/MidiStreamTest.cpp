@@ -366,12 +366,11 @@ void receive(uint8_t s, uint8_t d1, uint8_t d2, double arrival) {
 } // namespace
 
 TEST(MidiInputHandOver, DeliversOnTheUiLoopInArrivalOrder) {
-    auto& scripted = dynamic_cast<ScriptedPlatform&>(platform());
-    scripted.reset();
-    midiInputHandOver.reset();
+    ScriptedPlatform scripted;
+    MidiInputHandOver midiInputHandOver(scripted);
     received.clear();
     midiInputHandOver.setHandler(&receive);
-    std::thread device([] {
+    std::thread device([&midiInputHandOver] {
         for (int i = 0; i < 50; ++i)
             midiInputHandOver.push(0x90, i, 100, 1.0 + i);
     });
@@ -384,7 +383,6 @@ TEST(MidiInputHandOver, DeliversOnTheUiLoopInArrivalOrder) {
         EXPECT_EQ(received[i].arrival, 1.0 + i);
         EXPECT_EQ(received[i].thread, std::this_thread::get_id());
     }
-    midiInputHandOver.reset();
 }
 
 // A device that went away while open: the stream plays on into nothing, buffers still

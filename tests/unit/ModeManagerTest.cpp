@@ -46,7 +46,7 @@ protected:
     double key(uint8_t status, uint8_t data1, uint8_t data2) {
         double arrival = clockSeconds();
         EXPECT_TRUE(midi->devices().inject(status, data1, data2, arrival));
-        pumpUi();
+        pumpUi(platform);
         return arrival;
     }
     static void wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }

@@ -20,7 +20,7 @@
 
 namespace {
 
-using Message = RecorderOutputSink::Message;
+using Sent = RecorderOutputSink::Message;
 
 // 5000 ticks per quarter at 120 bpm: one tick is 0.1 ms.
 constexpr uint16_t FINE = 5000;
@@ -63,7 +63,7 @@ struct Timeline {
     }
 };
 
-bool same(const Message& m, uint8_t status, uint8_t d1, uint8_t d2) {
+bool same(const Sent& m, uint8_t status, uint8_t d1, uint8_t d2) {
     return m.status == status && m.data1 == d1 && m.data2 == d2;
 }
 
@@ -72,8 +72,8 @@ class Playback : public MidiPlayTest {};
 // The MIDI objects of a player apart from the program's own, wired to one another and
 // to the program's song and view.
 struct OwnMidiStack {
-    OwnMidiStack(KivData& song, PlayerPlaybackView& view)
-        : kivData(song), playerPlaybackView(view) {}
+    OwnMidiStack(KivData& song, PlayerPlaybackView& view, MidiInputHandOver& input)
+        : kivData(song), playerPlaybackView(view), midi(input) {}
     KivData& kivData;
     PlayerPlaybackView& playerPlaybackView;
     Upcalls hooks;
@@ -90,7 +90,7 @@ TEST_F(Playback, FillersCarryASilentStartAndTheNoteLandsOnItsTime) {
     song.program(0.0, 0, 0).on(2.5, 0, 60).off(2.75, 0, 60);
     ASSERT_TRUE(load(song.smf));
     playToEnd(0.0);
-    std::vector<Message> m = sent();
+    std::vector<Sent> m = sent();
     ASSERT_GE(m.size(), 27u);
     EXPECT_TRUE(same(m[0], 0xC0, 0, 0));
     for (int i = 1; i <= 24; ++i) {
@@ -109,7 +109,7 @@ TEST_F(Playback, AChordHeldAtTheStartIsStruckAtOnce) {
     song.off(3.0, 0, 60).off(3.0, 0, 64).off(3.0, 0, 67);
     ASSERT_TRUE(load(song.smf));
     playToEnd(1.0);
-    std::vector<Message> m = songMessages();
+    std::vector<Sent> m = songMessages();
     ASSERT_EQ(m.size(), 6u);
     EXPECT_TRUE(same(m[0], 0x90, 60, 90));
     EXPECT_TRUE(same(m[1], 0x90, 64, 80));
@@ -130,7 +130,7 @@ TEST_F(Playback, DeltasAreMeasuredFromTheSumSoTheyNeverDrift) {
         song.on(0.2 + i * 0.0107, 1, 40 + i % 40).off(0.2 + i * 0.0107 + 0.005, 1, 40 + i % 40);
     ASSERT_TRUE(load(song.smf));
     playToEnd(0.0);
-    std::vector<Message> all = sent();
+    std::vector<Sent> all = sent();
     // The event at 0.1 s goes out in the first buffer, before that buffer's filler.
     ASSERT_GE(all.size(), 3u);
     EXPECT_TRUE(same(all[1], 0xB0, 10, 64));
@@ -138,7 +138,7 @@ TEST_F(Playback, DeltasAreMeasuredFromTheSumSoTheyNeverDrift) {
     EXPECT_EQ(all[2].status, 0xFE);
     EXPECT_EQ(all[2].dueMs, 100.0);
 
-    std::vector<Message> m = songMessages();
+    std::vector<Sent> m = songMessages();
     ASSERT_EQ(m.size(), 2u + 3u + 600u);
     EXPECT_EQ(m[2].dueMs, 123.0); // deltas 23, 0, 0 after the filler at 100
     EXPECT_EQ(m[3].dueMs, 123.0);
@@ -164,7 +164,7 @@ TEST_F(Playback, AWindowFullerThanABufferLosesNothing) {
     }
     ASSERT_TRUE(load(song.smf));
     playToEnd(0.0);
-    std::vector<Message> m = songMessages();
+    std::vector<Sent> m = songMessages();
     ASSERT_EQ(m.size(), 401u) << "every event once";
     size_t k = 0;
     for (KivEvent* e = kivData.first(); e; e = kivData.next(e)) {
@@ -186,7 +186,7 @@ TEST_F(Playback, ManyNotesSoundingAtTheStartAreAllStruck) {
             song.off(1.0, uint8_t(ch), uint8_t(key));
     ASSERT_TRUE(load(song.smf));
     playToEnd(0.5);
-    std::vector<Message> m = songMessages();
+    std::vector<Sent> m = songMessages();
     ASSERT_EQ(m.size(), 480u);
     for (size_t i = 0; i < 240; ++i) {
         EXPECT_EQ(m[i].status & 0xF0, 0x90) << i;
@@ -203,7 +203,7 @@ TEST_F(Playback, PlayingFromTheMiddleSendsTheSongsStateFirst) {
     song.on(1.2, 0, 60).cc(1.5, 0, 7, 90).off(2.0, 0, 60);
     ASSERT_TRUE(load(song.smf));
     playToEnd(0.9);
-    std::vector<Message> m = songMessages();
+    std::vector<Sent> m = songMessages();
     ASSERT_EQ(m.size(), 9u);
     EXPECT_TRUE(same(m[0], 0xB0, 0, 1));
     EXPECT_TRUE(same(m[1], 0xB0, 7, 50));
@@ -226,9 +226,9 @@ TEST_F(Playback, OnlyValidMidiIsSent) {
     song.on(0.4, 0, 60).off(0.5, 0, 60);
     ASSERT_TRUE(load(song.smf));
     playToEnd(0.0);
-    for (const Message& m : sent())
+    for (const Sent& m : sent())
         EXPECT_GE(m.status, 0x80);
-    std::vector<Message> m = songMessages();
+    std::vector<Sent> m = songMessages();
     ASSERT_EQ(m.size(), 3u);
     EXPECT_EQ(m[0].status, 0xC0);
     EXPECT_EQ(m[1].status, 0x90);
@@ -246,7 +246,7 @@ TEST_F(Playback, StoppingSilencesAndLateReturnsAreNotFed) {
     // Stopped once the first note sounds: a fixed sleep may end before the stream played
     // anything on a loaded machine, and a stream that played nothing is not silenced.
     auto noteSounded = [this] {
-        for (const Message& x : sent())
+        for (const Sent& x : sent())
             if (same(x, 0x90, 60, 100)) return true;
         return false;
     };
@@ -257,13 +257,13 @@ TEST_F(Playback, StoppingSilencesAndLateReturnsAreNotFed) {
     // The stream thread silences after the stop: wait for its 16 all-notes-off.
     auto silenced = [this] {
         int n = 0;
-        for (const Message& x : sent())
+        for (const Sent& x : sent())
             n += (x.status & 0xF0) == 0xB0 && x.data1 == 123;
         return n >= 16;
     };
     for (double end = clockSeconds() + 60.0; !silenced() && clockSeconds() < end;)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::vector<Message> m = sent();
+    std::vector<Sent> m = sent();
     size_t afterStop = m.size();
     ASSERT_GE(m.size(), 17u);
     EXPECT_TRUE(same(m[m.size() - 17], 0x80, 60, 0)) << "what sounds is ended";
@@ -354,10 +354,11 @@ TEST_F(Playback, AStackOfItsOwnPlaysThroughTheObjectsItWasGiven) {
     song.on(0.0, 0, 60).off(0.25, 0, 60);
     ASSERT_TRUE(load(song.smf));
     scopeManager.setMidTime(0.0);
-    OwnMidiStack own(kivData, playerPlaybackView);
+    OwnMidiStack own(kivData, playerPlaybackView, midiInputHandOver);
     int checks = 0;
     own.hooks.updateChecks = [&] { ++checks; };
-    own.midi.init();
+    ScopedMidiDevices devices(own.midi, {}, {"Recorder"});
+    devices.devices().setTimeScale(timeScale_);
     ASSERT_TRUE(own.midi.setOut(0, true));
     own.modes.set(ModeManager::PLAY);
     ASSERT_EQ(own.modes.get(), ModeManager::PLAY);
@@ -367,7 +368,9 @@ TEST_F(Playback, AStackOfItsOwnPlaysThroughTheObjectsItWasGiven) {
     const double end = clockSeconds() + 60.0; // a deadline, generous for a loaded machine
     while (!(own.playback.fedToEnd() && own.midi.segmentsDone()) && clockSeconds() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::vector<Message> m = songMessages(); // the recorder opened last: our own output
+    std::vector<Sent> m; // the notes our own output played
+    for (const Sent& sent : devices.devices().recorder()->messages())
+        if (sent.status == 0x90 || sent.status == 0x80) m.push_back(sent);
     ASSERT_EQ(m.size(), 2u);
     EXPECT_TRUE(same(m[0], 0x90, 60, 100));
     EXPECT_EQ(m[1].data1, 60);
@@ -381,7 +384,7 @@ namespace {
 // with all-notes-off ending every note of its channel.
 struct Sounding {
     int notes[16][128] = {};
-    void play(const Message& m) {
+    void play(const Sent& m) {
         const int ch = m.status & 0x0F;
         const int kind = m.status & 0xF0;
         if (kind == 0x90 && m.data2 > 0)
@@ -408,7 +411,7 @@ bool waitFor(const std::function<bool()>& done) {
 }
 
 // The position of the message after the n-th all-notes-off block (16 in a row) from `from`.
-size_t afterSilence(const std::vector<Message>& m, size_t from) {
+size_t afterSilence(const std::vector<Sent>& m, size_t from) {
     int run = 0;
     for (size_t i = from; i < m.size(); ++i) {
         run = (m[i].status & 0xF0) == 0xB0 && m[i].data1 == 123 ? run + 1 : 0;
@@ -432,7 +435,7 @@ TEST_F(Playback, ASeekWhilePlayingGoesOnFromTheNewMomentWithNoNoteLeftSounding) 
     ASSERT_EQ(transport.play(), Transport::Outcome::Done);
     auto sentNote = [this](uint8_t key, size_t from) {
         return [this, key, from] {
-            const std::vector<Message> m = sent();
+            const std::vector<Sent> m = sent();
             for (size_t i = from; i < m.size(); ++i)
                 if (same(m[i], 0x90, key, 100)) return true;
             return false;
@@ -447,7 +450,7 @@ TEST_F(Playback, ASeekWhilePlayingGoesOnFromTheNewMomentWithNoNoteLeftSounding) 
     ASSERT_TRUE(waitFor(sentNote(64, before)));
     ASSERT_TRUE(waitFor(sentNote(60, afterSilence(sent(), before))));
 
-    std::vector<Message> m = sent();
+    std::vector<Sent> m = sent();
     const size_t restart = afterSilence(m, before);
     ASSERT_LT(restart, m.size());
     Sounding sounding;
@@ -470,7 +473,7 @@ TEST_F(Playback, ASeekWhilePlayingGoesOnFromTheNewMomentWithNoNoteLeftSounding) 
 
     ASSERT_TRUE(waitFor([this] { return midiPlayback.fedToEnd() && midiObject.segmentsDone(); }));
     Sounding atEnd;
-    for (const Message& x : sent())
+    for (const Sent& x : sent())
         atEnd.play(x);
     EXPECT_EQ(atEnd.count(), 0) << "every note struck after the seek is ended";
 }
@@ -487,7 +490,7 @@ Timeline loopSong() {
     return song;
 }
 
-bool isNoteOff(const Message& m) {
+bool isNoteOff(const Sent& m) {
     return (m.status & 0xF0) == 0x80 || ((m.status & 0xF0) == 0x90 && m.data2 == 0);
 }
 
@@ -501,12 +504,12 @@ TEST_F(Playback, ALoopPlaysItsStretchPassAfterPassWithNoGapNorDrift) {
     transport.seekTo(2.0);
     ASSERT_EQ(transport.play(), Transport::Outcome::Done);
     ASSERT_TRUE(waitFor([this] { return midiPlayback.fedToEnd() && midiObject.segmentsDone(); }));
-    const std::vector<Message> all = songMessages();
+    const std::vector<Sent> all = songMessages();
 
-    std::vector<Message> passes[3];
+    std::vector<Sent> passes[3];
     Sounding sounding;
     int boundaryOffs = 0;
-    for (const Message& m : all) {
+    for (const Sent& m : all) {
         const int pass = static_cast<int>(m.dueMs / 2000.0);
         ASSERT_LT(pass, 3) << "nothing after the third pass";
         const bool boundary = pass > 0 && m.dueMs == pass * 2000.0;
@@ -550,18 +553,18 @@ TEST_F(Playback, TheSpeedScalesEveryDueTime) {
         EXPECT_EQ(transport.play(), Transport::Outcome::Done);
         EXPECT_TRUE(
             waitFor([this] { return midiPlayback.fedToEnd() && midiObject.segmentsDone(); }));
-        std::vector<Message> run;
+        std::vector<Sent> run;
         size_t seen = 0;
-        for (const Message& x : sent()) {
+        for (const Sent& x : sent()) {
             if (seen++ < before) continue;
             if (x.status != 0xFE && !((x.status & 0xF0) == 0xB0 && x.data1 == 123))
                 run.push_back(x);
         }
         return run;
     };
-    const std::vector<Message> normal = playAt(1.0);
+    const std::vector<Sent> normal = playAt(1.0);
     for (double speed : {0.5, 1.5}) {
-        const std::vector<Message> scaled = playAt(speed);
+        const std::vector<Sent> scaled = playAt(speed);
         ASSERT_EQ(scaled.size(), normal.size()) << speed;
         for (size_t i = 0; i < normal.size(); ++i) {
             EXPECT_TRUE(same(scaled[i], normal[i].status, normal[i].data1, normal[i].data2));

@@ -6,7 +6,20 @@
 
 #include <utility>
 
-MidiInputHandOver midiInputHandOver;
+MidiInputHandOver::Loan::Loan(MidiInputHandOver& handOver, Handler borrower)
+    : handOver_(handOver), lent_(handOver.handler()) {
+    handOver_.setHandler(std::move(borrower));
+}
+
+MidiInputHandOver::Loan::~Loan() {
+    handOver_.setHandler(std::move(lent_));
+}
+
+MidiInputHandOver::MidiInputHandOver(Platform& ui) : ui_(ui) {}
+
+MidiInputHandOver::Loan MidiInputHandOver::lend(Handler borrower) {
+    return Loan(*this, std::move(borrower));
+}
 
 MidiInputHandOver::Handler MidiInputHandOver::handler() const {
     std::lock_guard lock(mutex_);
@@ -35,7 +48,7 @@ void MidiInputHandOver::push(uint8_t status, uint8_t data1, uint8_t data2,
         }
     }
     // One queued call drains everything that arrives before it runs.
-    if (post) platform().runOnUiThread([] { midiInputHandOver.drain(); });
+    if (post) ui_.runOnUiThread([this] { drain(); });
 }
 
 void MidiInputHandOver::drain() { // UI thread

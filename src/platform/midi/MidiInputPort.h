@@ -1,7 +1,7 @@
 #pragma once
 
 // An open MIDI input: from opening until destruction it pushes every short message it
-// receives, stamped with clockSeconds, into midiInputHandOver.
+// receives, stamped with clockSeconds, into the hand-over it was opened with.
 class MidiInputPort {
 public:
     virtual ~MidiInputPort() = default;

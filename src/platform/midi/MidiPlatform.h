@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class MidiInputHandOver;
+
 // The MIDI devices the program can use: the names of the inputs and outputs, and
 // opening them. The real implementation lists RtMidi's ports and the built-in
 // synthesizer; the scripted one lists what a test asks for and records instead of
@@ -19,7 +21,9 @@ public:
     virtual std::vector<std::string> inputNames() = 0;
     virtual std::vector<std::string> outputNames() = 0;
     virtual std::unique_ptr<MidiOutputSink> openOutput(unsigned index) = 0;
-    virtual std::unique_ptr<MidiInputPort> openInput(unsigned index) = 0;
+    // The input pushes what it receives into handOver, which outlives it.
+    virtual std::unique_ptr<MidiInputPort> openInput(unsigned index,
+                                                     MidiInputHandOver& handOver) = 0;
 
     // Reads the lists again (devices come and go); the indices above then refer to the
     // new lists.
@@ -50,7 +54,3 @@ private:
     std::function<void()> deviceLost_;
     std::string soundFont_;
 };
-
-// The platform in use. The scripted one until a program installs another.
-MidiPlatform& midiPlatform();
-void installMidiPlatform(std::unique_ptr<MidiPlatform> platform);

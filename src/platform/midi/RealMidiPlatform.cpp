@@ -29,7 +29,8 @@ const char* envPath(const char* name) {
 // Reads hex "status data1 data2" lines from a named pipe, blocking on the pipe.
 class FifoInputPort : public MidiInputPort {
 public:
-    explicit FifoInputPort(std::string path) : path_(std::move(path)) {
+    FifoInputPort(std::string path, MidiInputHandOver& handOver)
+        : path_(std::move(path)), handOver_(handOver) {
         if (pipe(wake_) != 0) wake_[0] = wake_[1] = -1;
         thread_ = std::thread([this] { run(); });
     }
@@ -77,13 +78,14 @@ private:
                 unsigned s = 0, d1 = 0, d2 = 0;
                 if (std::sscanf(line, "%x %x %x", &s, &d1, &d2) >= 1 && s >= STATUS_BIT &&
                     s <= 0xFF)
-                    midiInputHandOver.push(s, d1 & DATA_MASK, d2 & DATA_MASK, clockSeconds());
+                    handOver_.push(s, d1 & DATA_MASK, d2 & DATA_MASK, clockSeconds());
             }
         }
         ::close(fd);
     }
 
     std::string path_;
+    MidiInputHandOver& handOver_;
     std::atomic<bool> stop_{false};
     int wake_[2] = {-1, -1};
     std::thread thread_;
@@ -168,15 +170,16 @@ std::unique_ptr<MidiOutputSink> RealMidiPlatform::openOutput(unsigned index) {
     return nullptr;
 }
 
-std::unique_ptr<MidiInputPort> RealMidiPlatform::openInput(unsigned index) {
+std::unique_ptr<MidiInputPort> RealMidiPlatform::openInput(unsigned index,
+                                                           MidiInputHandOver& handOver) {
     readLists();
     if (index < portInputs_.size()) {
         const SystemPort& port = portInputs_[index];
         if (port.api == JackPorts::kApiLabel)
-            return JackPorts::openInput(port.name, deviceLostHandler());
-        return RtMidiPorts::openInput(port);
+            return JackPorts::openInput(port.name, handOver, deviceLostHandler());
+        return RtMidiPorts::openInput(port, handOver);
     }
     if (index < inputs_.size() && inputs_[index] == kScriptedInputName)
-        return std::make_unique<FifoInputPort>(envPath("ORVANEL_MIDI_INPUT_FIFO"));
+        return std::make_unique<FifoInputPort>(envPath("ORVANEL_MIDI_INPUT_FIFO"), handOver);
     return nullptr;
 }

@@ -23,7 +23,7 @@ public:
     std::vector<std::string> inputNames() override;
     std::vector<std::string> outputNames() override;
     std::unique_ptr<MidiOutputSink> openOutput(unsigned index) override;
-    std::unique_ptr<MidiInputPort> openInput(unsigned index) override;
+    std::unique_ptr<MidiInputPort> openInput(unsigned index, MidiInputHandOver& handOver) override;
     void rescan() override;
     std::string inputApi(unsigned index) override;
     std::string outputApi(unsigned index) override;

@@ -11,8 +11,10 @@ const char* kLostReason = "the JACK server stopped";
 
 class ScriptedMidiPlatform::Input : public MidiInputPort {
 public:
-    Input(ScriptedMidiPlatform& owner, std::shared_ptr<std::atomic<bool>> lost)
+    Input(ScriptedMidiPlatform& owner, std::shared_ptr<std::atomic<bool>> lost,
+          MidiInputHandOver& handOver)
         : owner_(owner), lost_(std::move(lost)) {
+        owner_.handOver_ = &handOver;
         ++owner_.openInputs_;
     }
     ~Input() override { --owner_.openInputs_; }
@@ -56,14 +58,15 @@ std::unique_ptr<MidiOutputSink> ScriptedMidiPlatform::openOutput(unsigned index)
     return std::make_unique<Output>(recorder_, lost_);
 }
 
-std::unique_ptr<MidiInputPort> ScriptedMidiPlatform::openInput(unsigned index) {
+std::unique_ptr<MidiInputPort> ScriptedMidiPlatform::openInput(unsigned index,
+                                                               MidiInputHandOver& handOver) {
     if (index >= inputs_.size() || fails(inputs_[index])) return nullptr;
-    return std::make_unique<Input>(*this, lost_);
+    return std::make_unique<Input>(*this, lost_, handOver);
 }
 
 bool ScriptedMidiPlatform::inject(uint8_t status, uint8_t data1, uint8_t data2, double arrival) {
     if (openInputs_ <= 0) return false;
-    midiInputHandOver.push(status, data1, data2, arrival);
+    handOver_.load()->push(status, data1, data2, arrival);
     return true;
 }
 

@@ -15,7 +15,7 @@ public:
     std::vector<std::string> inputNames() override { return inputs_; }
     std::vector<std::string> outputNames() override { return outputs_; }
     std::unique_ptr<MidiOutputSink> openOutput(unsigned index) override;
-    std::unique_ptr<MidiInputPort> openInput(unsigned index) override;
+    std::unique_ptr<MidiInputPort> openInput(unsigned index, MidiInputHandOver& handOver) override;
 
     void setDevices(std::vector<std::string> inputs, std::vector<std::string> outputs);
     // Names whose opening fails.
@@ -48,4 +48,5 @@ private:
     std::atomic<int> openInputs_{0};
     // Shared with the devices opened since the last loseOpenDevices().
     std::shared_ptr<std::atomic<bool>> lost_ = std::make_shared<std::atomic<bool>>(false);
+    std::atomic<MidiInputHandOver*> handOver_{nullptr}; // of the input opened last
 };

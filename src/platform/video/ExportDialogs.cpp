@@ -2,21 +2,6 @@
 
 #include <thread>
 
-namespace {
-
-ScriptedExportDialogs scripted;
-ExportDialogs* installed = nullptr;
-
-} // namespace
-
-ExportDialogs& exportDialogs() {
-    return installed ? *installed : scripted;
-}
-
-void setExportDialogs(ExportDialogs* dialogs) {
-    installed = dialogs;
-}
-
 bool ScriptedExportDialogs::askSettings(WindowHandle, const std::vector<std::string>&, double,
                                         ExportChoice& shown) {
     ++settingsShown;

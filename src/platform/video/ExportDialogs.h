@@ -53,7 +53,3 @@ public:
     void runWithProgress(WindowHandle owner, const Work& work,
                          const std::function<void()>& cancel) override;
 };
-
-// The implementation in use: the scripted one until the player installs another.
-ExportDialogs& exportDialogs();
-void setExportDialogs(ExportDialogs* dialogs); // not owned; null goes back to the scripted one

@@ -7,9 +7,13 @@
 #include <jack/midiport.h>
 
 std::unique_ptr<JackInputPort> JackInputPort::open(const std::string& peer,
+                                                   MidiInputHandOver& handOver,
                                                    std::function<void()> onLost) {
     std::unique_ptr<JackInputPort> port(new JackInputPort());
-    port->jack_ = JackClient::open(false, peer, &JackInputPort::process, std::move(onLost));
+    port->jack_ = JackClient::open(
+        false, peer,
+        [&handOver](JackClient& jack, jack_nframes_t frames) { process(handOver, jack, frames); },
+        std::move(onLost));
     if (!port->jack_) return nullptr;
     return port;
 }
@@ -18,7 +22,8 @@ const char* JackInputPort::lostReason() const {
     return jack_->serverStopped() ? JackClient::kStoppedReason : nullptr;
 }
 
-void JackInputPort::process(JackClient& jack, jack_nframes_t frames) { // JACK thread
+void JackInputPort::process(MidiInputHandOver& handOver, JackClient& jack,
+                            jack_nframes_t frames) { // JACK thread
     void* buffer = jack_port_get_buffer(jack.port(), frames);
     uint32_t count = jack_midi_get_event_count(buffer);
     if (count == 0) return;
@@ -37,6 +42,6 @@ void JackInputPort::process(JackClient& jack, jack_nframes_t frames) { // JACK t
         uint8_t data1 = event.size > 1 ? event.buffer[1] & DATA_MASK : 0;
         uint8_t data2 = event.size > 2 ? event.buffer[2] & DATA_MASK : 0;
         jack_time_t at = jack_frames_to_time(jack.client(), received + event.time);
-        midiInputHandOver.push(status, data1, data2, static_cast<double>(at) * 1e-6 + offset);
+        handOver.push(status, data1, data2, static_cast<double>(at) * 1e-6 + offset);
     }
 }

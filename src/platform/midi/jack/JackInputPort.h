@@ -9,14 +9,16 @@
 #include <memory>
 #include <string>
 
+class MidiInputHandOver;
+
 // A JACK MIDI input. Each message is stamped with the time of its frame on the server's
-// clock, moved onto the program clock, and pushed into midiInputHandOver from the
+// clock, moved onto the program clock, and pushed into the hand-over from the
 // process callback.
 class JackInputPort : public MidiInputPort {
 public:
     // Null, logged, when the port cannot be opened and connected to peer. onLost is
     // called on a JACK thread when the server stops.
-    static std::unique_ptr<JackInputPort> open(const std::string& peer,
+    static std::unique_ptr<JackInputPort> open(const std::string& peer, MidiInputHandOver& handOver,
                                                std::function<void()> onLost);
     ~JackInputPort() override = default;
     JackInputPort(const JackInputPort&) = delete;
@@ -26,7 +28,8 @@ public:
 
 private:
     JackInputPort() = default;
-    static void process(JackClient& jack, jack_nframes_t frames); // JACK thread
+    static void process(MidiInputHandOver& handOver, JackClient& jack,
+                        jack_nframes_t frames); // JACK thread
 
     std::unique_ptr<JackClient> jack_;
 };

@@ -56,6 +56,7 @@ std::unique_ptr<MidiOutputSink> JackPorts::openOutput(const std::string& name,
 }
 
 std::unique_ptr<MidiInputPort> JackPorts::openInput(const std::string& name,
+                                                    MidiInputHandOver& handOver,
                                                     std::function<void()> onLost) {
-    return JackInputPort::open(name, std::move(onLost));
+    return JackInputPort::open(name, handOver, std::move(onLost));
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class MidiInputHandOver;
+
 // The MIDI ports of the JACK server that runs for this user, through our own clients
 // (JackOutputSink, JackInputPort). Without a server there are simply no ports; one line
 // in the log says when that changes.
@@ -21,6 +23,6 @@ public:
     // onLost is called on a JACK thread when the server stops.
     static std::unique_ptr<MidiOutputSink> openOutput(const std::string& name,
                                                       std::function<void()> onLost);
-    static std::unique_ptr<MidiInputPort> openInput(const std::string& name,
-                                                    std::function<void()> onLost);
+    static std::unique_ptr<MidiInputPort>
+    openInput(const std::string& name, MidiInputHandOver& handOver, std::function<void()> onLost);
 };

@@ -130,13 +130,15 @@ public:
         } catch (...) {
         }
     }
-    static void receive(double, std::vector<unsigned char>* message, void*) { // input thread
+    // handOver: the user data RtMidi passes back.
+    static void receive(double, std::vector<unsigned char>* message,
+                        void* handOver) { // input thread
         double arrival = clockSeconds();
         if (!message || message->empty() || (*message)[0] < STATUS_BIT) return;
         uint8_t status = (*message)[0];
         uint8_t data1 = message->size() > 1 ? (*message)[1] & DATA_MASK : 0;
         uint8_t data2 = message->size() > 2 ? (*message)[2] & DATA_MASK : 0;
-        midiInputHandOver.push(status, data1, data2, arrival);
+        static_cast<MidiInputHandOver*>(handOver)->push(status, data1, data2, arrival);
     }
 
 private:
@@ -184,7 +186,8 @@ std::unique_ptr<MidiOutputSink> RtMidiPorts::openOutput(const SystemPort& port) 
     return nullptr;
 }
 
-std::unique_ptr<MidiInputPort> RtMidiPorts::openInput(const SystemPort& port) {
+std::unique_ptr<MidiInputPort> RtMidiPorts::openInput(const SystemPort& port,
+                                                      MidiInputHandOver& handOver) {
     try {
         RtMidi::Api api = apiOf(port);
         if (api == RtMidi::RTMIDI_DUMMY || !available(api)) return nullptr;
@@ -197,7 +200,7 @@ std::unique_ptr<MidiInputPort> RtMidiPorts::openInput(const SystemPort& port) {
         }
         // Short messages only: no system exclusive, clock or active sensing.
         in->ignoreTypes(true, true, true);
-        in->setCallback(&RtMidiInputPort::receive, nullptr);
+        in->setCallback(&RtMidiInputPort::receive, &handOver);
         in->openPort(index, "Orvanel In");
         if (!in->isPortOpen()) return nullptr;
         return std::make_unique<RtMidiInputPort>(std::move(in));

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class MidiInputHandOver;
+
 // The system's MIDI ports through RtMidi, every compiled API on its own (the ALSA
 // sequencer), so an API that cannot start hides no other. JACK has a client of our own
 // (JackPorts), placed on the frame; RtMidi's JACK API is left out.
@@ -22,5 +24,6 @@ public:
     static std::vector<SystemPort> outputs();
     // Opened by name, so a list read a while ago still opens the port it showed.
     static std::unique_ptr<MidiOutputSink> openOutput(const SystemPort& port);
-    static std::unique_ptr<MidiInputPort> openInput(const SystemPort& port);
+    static std::unique_ptr<MidiInputPort> openInput(const SystemPort& port,
+                                                    MidiInputHandOver& handOver);
 };
