@@ -15,6 +15,7 @@
 #include "render/ViewManager.h"
 #include "resources/Resources.h"
 #include "song/KivData.h"
+#include "song/KivxWriter.h"
 #include "ui/DiagnosticWindow.h"
 #include "ui/FileStateManager.h"
 #include "ui/MainWindow.h"
@@ -114,6 +115,54 @@ void Application::init(void* instance, int showCommand, const char* commandLine)
         if (result.kind != LoadResult::Kind::Loaded)
             platform.runOnUiThread([this, result] { fileStateManager.reportLoad(result); });
     }
+    std::error_code error;
+    if (std::filesystem::is_regular_file(unsavedTakeFile(), error))
+        platform.runOnUiThread([this] { offerUnsavedTake(); });
+}
+
+std::filesystem::path Application::unsavedTakeFile() const {
+    return std::filesystem::path(appState.getStateDirectory()) / "unsaved-take.kivx";
+}
+
+void Application::keepUnsavedTake() {
+    if (!kivData.fileName.empty() || kivData.size() == 0 || !fileStateManager.isEdited()) return;
+    std::error_code error;
+    std::filesystem::create_directories(appState.getStateDirectory(), error);
+    const std::string path = unsavedTakeFile().string();
+    const WriteResult kept = KivxWriter::save(kivData, partManager, path);
+    if (kept)
+        dprintf("The take that was not saved is kept in %s", path.c_str());
+    else
+        dprintf("ERROR: the take that was not saved is lost: %s", kept.sentence().c_str());
+}
+
+void Application::offerUnsavedTake() {
+    const std::string path = unsavedTakeFile().string();
+    const bool open = platform.messageBox(mainWindow.hwnd, "Open the take that was not saved?",
+                                            appState.title(), MB_YESNO | MB_ICONQUESTION) == IDYES;
+    // Asked once: kept in memory from here on, or let go.
+    if (open && !fileStateManager.isEdited() && fileStateManager.loadSong(path)) {
+        // A take has no name of its own: Save asks for one, and Exit asks before it goes.
+        kivData.fileName.clear();
+        fileStateManager.setEdited();
+        mainWindow.setTitleSuffix("");
+        mainWindow.invalidateAll();
+    }
+    std::error_code error;
+    std::filesystem::remove(path, error);
+}
+
+void Application::endOnRequest(int signal) {
+    dprintf("Ending on signal %d, as File > Exit does without its questions", signal);
+    // Stopping the stream sends note-offs for what sounds and all-notes-off on every
+    // channel; live play ends and its take stays in the store.
+    transport.stop();
+    keepUnsavedTake();
+    if (mainWindow.hwnd) platform.destroyWindow(mainWindow.hwnd);
+    appState.setRequestExit();
+    // The request came between two messages (from the event loop's wait): the loop
+    // hears of it through a message of its own.
+    platform.postQuitMessage(0);
 }
 
 void Application::closeLostDevices() {

@@ -64,6 +64,13 @@ public:
     // the window placements, then writes kivlog.txt into the state folder and
     // kivcfg.txt into the config folder (AppState). No thread of ours runs after it.
     void close();
+    // A request from outside to end (SIGTERM, SIGINT, SIGHUP): what File > Exit does,
+    // without its questions. Playback and live play stop and the outputs are silenced,
+    // a live take not yet saved is kept as unsavedTakeFile(), and the main window goes,
+    // so the loop ends with status 0 and close() writes the settings and the log.
+    void endOnRequest(int signal);
+    // Where a take not saved at such an end is kept; the next start offers to open it.
+    std::filesystem::path unsavedTakeFile() const;
     // The loader's dumps go into folder (the player's --dumps); call before init.
     void requestDumps(const std::string& folder) { dumpFolder_ = folder; }
     // A device that stopped working by itself (its JACK server went away) is closed:
@@ -129,6 +136,12 @@ private:
     void stopThreads();
     // Our own kivcfg.txt, then one in the starting directory if there is one.
     void loadSettings();
+    // Writes the song in the store to unsavedTakeFile() when it is a live take that was
+    // not saved.
+    void keepUnsavedTake();
+    // Asks "Open the take that was not saved?" when an earlier run kept one; yes opens
+    // it as a song without a name, and either way the file goes.
+    void offerUnsavedTake();
 
     Log* previousLog_ = nullptr;
     std::string dumpFolder_;

@@ -7,6 +7,7 @@
 #include "platform/midi/RealMidiPlatform.h"
 #include "platform/qt/QtExportDialogs.h"
 #include "platform/qt/QtPlatform.h"
+#include "platform/qt/QtTerminationSignals.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     Application app(std::move(qt), std::make_unique<QtExportDialogs>());
+    // Logout, Ctrl+C and a service manager's stop end the program in order.
+    QtTerminationSignals endRequests([&app](int signal) { app.endOnRequest(signal); });
     app.midiObject.setDevices(std::make_unique<RealMidiPlatform>());
     app.requestDumps(line.dumpFolder);
     app.appState.setMode(1);

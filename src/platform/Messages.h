@@ -291,6 +291,8 @@ constexpr uint8_t FALT = 0x10;
 constexpr uint32_t MB_OK = 0x0000u;
 constexpr uint32_t MB_ICONERROR = 0x0010u;
 constexpr uint32_t MB_OKCANCEL = 0x0001u;
+constexpr uint32_t MB_YESNO = 0x0004u;
+constexpr uint32_t MB_ICONQUESTION = 0x0020u;
 constexpr uint32_t MB_ICONWARNING = 0x0030u;
 
 // Dialog results and standard button ids.

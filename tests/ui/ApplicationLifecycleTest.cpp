@@ -228,3 +228,48 @@ TEST_F(ApplicationLifecycleTest, TheLogKeepsTheWholeRunWithTheLogWindowHidden) {
 }
 
 } // namespace
+
+// SIGTERM, SIGINT or SIGHUP (through QtTerminationSignals) during live play: the program
+// ends as File > Exit without its questions, with status 0 and both files written, and
+// keeps the take; the next start asks about it and opens it as a song without a name.
+TEST_F(ApplicationLifecycleTest, AnEndRequestKeepsTheLiveTakeForTheNextStart) {
+    app.init(nullptr, SW_SHOW, "");
+    modeManager.set(ModeManager::LIVEPLAY);
+    ASSERT_EQ(modeManager.get(), ModeManager::LIVEPLAY);
+    kivData.addRealTime(0.5, 0x90, 60, 100);
+    kivData.updatePendingNoteOffs(1.0);
+    kivData.addRealTime(1.0, 0x80, 60, 0);
+    platform().runOnUiThread([this] { app.endOnRequest(15); });
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_EQ(modeManager.get(), ModeManager::COMMAND);
+    EXPECT_TRUE(scripted().messageBoxes().empty()) << "no question on the way out";
+    app.close();
+    const std::string take = app.unsavedTakeFile().string();
+    EXPECT_EQ(take, dir.file("state/orvanel/unsaved-take.kivx"));
+    EXPECT_NE(readText(take).find("EVENTS 2\n"), std::string::npos) << readText(take);
+    EXPECT_TRUE(std::filesystem::exists(settingsFile()));
+    EXPECT_EQ(logged("The take that was not saved is kept in " + take), 1);
+    EXPECT_NE(readText(logFile()).find("Orvanel closing"), std::string::npos);
+
+    const std::string kept = readText(take);
+    for (int answer : {IDNO, IDYES}) {
+        Application next;
+        next.appState.setMode(1);
+        const size_t asked = scripted().messageBoxes().size();
+        next.init(nullptr, SW_SHOW, "");
+        scripted().answerMessageBox(answer);
+        scripted().answerDialog(IDCANCEL, IDD_SAVE_CHANGES); // an opened take asks at Exit
+        platform().postMessage(next.mainWindow.hwnd, WM_CLOSE, 0, 0);
+        next.run();
+        ASSERT_EQ(scripted().messageBoxes().size(), asked + 1);
+        EXPECT_EQ(scripted().messageBoxes().back().text, "Open the take that was not saved?");
+        EXPECT_FALSE(std::filesystem::exists(take)) << "offered once";
+        EXPECT_EQ(next.kivData.size(), answer == IDYES ? 2u : 0u);
+        if (answer == IDYES) {
+            EXPECT_EQ(next.kivData.fileName, "");
+            EXPECT_TRUE(next.fileStateManager.isEdited());
+        }
+        next.close();
+        std::ofstream(take) << kept;
+    }
+}

@@ -517,13 +517,18 @@ int QtPlatform::messageBoxNative(WindowRecord* owner, const std::string& text,
                                  const std::string& caption, uint32_t type,
                                  const std::string& detail) {
     const bool question = (type & MB_OKCANCEL) != 0;
+    const bool yesNo = (type & MB_YESNO) != 0;
     const QMessageBox::Icon icon = (type & MB_ICONWARNING) == MB_ICONWARNING ? QMessageBox::Warning
+                                   : (type & MB_ICONQUESTION)                ? QMessageBox::Question
                                    : (type & MB_ICONERROR)                   ? QMessageBox::Critical
                                                                              : QMessageBox::NoIcon;
     QMessageBox box(icon, QString::fromStdString(caption), QString::fromLocal8Bit(text),
-                    question ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
+                    yesNo      ? QMessageBox::Yes | QMessageBox::No
+                    : question ? QMessageBox::Ok | QMessageBox::Cancel
+                               : QMessageBox::Ok,
                     ownerWidget(owner));
     if (question) box.setDefaultButton(QMessageBox::Cancel);
+    if (yesNo) box.setDefaultButton(QMessageBox::Yes);
     // File names are shown as they are, never read as markup.
     box.setTextFormat(Qt::PlainText);
     if (!detail.empty()) box.setDetailedText(QString::fromLocal8Bit(detail));
@@ -531,6 +536,7 @@ int QtPlatform::messageBoxNative(WindowRecord* owner, const std::string& text,
     wake();
     const int pressed = box.exec();
     --modalDepth_;
+    if (yesNo) return pressed == QMessageBox::Yes ? IDYES : IDNO;
     return question && pressed != QMessageBox::Ok ? IDCANCEL : IDOK;
 }
 
