@@ -13,6 +13,7 @@
 #include "render/displays/DisplayType.h"
 #include "song/KivData.h"
 #include "song/PartManager.h"
+#include "tools/StopSignals.h"
 #include "tools/ToolCommand.h"
 #include "tools/ToolSession.h"
 #include "ui/MainWindow.h"
@@ -129,9 +130,17 @@ int runExport(Application& app, QCommandLineParser& parser, const QStringList& a
                          app.partManager, app.modeManager, app.scopeManager, app.colorManager,
                          app.viewManager, app.noteHistory, app.midiObject);
     ProgressReport report;
-    const VideoExport::Result result =
-        exporter.run([&report](const VideoExportProgress& p) { report(p); });
+    const VideoExport::Result result = exporter.run([&](const VideoExportProgress& p) {
+        if (StopSignals::caught()) exporter.cancel();
+        report(p);
+    });
     ToolSession::afterOperation(app);
+    if (const int signal = StopSignals::caught();
+        signal && result.outcome != VideoExport::Outcome::Written) {
+        std::fprintf(stderr, "orvanel-tool export: stopped by %s; no video was written\n",
+                     StopSignals::name(signal));
+        return StopSignals::status();
+    }
     if (result.outcome != VideoExport::Outcome::Written) {
         std::fprintf(stderr, "orvanel-tool export: %s; no video was written\n",
                      result.message.c_str());

@@ -15,6 +15,7 @@
 #include "platform/midi/synth/SynthOutputSink.h"
 #include "render/Transport.h"
 #include "song/KivData.h"
+#include "tools/StopSignals.h"
 #include "tools/ToolCommand.h"
 #include "tools/ToolSession.h"
 
@@ -64,7 +65,8 @@ bool parseSeconds(const QString& text, double& out) {
 // one fed, so the run is over once the stream has nothing left; then it is stopped as
 // the run clock would stop it.
 void runOffline(Application& app) {
-    while (app.transport.mode() != ModeManager::COMMAND && !app.appState.isFatalError()) {
+    while (app.transport.mode() != ModeManager::COMMAND && !app.appState.isFatalError() &&
+           !StopSignals::caught()) {
         if (app.midiObject.isStreamIdle()) break;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
@@ -75,7 +77,8 @@ void runOffline(Application& app) {
 // has ended, or its output stopped working by itself (then stopped; the reason).
 const char* runUntilCommandMode(Application& app) {
     auto next = std::chrono::steady_clock::now();
-    while (app.transport.mode() != ModeManager::COMMAND && !app.appState.isFatalError()) {
+    while (app.transport.mode() != ModeManager::COMMAND && !app.appState.isFatalError() &&
+           !StopSignals::caught()) {
         next += std::chrono::milliseconds(10);
         std::this_thread::sleep_until(next);
         if (const char* lost = app.midiObject.outputLost()) {
@@ -97,6 +100,31 @@ void reportTiming(std::vector<double> late) {
                  "within 0.5 ms\n",
                  late.size(), late[std::min(late.size() - 1, late.size() * 99 / 100)], late.back(),
                  100.0 * within05 / late.size());
+}
+
+// After SIGINT or SIGTERM: playback stops and the stop's note-offs and all-notes-off
+// reach the output before it closes; a WAV file not finished is dropped, a recording
+// keeps what it has. One line says so.
+int stopped(Application& app, const QCommandLineParser& parser, uint32_t output, int signal,
+            const RecorderFileSink::Summary& recording) {
+    app.transport.stop();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (!app.midiObject.isStreamIdle() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    app.midiObject.setOut(output, false);
+    ToolSession::afterOperation(app);
+    const char* name = StopSignals::name(signal);
+    if (parser.isSet("wav"))
+        std::fprintf(stderr, "orvanel-tool play: stopped by %s; no WAV file was written\n", name);
+    else if (parser.isSet("record") && recording.ok)
+        std::fprintf(stderr, "orvanel-tool play: stopped by %s; %zu messages recorded in %s\n",
+                     name, recording.messages, qPrintable(parser.value("record")));
+    else if (parser.isSet("record"))
+        std::fprintf(stderr, "orvanel-tool play: stopped by %s; %s\n", name,
+                     recording.result.sentence().c_str());
+    else
+        std::fprintf(stderr, "orvanel-tool play: stopped by %s\n", name);
+    return StopSignals::status();
 }
 
 } // namespace
@@ -264,6 +292,8 @@ int runPlay(Application& app, QCommandLineParser& parser, const QStringList& arg
     }
     if (looping) played = passes * app.transport.loop().length();
     ToolSession::afterOperation(app);
+    if (const int signal = StopSignals::caught())
+        return stopped(app, parser, index, signal, *recording);
 
     int status = 0;
     if (lost) {

@@ -1,6 +1,7 @@
 // orvanel-tool: the command-line companion of the player, built on the same code.
 #include "core/LibraryLog.h"
 #include "core/XdgPaths.h"
+#include "tools/StopSignals.h"
 #include "tools/ToolCommand.h"
 #include "tools/ToolSession.h"
 
@@ -128,5 +129,6 @@ int main(int argc, char** argv) {
                      qPrintable(parser.helpText()));
         return 2;
     }
+    StopSignals::install();
     return ToolSession::run(*command, parser, positional.mid(1));
 }

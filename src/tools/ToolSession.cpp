@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "platform/midi/synth/SynthOutputSink.h"
 #include "song/KivData.h"
+#include "tools/StopSignals.h"
 #include "tools/ToolCommand.h"
 
 #include <QCommandLineParser>
@@ -29,6 +30,11 @@ int ToolSession::run(const ToolCommand& command, QCommandLineParser& parser,
     int status = command.run(app, parser, arguments);
     libraryLog.summarize();
     afterOperation(app);
+    // A command that runs long says itself what its stop left; the others end here.
+    if (const int signal = StopSignals::caught(); signal && status < 128) {
+        std::fprintf(stderr, "orvanel-tool: stopped by %s\n", StopSignals::name(signal));
+        status = StopSignals::status();
+    }
     return status;
 }
 
