@@ -125,7 +125,8 @@ std::filesystem::path Application::unsavedTakeFile() const {
 }
 
 void Application::keepUnsavedTake() {
-    if (!kivData.fileName.empty() || kivData.size() == 0 || !fileStateManager.isEdited()) return;
+    if (!kivData.getFileName().empty() || kivData.size() == 0 || !fileStateManager.isEdited())
+        return;
     std::error_code error;
     std::filesystem::create_directories(appState.getStateDirectory(), error);
     const std::string path = unsavedTakeFile().string();
@@ -139,11 +140,11 @@ void Application::keepUnsavedTake() {
 void Application::offerUnsavedTake() {
     const std::string path = unsavedTakeFile().string();
     const bool open = platform.messageBox(mainWindow.hwnd, "Open the take that was not saved?",
-                                            appState.title(), MB_YESNO | MB_ICONQUESTION) == IDYES;
+                                          appState.title(), MB_YESNO | MB_ICONQUESTION) == IDYES;
     // Asked once: kept in memory from here on, or let go.
     if (open && !fileStateManager.isEdited() && fileStateManager.loadSong(path)) {
         // A take has no name of its own: Save asks for one, and Exit asks before it goes.
-        kivData.fileName.clear();
+        kivData.forgetFileName();
         fileStateManager.setEdited();
         mainWindow.setTitleSuffix("");
         mainWindow.invalidateAll();

@@ -65,6 +65,8 @@ public:
     int getFileType() const { return fileType_; }
     // The song file last loaded or saved; empty for none.
     const std::string& getFileName() const { return fileName_; }
+    // For a song read from a file that is not its own (a kept take): Save asks for a name.
+    void forgetFileName() { fileName_.clear(); }
 
     // --- navigation ---
 

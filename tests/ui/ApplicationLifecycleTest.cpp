@@ -239,7 +239,7 @@ TEST_F(ApplicationLifecycleTest, AnEndRequestKeepsTheLiveTakeForTheNextStart) {
     kivData.addRealTime(0.5, 0x90, 60, 100);
     kivData.updatePendingNoteOffs(1.0);
     kivData.addRealTime(1.0, 0x80, 60, 0);
-    platform().runOnUiThread([this] { app.endOnRequest(15); });
+    platform.runOnUiThread([this] { app.endOnRequest(15); });
     EXPECT_EQ(app.run(), 0);
     EXPECT_EQ(modeManager.get(), ModeManager::COMMAND);
     EXPECT_TRUE(scripted().messageBoxes().empty()) << "no question on the way out";
@@ -254,19 +254,19 @@ TEST_F(ApplicationLifecycleTest, AnEndRequestKeepsTheLiveTakeForTheNextStart) {
     const std::string kept = readText(take);
     for (int answer : {IDNO, IDYES}) {
         Application next;
+        auto& asked = static_cast<ScriptedPlatform&>(next.platform);
         next.appState.setMode(1);
-        const size_t asked = scripted().messageBoxes().size();
         next.init(nullptr, SW_SHOW, "");
-        scripted().answerMessageBox(answer);
-        scripted().answerDialog(IDCANCEL, IDD_SAVE_CHANGES); // an opened take asks at Exit
-        platform().postMessage(next.mainWindow.hwnd, WM_CLOSE, 0, 0);
+        asked.answerMessageBox(answer);
+        asked.answerDialog(IDCANCEL, IDD_SAVE_CHANGES); // an opened take asks at Exit
+        next.platform.postMessage(next.mainWindow.hwnd, WM_CLOSE, 0, 0);
         next.run();
-        ASSERT_EQ(scripted().messageBoxes().size(), asked + 1);
-        EXPECT_EQ(scripted().messageBoxes().back().text, "Open the take that was not saved?");
+        ASSERT_EQ(asked.messageBoxes().size(), 1u);
+        EXPECT_EQ(asked.messageBoxes().back().text, "Open the take that was not saved?");
         EXPECT_FALSE(std::filesystem::exists(take)) << "offered once";
         EXPECT_EQ(next.kivData.size(), answer == IDYES ? 2u : 0u);
         if (answer == IDYES) {
-            EXPECT_EQ(next.kivData.fileName, "");
+            EXPECT_EQ(next.kivData.getFileName(), "");
             EXPECT_TRUE(next.fileStateManager.isEdited());
         }
         next.close();
