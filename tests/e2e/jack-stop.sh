@@ -3,7 +3,8 @@
 # JACK port ends with exit 1 and "the JACK server stopped" (the time it took is
 # printed); the player under Xvfb, playing to a JACK port, goes on running, closes the
 # output with a log line (and a status-bar message), and plays to the built-in
-# synthesizer as soon as it is chosen in the MIDI menu.
+# synthesizer as soon as it is chosen in the MIDI menu. In Live Play on a JACK input,
+# the server's end closes the input and the take is kept: Exit asks to save it.
 #
 # Usage: jack-stop.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -73,4 +74,25 @@ grep -q "JACK: the JACK server stopped" "$KIVLOG" || fail "the log does not say 
 grep -q "MIDI Out device dump:input: the JACK server stopped; closed" "$KIVLOG" ||
     fail "the output was not closed"
 grep -q "Built-in Synthesizer" "$KIVCFG" || fail "the synthesizer was not chosen"
+
+# Live Play on a JACK source looping two notes.
+jackStart "$WORK/jackd3.log"
+jack_midiseq notes 24000 0 60 8000 12000 63 8000 > /dev/null 2>&1 &
+jackWaitPort notes:out
+echo "midiManager.inDevice tString notes:out" >> "$KIVCFG"
+startPlayer "^Orvanel Player"
+capture idle
+# MIDI > Live Play, the menu's last item.
+keys alt+f Left Left Up Return
+waitChange idle live "notes from the JACK source"
+jackStop
+settledShot ended
+kill -0 "$PID" 2> /dev/null || fail "the player ended when the server stopped"
+focusMain
+keys alt+f x
+SAVE=$(waitWindow "^Dialog$") || fail "the take was not kept: Exit did not ask to save it"
+xdotool mousemove --window "$SAVE" 142 70 click 1 # "Discard"
+finish
+grep -q "MIDI In device notes:out: the JACK server stopped; closed" "$KIVLOG" ||
+    fail "the input was not closed"
 echo "PASS"
