@@ -75,8 +75,8 @@ for type in 9 10 11; do
     keys space
     waitChange "still-$type" "play-$type-a" "playing display $type"
     waitChange "play-$type-a" "play-$type-b" "display $type while playing"
-    # A click in the picture stops playback.
-    xdotool mousemove --window "$MAIN" 100 300 click 1
+    # A typed character stops playback (a click would seek and play on).
+    keys q
     settledShot "stopped-$type"
 done
 
