@@ -153,6 +153,11 @@ void CommandManager::midiKeyboardCommand(int cmdClass, int key) {
     }
 }
 
+void CommandManager::transportChanged() {
+    menuManager_.updateChecks();
+    mainWindow_.invalidateAll();
+}
+
 bool CommandManager::saveIfNeeded() {
     if (!fileStateManager_.needsSave()) return false;
     if (fileStateManager_.canSave()) return fileStateManager_.saveFile();
@@ -183,6 +188,31 @@ void CommandManager::asciiKeyboardCommand(int code) {
     case 'P':
     case 'p':
         transport_.playView();
+        break;
+    case '[':
+        transport_.setLoopStart();
+        transportChanged();
+        break;
+    case ']':
+        transport_.setLoopEnd();
+        transportChanged();
+        break;
+    case 'L':
+    case 'l':
+        transport_.toggleLoop();
+        transportChanged();
+        break;
+    case '-':
+        transport_.slower();
+        transportChanged();
+        break;
+    case '=':
+        transport_.faster();
+        transportChanged();
+        break;
+    case '0':
+        transport_.normalSpeed();
+        transportChanged();
         break;
     case 'T':
     case 't':

@@ -44,6 +44,8 @@ public:
     // Saves a song that needs it: an edited .kivx under its name, anything else loaded
     // through Save As. False when nothing was saved.
     bool saveIfNeeded();
+    // After a loop or speed command: the Loop item and the picture's label follow.
+    void transportChanged();
 
     int getCurrentClass() const { return currentClass; }
     // The page of a class, or null (logged) for any other number.

@@ -41,10 +41,16 @@ const Entry keys[] = {
     {VK_PRIOR, VK_PRIOR, Held::Any, [](const Target& t) { t.transport.seek(Seek::PageBack); }},
     {VK_NEXT, VK_NEXT, Held::Any, [](const Target& t) { t.transport.seek(Seek::PageForward); }},
     // Left to the platform without a log line: their commands come as characters.
+    {'0', '0', Held::Any, nullptr},
+    {'L', 'L', Held::Any, nullptr},
     {'O', 'P', Held::Any, nullptr},
     {'S', 'T', Held::Any, nullptr},
     {'W', 'W', Held::Any, nullptr},
     {VK_F1, VK_F11, Held::Any, nullptr},
+    {VK_OEM_PLUS, VK_OEM_PLUS, Held::Any, nullptr},
+    {VK_OEM_MINUS, VK_OEM_MINUS, Held::Any, nullptr},
+    {VK_OEM_4, VK_OEM_4, Held::Any, nullptr},
+    {VK_OEM_6, VK_OEM_6, Held::Any, nullptr},
 };
 
 bool applies(Held held, uint8_t modifiers) {

@@ -15,6 +15,8 @@
 #include "render/RealTimeRenderingThread.h"
 #include "render/ScopeManager.h"
 #include "render/SongTimeLabel.h"
+#include "render/Transport.h"
+#include "render/TransportLabel.h"
 #include "render/ViewManager.h"
 #include "song/KivData.h"
 #include "song/PartManager.h"
@@ -87,7 +89,12 @@ void MainWindow::paintDisplay() {
     else
         dprintf("ERROR: display type %d unsupported", viewManager_.displayTypeNumber());
 
-    if (!isLive(mode)) paintSongTime();
+    if (!isLive(mode)) {
+        paintSongTime();
+        TransportLabel::draw(graphics_, graphics_.viewportWidth(), transport_.speedPercent(),
+                             transport_.loop(), scopeManager_.scopeStartTime(),
+                             scopeManager_.scopeEndTime(), colorGrey);
+    }
 }
 
 void MainWindow::paintRunFrame() {

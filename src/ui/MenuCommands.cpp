@@ -43,6 +43,12 @@ Outcome checked(const Subsystems& s) {
     return Outcome::Done;
 }
 
+// The loop or the speed changed: the Loop item's mark and the picture's label follow.
+Outcome transportChanged(const Subsystems& s) {
+    s.mainWindow.invalidateAll();
+    return checked(s);
+}
+
 Outcome displayType(const Subsystems& s, DisplayType type) {
     s.viewManager.setDisplayType(type);
     return checked(s);
@@ -192,6 +198,41 @@ const Entry commands[] = {
      }},
     {IDM_SOUND_FONT, IDM_SOUND_FONT, soundFont},
     {IDM_PLAY_PAUSE, IDM_PLAY_PAUSE, playPause},
+    {IDM_LOOP_START, IDM_LOOP_START,
+     [](const Subsystems& s, const MenuCommand&) {
+         s.transport.setLoopStart();
+         return transportChanged(s);
+     }},
+    {IDM_LOOP_END, IDM_LOOP_END,
+     [](const Subsystems& s, const MenuCommand&) {
+         s.transport.setLoopEnd();
+         return transportChanged(s);
+     }},
+    {IDM_LOOP, IDM_LOOP,
+     [](const Subsystems& s, const MenuCommand&) {
+         s.transport.toggleLoop();
+         return transportChanged(s);
+     }},
+    {IDM_CLEAR_LOOP, IDM_CLEAR_LOOP,
+     [](const Subsystems& s, const MenuCommand&) {
+         s.transport.clearLoop();
+         return transportChanged(s);
+     }},
+    {IDM_SLOWER, IDM_SLOWER,
+     [](const Subsystems& s, const MenuCommand&) {
+         s.transport.slower();
+         return transportChanged(s);
+     }},
+    {IDM_FASTER, IDM_FASTER,
+     [](const Subsystems& s, const MenuCommand&) {
+         s.transport.faster();
+         return transportChanged(s);
+     }},
+    {IDM_NORMAL_SPEED, IDM_NORMAL_SPEED,
+     [](const Subsystems& s, const MenuCommand&) {
+         s.transport.normalSpeed();
+         return transportChanged(s);
+     }},
     {IDM_LIVE_PLAY, IDM_LIVE_PLAY, livePlay},
     {IDM_TONIC_C, IDM_TONIC_B,
      [](const Subsystems& s, const MenuCommand& c) {

@@ -9,6 +9,7 @@
 #include "platform/ResourceIds.h"
 #include "render/ColorManager.h"
 #include "render/ScopeManager.h"
+#include "render/Transport.h"
 #include "render/ViewManager.h"
 #include "song/KivEvent.h"
 #include "song/PartManager.h"
@@ -38,7 +39,7 @@ MenuManager::MenuManager(AppState& app, ColorAdjuster& adjuster, ColorManager& c
     : commands_({app, adjuster, colors, fileState, window, *this, midi, parts, platform, scope,
                  transport, view}),
       colorManager_(colors), fileStateManager_(fileState), midiManager_(midi), midiObject_(devices),
-      platform_(platform), modeManager_(modes), viewManager_(view) {}
+      platform_(platform), modeManager_(modes), transport_(transport), viewManager_(view) {}
 
 uint32_t MenuManager::displayTypeCommand(DisplayType type) {
     return displayTypeCommands[displayTypeToNumber(type)];
@@ -137,6 +138,7 @@ void MenuManager::updateChecks() {
     check(IDM_DIAGNOSTIC_WINDOW, viewManager_.showDiagnosticWindow());
     check(IDM_SONG_TIME, viewManager_.showSongTime());
     check(IDM_LIVE_PLAY, modeManager_.get() == ModeManager::LIVEPLAY);
+    check(IDM_LOOP, transport_.loop().active());
     check(IDM_COLOR_BY_PART, viewManager_.coloringMode() == ViewManager::ColoringMode::BY_PART);
     check(IDM_COLOR_BY_PITCH_CLASS,
           viewManager_.coloringMode() == ViewManager::ColoringMode::BY_PITCH_CLASS);

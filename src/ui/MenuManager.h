@@ -21,7 +21,7 @@ class ModeManager;
 class MenuManager {
 public:
     // Positions in the menu bar and in its MIDI popup.
-    static constexpr int midiMenuPosition = 3;
+    static constexpr int midiMenuPosition = 4;
     static constexpr int midiInPosition = 0;
     static constexpr int midiOutPosition = 1;
 
@@ -67,6 +67,7 @@ private:
     MidiObject& midiObject_;
     Platform& platform_;
     ModeManager& modeManager_;
+    Transport& transport_;
     ViewManager& viewManager_;
     MenuHandle menu = nullptr;
     std::vector<uint32_t> inIds;

@@ -7,6 +7,7 @@
 #include "render/GraphicsContext.h"
 #include "render/RealTimeRenderingThread.h"
 #include "render/ScopeManager.h"
+#include "render/Transport.h"
 #include "render/ViewManager.h"
 #include "ui/MainWindow.h"
 
@@ -55,6 +56,29 @@ TEST_F(MainWindowFrameTest, SongTimeOverlayAtTheTopLeft) {
     modeManager.set(ModeManager::LIVEPLAY);
     realTimeRenderingThread.frameRequested = true;
     EXPECT_EQ(greyPixels(frame(), 0, 0, 80, 18), 0);
+}
+
+// The loop's stretch of the time in view is a bar along the top, and the loop and a speed
+// not the song's own are named at the top right.
+TEST_F(MainWindowFrameTest, LoopAndSpeedShowAtTheTop) {
+    loadSong();
+    transport.seekTo(5.0); // the scope is 0 .. 10 s
+    OffscreenSurface::Image image = frame();
+    EXPECT_EQ(greyPixels(image, 0, 0, width, 36), 0);
+
+    transport.setLoop(2.0, 4.0, 0);
+    image = frame();
+    // 2 .. 4 s of 0 .. 10 s: x 128 .. 256.
+    EXPECT_EQ(greyPixels(image, 132, 0, 252, 4), 120 * 4);
+    EXPECT_EQ(greyPixels(image, 0, 0, 124, 36), 0);
+    EXPECT_EQ(greyPixels(image, 260, 0, 450, 36), 0);
+    EXPECT_GT(greyPixels(image, 460, 0, width, 36), 10) << "the loop's label";
+
+    transport.clearLoop();
+    transport.setSpeedPercent(75);
+    image = frame();
+    EXPECT_GT(greyPixels(image, 550, 0, width, 36), 10) << "the speed's label";
+    EXPECT_EQ(greyPixels(image, 0, 0, 550, 36), 0);
 }
 
 TEST_F(MainWindowFrameTest, PianoRollIsTheDefaultDisplay) {

@@ -6,6 +6,7 @@
 #include "core/AppState.h"
 #include "midi/ModeManager.h"
 #include "platform/ResourceIds.h"
+#include "render/Transport.h"
 #include "render/ViewManager.h"
 #include "song/KivData.h"
 #include "ui/CommandManager.h"
@@ -281,3 +282,48 @@ TEST_F(CommandManagerTest, ColoursFollowTheFileStateAndTheEditor) {
 }
 
 } // namespace
+
+// The loop's keys and the Play menu's items reach the transport; the Loop item is checked
+// while a loop is on.
+TEST_F(CommandManagerTest, LoopAndSpeedKeysAndPlayMenuItems) {
+    transport.seekTo(2.0);
+    type('[');
+    transport.seekTo(4.0);
+    type(']');
+    EXPECT_TRUE(transport.loop().active());
+    EXPECT_DOUBLE_EQ(transport.loop().start, 2.0);
+    EXPECT_DOUBLE_EQ(transport.loop().end, 4.0);
+    EXPECT_TRUE(checked(IDM_LOOP));
+    type('L');
+    EXPECT_FALSE(transport.loop().active());
+    EXPECT_FALSE(checked(IDM_LOOP));
+    command(IDM_LOOP);
+    EXPECT_TRUE(checked(IDM_LOOP));
+    command(IDM_CLEAR_LOOP);
+    EXPECT_FALSE(checked(IDM_LOOP));
+    transport.seekTo(1.0);
+    command(IDM_LOOP_START);
+    transport.seekTo(3.0);
+    command(IDM_LOOP_END);
+    EXPECT_DOUBLE_EQ(transport.loop().start, 1.0);
+    EXPECT_DOUBLE_EQ(transport.loop().end, 3.0);
+    EXPECT_TRUE(checked(IDM_LOOP));
+
+    const struct {
+        int key; // a typed character, or 0 for the item
+        uint32_t item;
+        int percent;
+    } steps[] = {
+        {'-', 0, 95},        {'=', 0, 100},        {'=', 0, 105},       {'0', 0, 100},
+        {0, IDM_SLOWER, 95}, {0, IDM_FASTER, 100}, {0, IDM_SLOWER, 95}, {0, IDM_NORMAL_SPEED, 100},
+    };
+    for (const auto& s : steps) {
+        if (s.key)
+            type(s.key);
+        else
+            command(s.item);
+        EXPECT_EQ(transport.speedPercent(), s.percent) << s.key << " " << s.item;
+    }
+    EXPECT_EQ(logged("CommandManager::asciiKeyboardCommand"), 0);
+    EXPECT_EQ(logged("MainWindow::proc(WM_COMMAND"), 0);
+}

@@ -218,8 +218,9 @@ TEST_F(PlatformTest, ScrollPositionStaysInItsRange) {
 TEST_F(PlatformTest, MainMenuHoldsTheItemsByPositionAndId) {
     MenuHandle bar = sp.getMenu(window);
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->texts(), (std::vector<std::string>{"&File", "Edit", "View", "MIDI", "&Help"}));
-    MenuHandle midi = sp.getSubMenu(bar, 3);
+    EXPECT_EQ(bar->texts(),
+              (std::vector<std::string>{"&File", "Edit", "View", "Play", "MIDI", "&Help"}));
+    MenuHandle midi = sp.getSubMenu(bar, 4);
     MenuHandle in = sp.getSubMenu(midi, 0);
     MenuHandle out = sp.getSubMenu(midi, 1);
     ASSERT_NE(in, nullptr);

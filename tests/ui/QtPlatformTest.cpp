@@ -178,7 +178,7 @@ TEST_F(QtPlatformTest, MenuBarMirrorsTheModelAndPostsTheChosenId) {
     QStringList titles;
     for (QAction* a : bar->actions())
         titles << a->text();
-    EXPECT_EQ(titles, (QStringList{"&File", "Edit", "View", "MIDI", "&Help"}));
+    EXPECT_EQ(titles, (QStringList{"&File", "Edit", "View", "Play", "MIDI", "&Help"}));
 
     MenuHandle menu = qt.getMenu(window);
     qt.checkMenuItem(menu, IDM_DIAGNOSTIC_WINDOW, MF_BYCOMMAND | MF_CHECKED);
@@ -215,10 +215,10 @@ TEST_F(QtPlatformTest, MenuBarMirrorsTheModelAndPostsTheChosenId) {
 TEST_F(QtPlatformTest, AMenuChangedWhileItOpensShowsTheChange) {
     QMenuBar* bar = top()->findChild<QMenuBar*>();
     ASSERT_NE(bar, nullptr);
-    MenuHandle midi = qt.getSubMenu(qt.getMenu(window), 3);
+    MenuHandle midi = qt.getSubMenu(qt.getMenu(window), 4);
     ASSERT_NE(qt.getSubMenu(midi, 0), nullptr);
     changeOnOpen = midi;
-    QPointer<QMenu> midiMenu = bar->actions()[3]->menu();
+    QPointer<QMenu> midiMenu = bar->actions()[4]->menu();
     emit midiMenu->aboutToShow();
     ASSERT_FALSE(midiMenu.isNull());
     QMenu* inMenu = midiMenu->actions()[0]->menu();
