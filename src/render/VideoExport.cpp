@@ -31,8 +31,10 @@ constexpr int kMaxFramesPerSecond = 240;
 // are struck, so the first second sounds as it does within the song.
 class StretchSound {
 public:
-    StretchSound(KivData& song, SynthOutputSink& synth, double from, bool forceChannelOne)
-        : song_(song), synth_(synth), from_(from), forceChannelOne_(forceChannelOne) {
+    StretchSound(KivData& song, SynthOutputSink& synth, double from, double speed,
+                 bool forceChannelOne)
+        : song_(song), synth_(synth), from_(from), speed_(speed),
+          forceChannelOne_(forceChannelOne) {
         const size_t n = song_.size();
         for (; next_ < n && song_.at(next_)->time < from; ++next_) {
             const KivEvent* e = song_.at(next_);
@@ -50,7 +52,8 @@ public:
         const size_t n = song_.size();
         for (; next_ < n; ++next_) {
             const KivEvent* e = song_.at(next_);
-            const int64_t at = std::llround((e->time - from_) * SynthOutputSink::kSampleRate);
+            const int64_t at =
+                std::llround((e->time - from_) / speed_ * SynthOutputSink::kSampleRate);
             if (at >= end) break;
             if (at > rendered_) {
                 const size_t count = static_cast<size_t>(at - rendered_);
@@ -73,6 +76,7 @@ private:
     KivData& song_;
     SynthOutputSink& synth_;
     double from_;
+    double speed_;
     bool forceChannelOne_;
     size_t next_ = 0;
     int64_t rendered_ = 0;
@@ -95,7 +99,8 @@ VideoExport::VideoExport(const VideoExportSettings& settings, const Font& font,
     from_ = std::clamp(settings.from, 0.0, std::max(0.0, end));
     to_ = std::min(settings.to, end);
     if (settings.framesPerSecond > 0 && to_ > from_)
-        frameCount_ = std::max<int64_t>(1, std::llround((to_ - from_) * settings.framesPerSecond));
+        frameCount_ =
+            std::max<int64_t>(1, std::llround((to_ - from_) / speed() * settings.framesPerSecond));
 }
 
 VideoExport::~VideoExport() = default;
@@ -115,6 +120,8 @@ bool VideoExport::check(const VideoExportSettings& s, const KivData& song, std::
         problem = "the start must lie within the song (0 to " + std::to_string(end) + " s)";
     else if (!(s.to > s.from))
         problem = "the end must come after the start";
+    else if (!(s.speed >= 0.25 && s.speed <= 2.0))
+        problem = "the speed must be from 0.25 to 2";
     else if (s.path.empty())
         problem = "no file name was given";
     else if (const WriteResult refused = ReplacingFile::check(s.path); !refused)
@@ -157,7 +164,7 @@ VideoExport::Result VideoExport::run(const ProgressCallback& progress) {
     const Palette palette;
     const NoteHit hover;
     DisplayExtents extents;
-    StretchSound sound(kivData_, synth, from_, forceChannelOne_);
+    StretchSound sound(kivData_, synth, from_, speed(), forceChannelOne_);
     std::vector<uint8_t> pixels;
     std::vector<float> left, right;
 
@@ -169,7 +176,7 @@ VideoExport::Result VideoExport::run(const ProgressCallback& progress) {
             return Result{Outcome::Cancelled, {}};
         }
         // From the frame number, not by adding up steps, so no rounding drifts.
-        const double t = from_ + static_cast<double>(i) / fps;
+        const double t = from_ + static_cast<double>(i) * speed() / fps;
         scope.setMidTime(t);
         history_.advanceTo(t);
         if (!canvas.beginFrame(&surface, &font_, 0, 0, settings_.width, settings_.height))
@@ -180,7 +187,7 @@ VideoExport::Result VideoExport::run(const ProgressCallback& progress) {
                            settings_.height,
                            ModeManager::PLAY,
                            scope.scopeMidTime(),
-                           i == 0 ? 0.0 : 1.0 / fps,
+                           i == 0 ? 0.0 : speed() / fps,
                            scope,
                            kivData_,
                            partManager_,

@@ -30,6 +30,8 @@ struct VideoExportSettings {
     double to = std::numeric_limits<double>::infinity(); // clamped to the song's end
     std::string path;
     std::string soundFont; // the synthesizer's; empty for the system's
+    // Song seconds a second of video shows: 0.5 makes a video twice as long, slower.
+    double speed = 1.0;
 };
 
 struct VideoExportProgress {
@@ -78,6 +80,8 @@ public:
 
     // The stretch, after clamping to the song.
     double from() const { return from_; }
+    // The settings' speed, or the song's own for one that is not a positive number.
+    double speed() const { return settings_.speed > 0.0 ? settings_.speed : 1.0; }
     double to() const { return to_; }
     int64_t frameCount() const { return frameCount_; }
 

@@ -45,7 +45,7 @@ int usage(const char* problem) {
     std::fprintf(stderr,
                  "orvanel-tool export: %s\n"
                  "usage: orvanel-tool export FILE --out FILE.mp4 [--display N] [--size WxH] "
-                 "[--fps F] [--from T] [--to T]\n",
+                 "[--fps F] [--from T] [--to T] [--speed F]\n",
                  problem);
     return 2;
 }
@@ -83,6 +83,8 @@ void addExportOptions(QCommandLineParser& parser) {
     parser.addOption({"fps", "Frames a second (default 60).", "F", "60"});
     parser.addOption({"from", "Start at song time T (seconds; default 0).", "T", "0"});
     parser.addOption({"to", "End at song time T (seconds; default the song's end).", "T"});
+    parser.addOption(
+        {"speed", "Play the song at F times its own speed, 0.25 to 2 (default 1).", "F", "1"});
     ToolSession::addSoundFontOption(parser);
 }
 
@@ -105,6 +107,8 @@ int runExport(Application& app, QCommandLineParser& parser, const QStringList& a
         (parser.isSet("to") &&
          (!parseNumber(parser.value("to"), settings.to) || !std::isfinite(settings.to))))
         return usage("--from and --to take seconds, as 12.5");
+    if (!parseNumber(parser.value("speed"), settings.speed) || !std::isfinite(settings.speed))
+        return usage("--speed takes a factor from 0.25 to 2, as 0.5");
     if (!ToolSession::soundFont(parser, "export", settings.soundFont)) return 1;
 
     // A name that is no file to write (a pipe, a device, a folder) is refused at once.

@@ -86,12 +86,16 @@ TEST_F(VideoExportTest, WritesH264AndAacOfTheStretch) {
 }
 
 // Each note's first bright frame and the first sample of its sound above a threshold
-// are at most one frame apart, from the start of the song and from a start within it.
+// are at most one frame apart, from the start of the song and from a start within it,
+// and at half speed, where a second of video shows half a second of the song.
 TEST_F(VideoExportTest, NoteFramesAndSoundOnsetsAreWithinAFrame) {
-    for (double from : {0.0, 0.9}) {
-        SCOPED_TRACE(from);
+    const struct { double from, speed; } runs[] = {{0.0, 1.0}, {0.9, 1.0}, {0.0, 0.5}};
+    for (const auto [from, speed] : runs) {
+        SCOPED_TRACE(testing::Message() << from << " at " << speed);
         const std::string path = dir.file("sync.mp4");
-        ASSERT_EQ(exportVideo(settings(path, from, 3.6)).outcome, VideoExport::Outcome::Written);
+        VideoExportSettings chosen = settings(path, from, 3.6);
+        chosen.speed = speed;
+        ASSERT_EQ(exportVideo(chosen).outcome, VideoExport::Outcome::Written);
         const DecodedVideo video = DecodedVideo::read(path);
         ASSERT_TRUE(video.ok) << video.error;
 
@@ -99,7 +103,7 @@ TEST_F(VideoExportTest, NoteFramesAndSoundOnsetsAreWithinAFrame) {
         bool was = false;
         for (const DecodedVideo::Picture& p : video.pictures) {
             const bool is = countNear(p, TestSong::ON) > 20;
-            if (is && !was) bright.push_back(p.time + from);
+            if (is && !was) bright.push_back(p.time * speed + from);
             was = is;
         }
         float peak = 0.0f;
@@ -109,7 +113,7 @@ TEST_F(VideoExportTest, NoteFramesAndSoundOnsetsAreWithinAFrame) {
         std::vector<double> sounding;
         double quietSince = -1.0;
         for (size_t i = 0; i < video.sound.size(); ++i) {
-            const double t = video.soundStart + double(i) / video.sampleRate + from;
+            const double t = (video.soundStart + double(i) / video.sampleRate) * speed + from;
             if (std::fabs(video.sound[i]) > threshold) {
                 // A new onset after at least 0.3 s below the threshold.
                 if (quietSince >= 0.0 && t - quietSince > 0.3) sounding.push_back(t);
@@ -122,13 +126,16 @@ TEST_F(VideoExportTest, NoteFramesAndSoundOnsetsAreWithinAFrame) {
         std::vector<double> expected;
         for (double t : onsets)
             if (t >= from) expected.push_back(t);
+        // The stretch ends with the song, at 3.2 s.
+        EXPECT_NEAR(video.duration, (std::min(3.6, kivData.getSongEnd()) - from) / speed,
+                    1.0 / kFps);
         ASSERT_EQ(bright.size(), expected.size());
         ASSERT_EQ(sounding.size(), expected.size());
         for (size_t k = 0; k < expected.size(); ++k) {
-            EXPECT_LE(std::fabs(bright[k] - sounding[k]), 1.0 / kFps)
+            EXPECT_LE(std::fabs(bright[k] - sounding[k]), speed / kFps + 1e-9)
                 << "note at " << expected[k] << ": frame " << bright[k] << ", sound "
                 << sounding[k];
-            EXPECT_NEAR(bright[k], expected[k], 1.0 / kFps);
+            EXPECT_NEAR(bright[k], expected[k], speed / kFps + 1e-9);
         }
     }
 }
@@ -145,6 +152,7 @@ TEST_F(VideoExportTest, RefusesBadSettingsAndLeavesNothingOnFailure) {
         {"no display type", [](VideoExportSettings& s) { s.displayType = std::nullopt; }},
         {"start past the end", [](VideoExportSettings& s) { s.from = 10.0; }},
         {"end before start", [](VideoExportSettings& s) { s.to = 0.2; }},
+        {"speed out of range", [](VideoExportSettings& s) { s.speed = 3.0; }},
         {"no folder", [](VideoExportSettings&) {}},
     };
     for (const Case& c : cases) {
