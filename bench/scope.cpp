@@ -81,7 +81,8 @@ void BM_WalkScopeNextInScope(benchmark::State& state) {
     walkSetUp(app, state);
     for (auto _ : state) {
         unsigned sum = 0;
-        for (KivEvent* e = app.scopeManager.firstInScope(); e; e = app.scopeManager.nextInScope(e))
+        for (const KivEvent* e = app.scopeManager.firstInScope(); e;
+             e = app.scopeManager.nextInScope(e))
             sum += e->pitch;
         benchmark::DoNotOptimize(sum);
     }

@@ -188,7 +188,7 @@ size_t MidiPlayback::buildState(double startTime, const KivEvent* stopAt, bool n
              e = kivData_.next(e))
             strike(e);
     } else {
-        for (KivEvent* e = view_.firstInScope(); e; e = view_.nextInScope(e))
+        for (const KivEvent* e = view_.firstInScope(); e; e = view_.nextInScope(e))
             strike(e);
     }
     return n;

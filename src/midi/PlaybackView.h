@@ -18,8 +18,8 @@ public:
     virtual void setMidTime(double songTime) = 0;
     virtual void setDynamicScope(double songTime) = 0;
     // The notes in the scope, in order; null after the last.
-    virtual KivEvent* firstInScope() const = 0;
-    virtual KivEvent* nextInScope(const KivEvent* event) const = 0;
+    virtual const KivEvent* firstInScope() const = 0;
+    virtual const KivEvent* nextInScope(const KivEvent* event) const = 0;
 
     virtual void startRendering() = 0;
     virtual void stopRendering() = 0;

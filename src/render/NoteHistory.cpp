@@ -54,7 +54,7 @@ void NoteHistory::reset(double t) {
 
 void NoteHistory::reset(double t, const ScopeManager& scope, double wallNow) {
     zero();
-    for (KivEvent* e = scope.firstInScope(); e; e = scope.nextInScope(e))
+    for (const KivEvent* e = scope.firstInScope(); e; e = scope.nextInScope(e))
         if (e->isNoteOn() && e->time < t && e->other && e->other->time > t) event(e);
     cursor = kivData_.firstEventAtOrAfter(t);
     wallAtReset = wallNow;

@@ -37,11 +37,11 @@ void PlayerPlaybackView::setDynamicScope(double songTime) {
     scopeManager_.setDynamicScope(songTime);
 }
 
-KivEvent* PlayerPlaybackView::firstInScope() const {
+const KivEvent* PlayerPlaybackView::firstInScope() const {
     return scopeManager_.firstInScope();
 }
 
-KivEvent* PlayerPlaybackView::nextInScope(const KivEvent* event) const {
+const KivEvent* PlayerPlaybackView::nextInScope(const KivEvent* event) const {
     return scopeManager_.nextInScope(event);
 }
 

@@ -23,8 +23,8 @@ public:
     void gotoStart() override;
     void setMidTime(double songTime) override;
     void setDynamicScope(double songTime) override;
-    KivEvent* firstInScope() const override;
-    KivEvent* nextInScope(const KivEvent* event) const override;
+    const KivEvent* firstInScope() const override;
+    const KivEvent* nextInScope(const KivEvent* event) const override;
     void startRendering() override;
     void stopRendering() override;
     void resetNoteHistory(double songTime) override;

@@ -89,11 +89,11 @@ void ScopeManager::extract(KivEvent* noteOn) {
     index_.erase(found);
 }
 
-KivEvent* ScopeManager::firstInScope() const {
+const KivEvent* ScopeManager::firstInScope() const {
     return list_.empty() ? nullptr : list_.front();
 }
 
-KivEvent* ScopeManager::nextInScope(const KivEvent* event) const {
+const KivEvent* ScopeManager::nextInScope(const KivEvent* event) const {
     if (!event) return nullptr;
     auto found = index_.find(event);
     if (found == index_.end()) return nullptr;
@@ -353,7 +353,7 @@ NoteHit ScopeManager::nearestNote(double x, double y, double pitchTop, double yT
     const double half = 0.5 * pitchStep;
     const double extra = (viewManager_.noteHeight() - 1.0) * half;
 
-    for (KivEvent* note : list_) {
+    for (const KivEvent* note : list_) {
         if (!note->other) continue;
         const double from = std::max(note->time, scopeStartTime_);
         const double to = std::min(note->other->time, scopeEndTime_);

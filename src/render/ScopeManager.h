@@ -37,7 +37,7 @@ struct NoteHit {
 // with painting.
 class ScopeManager {
 public:
-    using List = std::list<KivEvent*>;
+    using List = std::list<const KivEvent*>;
 
     static constexpr double DEFAULT_SPAN = 10.0;
     static constexpr double MIN_HALF_WIDTH = 0.1;
@@ -65,8 +65,8 @@ public:
     // Iteration. notes() is the direct way for displays; firstInScope/nextInScope
     // give the same order one event at a time.
     const List& notes() const { return list_; }
-    KivEvent* firstInScope() const;
-    KivEvent* nextInScope(const KivEvent* event) const;
+    const KivEvent* firstInScope() const;
+    const KivEvent* nextInScope(const KivEvent* event) const;
     int size() const { return static_cast<int>(list_.size()); }
     bool contains(const KivEvent* event) const { return index_.count(event) != 0; }
 

@@ -1,6 +1,7 @@
 #include "drawing/MainWindowDrawing.h"
 #include "drawing/OffscreenFrame.h"
 #include "drawing/TestSong.h"
+#include "render/displays/PartDisplay.h"
 
 #include "ui/OffscreenRenderer.h"
 
@@ -50,6 +51,11 @@ protected:
                            std::to_string(displayTypeToNumber(type)) + ".png");
         }
         return image;
+    }
+
+    // The next note of e's part that display linked in its last frame.
+    const KivEvent* next(DisplayType type, const KivEvent* e) const {
+        return static_cast<const PartDisplay*>(mainWindow.displays.display(type))->nextInPart(e);
     }
 
     static int rowCentre(int pitch) { return (73 - pitch) * 10 + 5; }
@@ -111,11 +117,11 @@ TEST_F(PartDisplays, RestsOf0_8SecondsBreakSequenceAndMotionButNotTrajectory) {
             EXPECT_LT(halfway(a, b, image), 0x10) << displayTypeToNumber(k.type);
         // Every note-on links to its part's next one, joined by a line or not; the last
         // of a part links to nothing.
-        EXPECT_EQ(a->nextInPart, b) << displayTypeToNumber(k.type);
-        EXPECT_EQ(b->nextInPart, c) << displayTypeToNumber(k.type);
-        EXPECT_EQ(c->nextInPart, nullptr) << displayTypeToNumber(k.type);
-        EXPECT_EQ(top->nextInPart, nullptr) << displayTypeToNumber(k.type);
-        EXPECT_EQ(bottom->nextInPart, nullptr) << displayTypeToNumber(k.type);
+        EXPECT_EQ(next(k.type, a), b) << displayTypeToNumber(k.type);
+        EXPECT_EQ(next(k.type, b), c) << displayTypeToNumber(k.type);
+        EXPECT_EQ(next(k.type, c), nullptr) << displayTypeToNumber(k.type);
+        EXPECT_EQ(next(k.type, top), nullptr) << displayTypeToNumber(k.type);
+        EXPECT_EQ(next(k.type, bottom), nullptr) << displayTypeToNumber(k.type);
     }
 }
 
@@ -127,10 +133,10 @@ TEST_F(PartDisplays, ChordsOfAPartAreLinkedInScopeOrder) {
     const KivEvent* other = song.note(1, 62, 9.0, 10.5);
     finishAt(10.0);
     draw(BALLS);
-    EXPECT_EQ(root->nextInPart, third);
-    EXPECT_EQ(third->nextInPart, fifth);
-    EXPECT_EQ(fifth->nextInPart, after);
-    EXPECT_EQ(other->nextInPart, nullptr);
+    EXPECT_EQ(next(BALLS, root), third);
+    EXPECT_EQ(next(BALLS, third), fifth);
+    EXPECT_EQ(next(BALLS, fifth), after);
+    EXPECT_EQ(next(BALLS, other), nullptr);
 }
 
 // A's disc is 1 s long (0.2 units): radius (sqrt(0.2) + rowHeight / 2) * 0.2, times the
@@ -243,7 +249,8 @@ TEST_F(PartDisplays, WedgeOfAChordNoteStaysOnItsOwnRow) {
     song.note(1, 72, 1.0, 1.5);
     finishAt(10.0);
     const auto image = draw(WEDGES, 400, 300);
-    ASSERT_EQ(first->nextInPart->time, first->time);
+    ASSERT_NE(next(WEDGES, first), nullptr);
+    ASSERT_EQ(next(WEDGES, first)->time, first->time);
     // Just left of the now line: a sliver a pixel or two high, a pixel below row 66.
     const auto [top, bottom] = greenSpan(image, 199, 0, 190);
     ASSERT_LE(top, bottom);
@@ -284,23 +291,19 @@ TEST_F(PartDisplaysEmpty, ScopeWithoutWidthOrSongWithoutNotesDrawsOnlyTheNowLine
     }
 }
 
-// The records of a song are freed together and come back with no link, so a link set
-// over one song can never lead into a freed record: not after the song is cleared and
-// another loaded, nor after live recording starts over a song.
+// The links are the display's own, made afresh each frame, so a frame drawn over one
+// song never follows a link into the records of another: not after the song is cleared
+// and another loaded, nor after live recording starts over a song.
 TEST_F(PartDisplays, LinksNeverLeadOutOfTheStore) {
-    auto linksStayInTheStore = [&] {
+    auto linksStayInTheStore = [&](DisplayType type) {
         std::set<const KivEvent*> stored;
         for (size_t i = 0; i < kivData.size(); ++i)
             stored.insert(kivData.at(i));
         for (const KivEvent* e : stored)
-            if (e->nextInPart) {
-                EXPECT_TRUE(stored.count(e->nextInPart));
-                EXPECT_TRUE(e->nextInPart->isNoteOn());
+            if (const KivEvent* n = next(type, e)) {
+                EXPECT_TRUE(stored.count(n));
+                EXPECT_TRUE(n->isNoteOn());
             }
-    };
-    auto everyLinkIsNull = [&] {
-        for (size_t i = 0; i < kivData.size(); ++i)
-            EXPECT_EQ(kivData.at(i)->nextInPart, nullptr);
     };
     auto fill = [&](int notes) {
         for (int i = 0; i < notes; ++i)
@@ -309,15 +312,14 @@ TEST_F(PartDisplays, LinksNeverLeadOutOfTheStore) {
     fill(40);
     finishAt(10.0);
     draw(BALLS);
-    linksStayInTheStore();
+    linksStayInTheStore(BALLS);
 
     kivData.clear(); // what closing the song and loading another do first
     fill(30);        // fresh records, perhaps where the old ones were
     song.finish();
     scopeManager.setMidTime(8.0);
-    everyLinkIsNull();
     draw(WEDGES);
-    linksStayInTheStore();
+    linksStayInTheStore(WEDGES);
 
     // Live play clears the store, then records notes while the scope follows them.
     kivData.clear();
@@ -327,10 +329,9 @@ TEST_F(PartDisplays, LinksNeverLeadOutOfTheStore) {
         kivData.updatePendingNoteOffs(i * 0.5 + 0.3);
         kivData.addRealTime(i * 0.5 + 0.3, NOTE_OFF, static_cast<uint8_t>(60 + i), 0);
     }
-    everyLinkIsNull();
     scopeManager.setDynamicScope(3.0);
     draw(BALLS);
-    linksStayInTheStore();
+    linksStayInTheStore(BALLS);
 }
 
 // The main window's hit test reads the rows the part display published: the pointer on

@@ -68,7 +68,7 @@ protected:
         scopeManager.setStaticScope();
     }
 
-    std::vector<KivEvent*> scopeList() {
+    std::vector<const KivEvent*> scopeList() {
         return {scopeManager.notes().begin(), scopeManager.notes().end()};
     }
 
@@ -77,17 +77,17 @@ protected:
     // firstInScope/nextInScope walking the same list.
     testing::AssertionResult matchesRecount() {
         const double s = scopeManager.scopeStartTime(), e = scopeManager.scopeEndTime();
-        std::vector<KivEvent*> expected;
+        std::vector<const KivEvent*> expected;
         for (size_t i = 0; i < kivData.size(); ++i) {
             KivEvent* n = kivData.at(i);
             if (n->isNoteOn() && n->time <= e && n->other->time >= s) expected.push_back(n);
         }
-        std::vector<KivEvent*> actual = scopeList();
+        std::vector<const KivEvent*> actual = scopeList();
         if (!std::is_sorted(actual.begin(), actual.end(),
                             [](const KivEvent* a, const KivEvent* b) { return a->time < b->time; }))
             return testing::AssertionFailure() << "list out of time order";
-        std::vector<KivEvent*> walked;
-        for (KivEvent* n = scopeManager.firstInScope(); n; n = scopeManager.nextInScope(n))
+        std::vector<const KivEvent*> walked;
+        for (const KivEvent* n = scopeManager.firstInScope(); n; n = scopeManager.nextInScope(n))
             walked.push_back(n);
         if (walked != actual) return testing::AssertionFailure() << "nextInScope walk differs";
         if (static_cast<int>(actual.size()) != scopeManager.size())
@@ -209,7 +209,7 @@ TEST_F(ScopeManagerTest, StaticScopeSetUp) {
         EXPECT_DOUBLE_EQ(scopeManager.scopeMidTime(), 1.0);
         EXPECT_DOUBLE_EQ(scopeManager.scopeStartTime(), 1.0 - c.half);
         EXPECT_DOUBLE_EQ(scopeManager.scopeEndTime(), 1.0 + c.half);
-        EXPECT_EQ(scopeList(), std::vector<KivEvent*>{note});
+        EXPECT_EQ(scopeList(), std::vector<const KivEvent*>{note});
         EXPECT_EQ(scopeManager.songStartTime(), 0.0);
         EXPECT_EQ(scopeManager.songEndTime(), c.lastEvent);
         EXPECT_DOUBLE_EQ(Calls::fraction, 1.0 / c.lastEvent);
@@ -285,7 +285,7 @@ TEST_F(ScopeManagerTest, SetMidTimeClampsAndKeepsInclusiveEdges) {
     finishSong();
 
     scopeManager.setMidTime(6.0); // scope [4, 8]
-    EXPECT_EQ(scopeList(), (std::vector<KivEvent*>{endsAtStart, startsAtEnd}));
+    EXPECT_EQ(scopeList(), (std::vector<const KivEvent*>{endsAtStart, startsAtEnd}));
     EXPECT_TRUE(matchesRecount());
     EXPECT_GT(Calls::repaints, 0);
     EXPECT_DOUBLE_EQ(Calls::fraction, 6.0 / 20.0);
@@ -312,12 +312,12 @@ TEST_F(ScopeManagerTest, EqualStartTimesKeepInsertionOrder) {
     addController(40.0);
     scopeManager.setScopeDuration(4.0);
     finishSong(); // scope [8, 12] around the first note
-    EXPECT_EQ(scopeList(), (std::vector<KivEvent*>{shorter, longer}));
+    EXPECT_EQ(scopeList(), (std::vector<const KivEvent*>{shorter, longer}));
 
     scopeManager.setMidTime(20.0); // both left behind
     EXPECT_EQ(scopeManager.size(), 0);
     scopeManager.setMidTime(12.5); // back to [10.5, 14.5]: the start meets 12 first, then 11
-    EXPECT_EQ(scopeList(), (std::vector<KivEvent*>{longer, shorter}));
+    EXPECT_EQ(scopeList(), (std::vector<const KivEvent*>{longer, shorter}));
 
     // Notes that were sounding at the old start stay in front of a note starting later.
     kivData.reset();
@@ -330,9 +330,9 @@ TEST_F(ScopeManagerTest, EqualStartTimesKeepInsertionOrder) {
     scopeManager.setScopeDuration(4.0);
     finishSong();
     scopeManager.setMidTime(20.0); // [18, 22]: only the held notes
-    EXPECT_EQ(scopeList(), (std::vector<KivEvent*>{held, held2}));
+    EXPECT_EQ(scopeList(), (std::vector<const KivEvent*>{held, held2}));
     scopeManager.setMidTime(7.0); // [5, 9]
-    EXPECT_EQ(scopeList(), (std::vector<KivEvent*>{held, b, held2, a}));
+    EXPECT_EQ(scopeList(), (std::vector<const KivEvent*>{held, b, held2, a}));
     EXPECT_TRUE(matchesRecount());
 
     // A note coming back in goes after a sounding one of the same start.
@@ -344,9 +344,9 @@ TEST_F(ScopeManagerTest, EqualStartTimesKeepInsertionOrder) {
     scopeManager.setScopeDuration(4.0);
     finishSong();
     scopeManager.setMidTime(22.0);
-    EXPECT_EQ(scopeList(), std::vector<KivEvent*>{sounding});
+    EXPECT_EQ(scopeList(), std::vector<const KivEvent*>{sounding});
     scopeManager.setMidTime(13.0);
-    EXPECT_EQ(scopeList(), (std::vector<KivEvent*>{sounding, brief}));
+    EXPECT_EQ(scopeList(), (std::vector<const KivEvent*>{sounding, brief}));
 }
 
 TEST_F(ScopeManagerTest, PagingOverARestLongerThanTheScope) {
@@ -360,14 +360,14 @@ TEST_F(ScopeManagerTest, PagingOverARestLongerThanTheScope) {
         EXPECT_TRUE(matchesRecount());
     }
     EXPECT_DOUBLE_EQ(scopeManager.scopeMidTime(), 28.0); // [26, 30]
-    EXPECT_EQ(scopeList(), std::vector<KivEvent*>{after});
+    EXPECT_EQ(scopeList(), std::vector<const KivEvent*>{after});
     scopeManager.pageForward();
     scopeManager.pageForward(); // [30, 34]
-    EXPECT_EQ(scopeList(), (std::vector<KivEvent*>{after, later}));
+    EXPECT_EQ(scopeList(), (std::vector<const KivEvent*>{after, later}));
     for (int i = 0; i < 20; ++i)
         scopeManager.pageBack();
     EXPECT_EQ(scopeManager.scopeMidTime(), 0.0);
-    EXPECT_EQ(scopeList(), std::vector<KivEvent*>{before});
+    EXPECT_EQ(scopeList(), std::vector<const KivEvent*>{before});
 }
 
 TEST_F(ScopeManagerTest, ZoomNeedsTenNotesAndKeepsASpan) {
@@ -559,20 +559,20 @@ TEST_F(ScopeManagerTest, DynamicScopeAppendsWidensAndExpiresOneNotePerCall) {
     KivEvent* b = addNote(1.2, 1.6, 90);
     store();
     scopeManager.setDynamicScope(2.0);
-    EXPECT_EQ(scopeList(), (std::vector<KivEvent*>{a, b}));
+    EXPECT_EQ(scopeList(), (std::vector<const KivEvent*>{a, b}));
     EXPECT_EQ(scopeManager.maxPitch(), 90);
     EXPECT_EQ(scopeManager.minPitch(), 40);
 
     KivEvent* held = addNote(3.0, 30.0, 60); // still held: its end follows the moment
     store();
     scopeManager.setDynamicScope(20.0); // a and b ended before 15
-    EXPECT_EQ(scopeList(), (std::vector<KivEvent*>{b, held}));
+    EXPECT_EQ(scopeList(), (std::vector<const KivEvent*>{b, held}));
     store();
     scopeManager.setDynamicScope(20.1);
-    EXPECT_EQ(scopeList(), std::vector<KivEvent*>{held});
+    EXPECT_EQ(scopeList(), std::vector<const KivEvent*>{held});
     store();
     scopeManager.setDynamicScope(20.2);
-    EXPECT_EQ(scopeList(), std::vector<KivEvent*>{held});
+    EXPECT_EQ(scopeList(), std::vector<const KivEvent*>{held});
     // The range never narrows while live play runs.
     EXPECT_EQ(scopeManager.maxPitch(), 90);
     EXPECT_EQ(scopeManager.minPitch(), 40);
@@ -596,7 +596,7 @@ TEST_F(ScopeManagerTest, DuplicateInsertIsLoggedAndRefused) {
     store();
     scopeManager.setDynamicScope(0.5); // starts appending from the first note-on again
     EXPECT_TRUE(logHas("ERROR: ScopeManager::insert() duplicate"));
-    EXPECT_EQ(scopeList(), std::vector<KivEvent*>{a});
+    EXPECT_EQ(scopeList(), std::vector<const KivEvent*>{a});
 }
 
 // In live play zooming changes only the half-width that the next frame applies.

@@ -26,7 +26,7 @@ void PartBalls::paintNotes(const FrameContext& frame, const Layout& layout) {
         // A sounding note ends strictly after it starts, so neither map divides by zero.
         const double end = e->other->time;
         double y = centre.y;
-        if (const KivEvent* next = nextInPartOf(e))
+        if (const KivEvent* next = nextInPart(e))
             y = mapLinear(e->time, now, end, centre.y, layout.rowCentre(next));
         const double rBall = mapLinear(e->time, now, end, r, 0.0);
         const GlPoint ball{xNow, y};

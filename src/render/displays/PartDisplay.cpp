@@ -25,10 +25,11 @@ double PartDisplay::Layout::radius(double extent) const {
     return (std::sqrt(std::max(extent, 0.0)) + rowHeight * 0.5) * DISC_FACTOR;
 }
 
-const KivEvent* PartDisplay::nextInPartOf(const KivEvent* e) {
-    const KivEvent* next = e->nextInPart;
-    if (!next || !next->isNoteOn() || next->part != e->part || next->time < e->time) return nullptr;
-    return next;
+const KivEvent* PartDisplay::nextInPart(const KivEvent* e) const {
+    auto found =
+        std::lower_bound(next_.begin(), next_.end(), e,
+                         [](const auto& link, const KivEvent* key) { return link.first < key; });
+    return found != next_.end() && found->first == e ? found->second : nullptr;
 }
 
 bool PartDisplay::Layout::disc(const KivEvent* e, GlPoint& centre, GlPoint& scaledRadius,
@@ -89,19 +90,21 @@ void PartDisplay::drawLines(const FrameContext& frame, const Layout& layout) {
     if (joins_.size() < parts) joins_.resize(parts);
     for (size_t p = 0; p < parts; ++p)
         joins_[p].clear();
+    next_.clear();
 
-    for (KivEvent* e : frame.scope.notes()) {
+    for (const KivEvent* e : frame.scope.notes()) {
         if (!e->isNoteOn() || e->part < 0 || static_cast<size_t>(e->part) >= parts) continue;
-        KivEvent*& q = previous_[static_cast<size_t>(e->part)];
+        const KivEvent*& q = previous_[static_cast<size_t>(e->part)];
         if (q) {
             // The rest from q's end to e's start; overlapping notes give a negative rest.
             const bool joined =
                 !breakAtRests_ || (q->other && e->time - q->other->time < REST_THRESHOLD);
             if (joined) joins_[static_cast<size_t>(e->part)].emplace_back(q, e);
-            q->nextInPart = e;
+            next_.emplace_back(q, e);
         }
         q = e;
     }
+    std::sort(next_.begin(), next_.end());
 
     for (size_t p = 0; p < parts; ++p)
         for (const auto& [q, e] : joins_[p]) {

@@ -10,14 +10,18 @@ struct KivEvent;
 
 // What the part displays (sequence, motion, trajectory) share: the notes in view laid out
 // as on the piano roll, and each part drawn as a line through its successive notes. The
-// line pass links every note-on to the part's following one (nextInPart), which the note
-// passes of the motion and trajectory displays follow.
+// line pass links every note-on to the part's following one in view (nextInPart), which
+// the note passes of the motion and trajectory displays follow; the links are the
+// display's own, made afresh each frame.
 class PartDisplay : public Display {
 public:
     static constexpr double REST_THRESHOLD = 0.8; // seconds; a longer rest breaks a line
     static constexpr double DISC_FACTOR = 0.2;
 
     void paint(const FrameContext& frame) final;
+
+    // The note-on of e's part that followed e in the last frame's view, or null.
+    const KivEvent* nextInPart(const KivEvent* e) const;
 
 protected:
     // The mapping of one frame: now in the middle of the scope, one row per pitch.
@@ -46,8 +50,6 @@ protected:
 
     virtual void paintNotes(const FrameContext& frame, const Layout& layout) = 0;
 
-    // e's nextInPart, when it is a note-on of e's part that does not start before e.
-    static const KivEvent* nextInPartOf(const KivEvent* e);
     static bool isFinite(GlPoint p);
 
 private:
@@ -57,6 +59,8 @@ private:
     bool breakAtRests_;
     // One walk of the scope serves every part; the joins are then drawn part by part,
     // in the order a walk per part would draw them.
-    std::vector<KivEvent*> previous_;
+    std::vector<const KivEvent*> previous_;
     std::vector<std::vector<std::pair<const KivEvent*, const KivEvent*>>> joins_;
+    // (note-on, the next of its part) for this frame, sorted by the first for lookup.
+    std::vector<std::pair<const KivEvent*, const KivEvent*>> next_;
 };

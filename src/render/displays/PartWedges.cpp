@@ -16,7 +16,7 @@ void PartWedges::paintNotes(const FrameContext& frame, const Layout& layout) {
     const double xNow = layout.x(now);
     for (const KivEvent* e : frame.scope.notes()) {
         if (!e->isNoteOn() || !ScopeManager::isSoundingAt(e, now)) continue;
-        const KivEvent* next = nextInPartOf(e);
+        const KivEvent* next = nextInPart(e);
         const double s = e->time;
         const double f = e->other->time;
         const double n = next ? next->time : f;

@@ -63,7 +63,7 @@ void PianoRoll::paint(const FrameContext& frame) {
     const ScopeManager::List& notes = scope.notes();
     if (extra > 0) {
         // Taller bars reach into the rows beside them: every bar is drawn whole, in order.
-        for (KivEvent* note : notes) {
+        for (const KivEvent* note : notes) {
             if (!note->other) continue;
             const GlRect bar = barOf(note);
             canvas.fillRect(bar,
@@ -131,10 +131,11 @@ void PianoRoll::drawStartLines(const FrameContext& frame, double now, double S, 
     if (lines == Lines::LOCAL) {
         // Local: each note start of a part, but the part's last in view, gets a stroke
         // spanning it and its neighbours in the part. One pass keeps, per part, the
-        // previous note and the one before it.
-        static std::vector<std::pair<KivEvent*, KivEvent*>> previous; // window thread
-        previous.assign(frame.parts.size(), {nullptr, nullptr});
-        for (KivEvent* n : frame.scope.notes()) {
+        // previous note and the one before it. Local to the call: a video export draws
+        // on its own thread while the window paints.
+        std::vector<std::pair<const KivEvent*, const KivEvent*>> previous(frame.parts.size(),
+                                                                          {nullptr, nullptr});
+        for (const KivEvent* n : frame.scope.notes()) {
             if (!n->isNoteOn() || !(n->time > S)) continue;
             if (n->part < 0 || static_cast<size_t>(n->part) >= previous.size()) continue;
             auto& [a, b] = previous[static_cast<size_t>(n->part)];
@@ -154,7 +155,7 @@ void PianoRoll::drawStartLines(const FrameContext& frame, double now, double S, 
     }
     if (lines == Lines::GLOBAL) {
         // Global: a full-height line at every note start, bright while the note sounds.
-        for (KivEvent* n : frame.scope.notes()) {
+        for (const KivEvent* n : frame.scope.notes()) {
             if (!n->isNoteOn() || !(n->time > S)) continue;
             const double x = (n->time - mid) * xScale;
             canvas.lineColor(GlPoint{x, -1.0}, GlPoint{x, 1.0},
