@@ -1,13 +1,10 @@
 #include "song/DumpWriter.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -28,8 +25,8 @@ DumpWriter::~DumpWriter() {
 
 bool DumpWriter::open(const std::string& path) {
     close();
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0) return false;
+    if (!file_.open(path)) return false;
+    open_ = true;
     for (auto& buffer : buffers_)
         if (!buffer) buffer = std::make_unique<char[]>(SIZE);
     buffer_ = buffers_[0].get();
@@ -42,7 +39,7 @@ bool DumpWriter::open(const std::string& path) {
 }
 
 bool DumpWriter::close() {
-    if (fd_ < 0) return false;
+    if (!open_) return false;
     flush();
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -51,9 +48,9 @@ bool DumpWriter::close() {
     changed_.notify_all();
     writer_.join();
     bool ok = !failed_;
-    if (::close(fd_) != 0) ok = false;
-    fd_ = -1;
-    return ok;
+    open_ = false;
+    if (!ok) file_.abandon();
+    return ok && file_.commit();
 }
 
 void DumpWriter::flush() {
@@ -85,17 +82,9 @@ void DumpWriter::writeLoop() {
 }
 
 void DumpWriter::writeAll(const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t written = ::write(fd_, data, size);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            failed_ = true;
-            return;
-        }
-        data += written;
-        size -= size_t(written);
-    }
+    if (file_.write(data, size)) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    failed_ = true;
 }
 
 void DumpWriter::text(std::string_view s) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ReplacingFile.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -12,7 +14,8 @@
 // Writes a text file of printf-like columns quickly and in the C locale whatever the
 // user's locale: each line is formatted by hand (std::to_chars for fractions) straight
 // into a large buffer. Full buffers go to the file on a thread of the writer's own,
-// so that formatting the next block and the system's copying of the last overlap.
+// so that formatting the next block and the system's copying of the last overlap. The
+// file replaces the old one only once it is complete (ReplacingFile).
 //
 //     char* p = out.begin(DumpWriter::MAX_LINE);
 //     p = DumpWriter::decimal(p, value, 5);
@@ -29,8 +32,10 @@ public:
 
     // False when the file cannot be created.
     bool open(const std::string& path);
-    // Writes what is left and closes; false when anything could not be written.
+    // Writes what is left and puts the file in place; false when anything could not be
+    // written (result() says why).
     bool close();
+    const WriteResult& result() const { return file_.result(); }
 
     // Room for up to bytes (at most MAX_LINE) characters; end() takes what was used.
     char* begin(size_t bytes) {
@@ -108,7 +113,8 @@ private:
     void writeLoop();                             // writing thread
     void writeAll(const char* data, size_t size); // writing thread
 
-    int fd_ = -1;
+    ReplacingFile file_;
+    bool open_ = false;
     std::unique_ptr<char[]> buffers_[2];
     char* buffer_ = nullptr; // the one being filled
     size_t used_ = 0;

@@ -8,6 +8,7 @@
 #include "platform/midi/recorder/RecorderFileSink.h"
 #include "platform/midi/synth/WavWriter.h"
 #include "platform/video/FfmpegVideoEncoder.h"
+#include "song/DumpWriter.h"
 
 #include "support/SmfBuilder.h"
 #include "support/SongFilesTest.h"
@@ -134,6 +135,16 @@ const std::vector<OutputFaultTest::Kind>& OutputFaultTest::kinds() {
                  sink.sendShort(0x90, 60, 64, i / 1000.0, i / 1000.0);
              sink.close();
              return summary->result.sentence();
+         }},
+        {"dump", "txt",
+         [](OutputFaultTest&, const std::string& path) {
+             DumpWriter dump;
+             if (dump.open(path)) {
+                 for (int i = 0; i < 1000; ++i)
+                     dump.text("     0      0    0.000    0      1    90      0     60\n");
+                 dump.close();
+             }
+             return dump.result().sentence();
          }},
         {"settings", "cfg",
          [](OutputFaultTest& t, const std::string& path) {
