@@ -31,7 +31,7 @@ constexpr Expected expected[] = {
     {77777, 0xB0, 0x11, 0x22}, {77778, 0xB0, 0x12, 0}, {77779, 0xC0, 5, 0}, {77780, 0xF0, 0, 0}};
 
 bool holds(KivData& kivData, const Expected& x) {
-    for (KivEvent* e = kivData.firstEventAtOrAfter(double(x.ticks) / 10000.0);
+    for (const KivEvent* e = kivData.firstEventAtOrAfter(double(x.ticks) / 10000.0);
          e && e->ticks == x.ticks; e = kivData.next(e))
         if (e->part == 3 && e->channel == (x.noteType == 0xF0 ? 0xF : 3) &&
             e->noteType == x.noteType && e->pitch == x.pitch && e->velocity == x.velocity)

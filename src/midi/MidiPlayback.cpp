@@ -42,7 +42,7 @@ void MidiPlayback::reset() {
     overflowed_ = false;
 }
 
-void MidiPlayback::setNextMeToPlay(KivEvent* event) {
+void MidiPlayback::setNextMeToPlay(const KivEvent* event) {
     if (!event) dprintf("ERROR: MidiPlayback::setNextMeToPlay(NULL)");
     MutexLock lock(feedLock_);
     nextMeToPlay = event;
@@ -141,7 +141,7 @@ size_t MidiPlayback::buildState(double startTime, const KivEvent* stopAt, bool n
     for (auto& channel : chase_)
         for (int16_t& v : channel)
             v = -1;
-    for (KivEvent* e = kivData_.first(); e && e != stopAt && e->time < startTime;
+    for (const KivEvent* e = kivData_.first(); e && e != stopAt && e->time < startTime;
          e = kivData_.next(e)) {
         if (e->kivType != KT_CHANNEL || e->channel >= CHANNELS) continue;
         int16_t* c = chase_[e->channel];
@@ -184,7 +184,7 @@ size_t MidiPlayback::buildState(double startTime, const KivEvent* stopAt, bool n
                         e->velocity};
     };
     if (notesFromStore) {
-        for (KivEvent* e = kivData_.first(); e && e != stopAt && e->time < startTime;
+        for (const KivEvent* e = kivData_.first(); e && e != stopAt && e->time < startTime;
              e = kivData_.next(e))
             strike(e);
     } else {
@@ -269,7 +269,7 @@ bool MidiPlayback::feedLocked(bool first) {
     }
 
     while (!full && nextMeToPlay && feedTime_ <= windowEnd && due(nextMeToPlay, windowEnd)) {
-        KivEvent* e = nextMeToPlay;
+        const KivEvent* e = nextMeToPlay;
         if (e->kivType == KT_DEAD) { // its status would be a data byte
             nextMeToPlay = kivData_.next(e);
             continue;

@@ -29,12 +29,12 @@ public:
 
     // midi: the output fed; modes: feeding stops outside the playing modes; song: the
     // store walked; view: the scope whose sounding notes a run strikes again at its start.
-    MidiPlayback(MidiObject& midi, ModeManager& modes, KivData& song, PlaybackView& view)
+    MidiPlayback(MidiObject& midi, ModeManager& modes, const KivData& song, PlaybackView& view)
         : midiObject_(midi), modeManager_(modes), kivData_(song), view_(view) {}
     // The stream thread calls into the feeder: its stream is closed first.
     ~MidiPlayback();
 
-    void setNextMeToPlay(KivEvent* event) EXCLUDES(feedLock_);
+    void setNextMeToPlay(const KivEvent* event) EXCLUDES(feedLock_);
     // Feeds from startTime to endTime, at speed times the song's own pace; with an active
     // loop whose end comes after startTime, the feed goes on from the loop's start at its
     // end (what sounds is ended there and the state at the start sent first), with no gap
@@ -80,7 +80,7 @@ private:
 
     MidiObject& midiObject_;
     ModeManager& modeManager_;
-    KivData& kivData_;
+    const KivData& kivData_;
     PlaybackView& view_;
 
     mutable Mutex feedLock_;
@@ -89,7 +89,7 @@ private:
     double feedTime_ GUARDED_BY(feedLock_) = 0.0;
     double feedEndTime_ GUARDED_BY(feedLock_) = 0.0;
     uint32_t feedEvents GUARDED_BY(feedLock_) = 0;
-    KivEvent* nextMeToPlay GUARDED_BY(feedLock_) = nullptr;
+    const KivEvent* nextMeToPlay GUARDED_BY(feedLock_) = nullptr;
     uint32_t fedMilliseconds GUARDED_BY(feedLock_) = 0;
     // The last buffer filled up before its window's end.
     bool overflowed_ GUARDED_BY(feedLock_) = false;
@@ -106,7 +106,7 @@ private:
     double loopStart_ GUARDED_BY(feedLock_) = 0.0;
     double loopEnd_ GUARDED_BY(feedLock_) = 0.0;
     int wrapsLeft_ GUARDED_BY(feedLock_) = 0; // negative: until stopped
-    KivEvent* loopFirst_ GUARDED_BY(feedLock_) = nullptr;
+    const KivEvent* loopFirst_ GUARDED_BY(feedLock_) = nullptr;
     std::array<Message, PREAMBLE_SIZE> loopPreamble_ GUARDED_BY(feedLock_){};
     size_t loopPreambleCount_ GUARDED_BY(feedLock_) = 0;
     // Note-ons sent and not yet ended, by channel and key: ended at a wrap.

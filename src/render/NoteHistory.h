@@ -22,7 +22,7 @@ class NoteHistory {
 public:
     static constexpr int INDEXES = 12;
 
-    NoteHistory(KivData& song, const ScopeManager& scope, const ColorManager& colors,
+    NoteHistory(const KivData& song, const ScopeManager& scope, const ColorManager& colors,
                 const ModeManager& modes)
         : kivData_(song), scopeManager_(scope), colorManager_(colors), modeManager_(modes) {}
 
@@ -53,7 +53,7 @@ private:
     static bool validIndex(int i) { return i >= 0 && i < INDEXES; }
     void zero();
 
-    KivData& kivData_;
+    const KivData& kivData_;
     const ScopeManager& scopeManager_;
     const ColorManager& colorManager_;
     const ModeManager& modeManager_;

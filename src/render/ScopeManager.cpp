@@ -48,7 +48,7 @@ bool ScopeManager::admits(const KivEvent* noteOn) const {
     return true;
 }
 
-void ScopeManager::insert(KivEvent* noteOn) {
+void ScopeManager::insert(const KivEvent* noteOn) {
     if (!admits(noteOn)) return;
     // Notes arrive in time order at the end (forward walks, live play), so the place is
     // searched from the back; ties go after the notes already there.
@@ -61,7 +61,7 @@ void ScopeManager::insert(KivEvent* noteOn) {
 // A backward walk meets notes in descending order of their ends, not of their starts;
 // they are gathered and merged in one pass when the walk ends. The result is the order
 // inserting them one by one would give.
-void ScopeManager::queue(KivEvent* noteOn) {
+void ScopeManager::queue(const KivEvent* noteOn) {
     if (!admits(noteOn)) return;
     index_.emplace(noteOn, list_.end()); // placeholder until the merge
     queued_.push_back(noteOn);
@@ -74,7 +74,7 @@ void ScopeManager::flushQueued() {
     // Every queued note starts before the old scope start, so the merge passes only the
     // notes that were sounding there.
     auto pos = list_.begin();
-    for (KivEvent* noteOn : queued_) {
+    for (const KivEvent* noteOn : queued_) {
         while (pos != list_.end() && (*pos)->time <= noteOn->time)
             ++pos;
         index_[noteOn] = list_.insert(pos, noteOn);
@@ -82,7 +82,7 @@ void ScopeManager::flushQueued() {
     queued_.clear();
 }
 
-void ScopeManager::extract(KivEvent* noteOn) {
+void ScopeManager::extract(const KivEvent* noteOn) {
     auto found = index_.find(noteOn);
     if (found == index_.end()) return;
     list_.erase(found->second);
@@ -120,7 +120,7 @@ void ScopeManager::forgetEdges() {
 // stepped over the events by which it is off; walks then go by position, without a
 // search per event, so their cost does not grow with the song.
 template <typename Inside>
-static size_t seekPosition(KivData& song, size_t hint, bool known, Inside inside) {
+static size_t seekPosition(const KivData& song, size_t hint, bool known, Inside inside) {
     const size_t n = song.size();
     if (!known || hint > n) {
         size_t lo = 0, hi = n;
@@ -163,7 +163,7 @@ void ScopeManager::extendStart(double newStart) {
     if (kivData_.size() == 0) return;
     size_t i = startPosition();
     while (i > 0 && kivData_.at(i - 1)->time >= newStart) {
-        KivEvent* e = kivData_.at(--i);
+        const KivEvent* e = kivData_.at(--i);
         if (e->isNoteOff()) queue(e->other);
     }
     flushQueued();
@@ -175,7 +175,7 @@ void ScopeManager::trimStart(double newStart) {
     const size_t n = kivData_.size();
     size_t i = startPosition();
     for (; i < n && kivData_.at(i)->time < newStart; ++i) {
-        KivEvent* e = kivData_.at(i);
+        const KivEvent* e = kivData_.at(i);
         if (e->isNoteOff()) extract(e->other);
     }
     scopeStartTime_ = newStart;
@@ -185,7 +185,7 @@ void ScopeManager::trimStart(double newStart) {
 void ScopeManager::trimEnd(double newEnd) {
     size_t i = endPosition();
     while (i > 0 && kivData_.at(i - 1)->time > newEnd) {
-        KivEvent* e = kivData_.at(--i);
+        const KivEvent* e = kivData_.at(--i);
         if (e->isNoteOn()) extract(e);
     }
     scopeEndTime_ = newEnd;
@@ -196,7 +196,7 @@ void ScopeManager::extendEnd(double newEnd) {
     const size_t n = kivData_.size();
     size_t i = endPosition();
     for (; i < n && kivData_.at(i)->time <= newEnd; ++i) {
-        KivEvent* e = kivData_.at(i);
+        const KivEvent* e = kivData_.at(i);
         if (e->isNoteOn()) insert(e);
     }
     scopeEndTime_ = newEnd;
@@ -232,7 +232,7 @@ void ScopeManager::setStaticScope() {
     startKnown_ = false;
     size_t i = 0;
     for (; i < n && kivData_.at(i)->time <= scopeEndTime_; ++i) {
-        KivEvent* e = kivData_.at(i);
+        const KivEvent* e = kivData_.at(i);
         if (!startKnown_ && e->time >= scopeStartTime_) {
             startIndex_ = i;
             startKnown_ = true;
@@ -305,7 +305,7 @@ void ScopeManager::setDynamicScope(double t) {
     }
 
     if (!lastAppended_) {
-        KivEvent* first = kivData_.firstNoteOn();
+        const KivEvent* first = kivData_.firstNoteOn();
         if (!first) {
             dprintf("ERROR: ScopeManager::setDynamicScope() kivData size=%d, but no Note Ons",
                     static_cast<int>(kivData_.size()));
@@ -314,7 +314,7 @@ void ScopeManager::setDynamicScope(double t) {
         insert(first);
         lastAppended_ = first;
     }
-    for (KivEvent* n = kivData_.nextNoteOn(lastAppended_); n; n = kivData_.nextNoteOn(n)) {
+    for (const KivEvent* n = kivData_.nextNoteOn(lastAppended_); n; n = kivData_.nextNoteOn(n)) {
         insert(n);
         lastAppended_ = n;
     }
@@ -329,7 +329,7 @@ void ScopeManager::setDynamicScope(double t) {
 
 // ---- queries ----
 
-KivEvent* ScopeManager::firstEventAtOrAfterTime(double t) {
+const KivEvent* ScopeManager::firstEventAtOrAfterTime(double t) {
     if (t < scopeStartTime_) {
         dprintf("ScopeManager::firstEventAtOrAfterTime() time is before scope");
         return nullptr;
@@ -402,7 +402,7 @@ void ScopeManager::gotoScopeFraction(int32_t num, int32_t den) {
 }
 
 void ScopeManager::gotoNextNote() {
-    KivEvent* n = kivData_.nearestNoteOn(scopeMidTime_);
+    const KivEvent* n = kivData_.nearestNoteOn(scopeMidTime_);
     while (n && n->time < scopeMidTime_)
         n = kivData_.nextNoteOn(n);
     while (n && n->time == scopeMidTime_)
@@ -413,7 +413,7 @@ void ScopeManager::gotoNextNote() {
 }
 
 void ScopeManager::gotoPreviousNote() {
-    KivEvent* n = kivData_.nearestNoteOn(scopeMidTime_);
+    const KivEvent* n = kivData_.nearestNoteOn(scopeMidTime_);
     while (n && n->time > scopeMidTime_)
         n = kivData_.prevNoteOn(n);
     while (n && n->time == scopeMidTime_)

@@ -44,7 +44,8 @@ public:
     static constexpr double ZOOM_FACTOR = 1.2;
     static constexpr int ZOOM_IN_MIN_NOTES = 10;
 
-    ScopeManager(KivData& song, const ModeManager& modes, Upcalls& calls, const ViewManager& view)
+    ScopeManager(const KivData& song, const ModeManager& modes, Upcalls& calls,
+                 const ViewManager& view)
         : kivData_(song), modeManager_(modes), upcalls_(calls), viewManager_(view) {}
     ScopeManager(const ScopeManager&) = delete;
     ScopeManager& operator=(const ScopeManager&) = delete;
@@ -70,7 +71,7 @@ public:
     int size() const { return static_cast<int>(list_.size()); }
     bool contains(const KivEvent* event) const { return index_.count(event) != 0; }
 
-    KivEvent* firstEventAtOrAfterTime(double t);
+    const KivEvent* firstEventAtOrAfterTime(double t);
     NoteHit nearestNote(double x, double y, double pitchTop, double yTop, double pitchBottom,
                         double yBottom) const;
     static bool isSoundingAt(const KivEvent* noteOn, double t);
@@ -97,9 +98,9 @@ public:
 
 private:
     bool admits(const KivEvent* noteOn) const;
-    void insert(KivEvent* noteOn);
-    void extract(KivEvent* noteOn);
-    void queue(KivEvent* noteOn);
+    void insert(const KivEvent* noteOn);
+    void extract(const KivEvent* noteOn);
+    void queue(const KivEvent* noteOn);
     void flushQueued();
 
     void extendStart(double newStart);
@@ -112,7 +113,7 @@ private:
     void forgetEdges();
     void reportPosition(double t);
 
-    KivData& kivData_;
+    const KivData& kivData_;
     const ModeManager& modeManager_;
     Upcalls& upcalls_;
     const ViewManager& viewManager_;
@@ -124,13 +125,13 @@ private:
     double scopeMidTime_ = 0.0;
     double songStartTime_ = 0.0;
     double songEndTime_ = 0.0;
-    KivEvent* lastAppended_ = nullptr;
+    const KivEvent* lastAppended_ = nullptr;
 
     List list_;
     std::unordered_map<const KivEvent*, List::iterator> index_;
 
     // Note-ons found by a backward walk, merged into the list when the walk ends.
-    std::vector<KivEvent*> queued_;
+    std::vector<const KivEvent*> queued_;
 
     // Store positions at the edges, so a walk starts without a search: the first event
     // at or after the start and the first event after the end. Only hints, checked

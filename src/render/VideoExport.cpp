@@ -31,7 +31,7 @@ constexpr int kMaxFramesPerSecond = 240;
 // are struck, so the first second sounds as it does within the song.
 class StretchSound {
 public:
-    StretchSound(KivData& song, SynthOutputSink& synth, double from, double speed,
+    StretchSound(const KivData& song, SynthOutputSink& synth, double from, double speed,
                  bool forceChannelOne)
         : song_(song), synth_(synth), from_(from), speed_(speed),
           forceChannelOne_(forceChannelOne) {
@@ -73,7 +73,7 @@ private:
         synth_.sendShort(static_cast<uint8_t>(e->noteType | channel), e->pitch, e->velocity, 0, 0);
     }
 
-    KivData& song_;
+    const KivData& song_;
     SynthOutputSink& synth_;
     double from_;
     double speed_;
@@ -85,7 +85,7 @@ private:
 } // namespace
 
 VideoExport::VideoExport(const VideoExportSettings& settings, const Font& font,
-                         std::unique_ptr<VideoEncoder> encoder, KivData& song,
+                         std::unique_ptr<VideoEncoder> encoder, const KivData& song,
                          const PartManager& parts, const ModeManager& modes,
                          const ScopeManager& scope, const ColorManager& colors,
                          const ViewManager& view, const NoteHistory& history,

@@ -63,9 +63,10 @@ public:
     // Takes the colours, view settings and zoom the window has now, and the window's font
     // for the labels; reads the song and its parts. UI thread.
     VideoExport(const VideoExportSettings& settings, const Font& font,
-                std::unique_ptr<VideoEncoder> encoder, KivData& song, const PartManager& parts,
-                const ModeManager& modes, const ScopeManager& scope, const ColorManager& colors,
-                const ViewManager& view, const NoteHistory& history, const MidiObject& midi);
+                std::unique_ptr<VideoEncoder> encoder, const KivData& song,
+                const PartManager& parts, const ModeManager& modes, const ScopeManager& scope,
+                const ColorManager& colors, const ViewManager& view, const NoteHistory& history,
+                const MidiObject& midi);
     ~VideoExport();
     VideoExport(const VideoExport&) = delete;
     VideoExport& operator=(const VideoExport&) = delete;
@@ -88,7 +89,7 @@ public:
 private:
     VideoExportSettings settings_;
     std::unique_ptr<VideoEncoder> encoder_;
-    KivData& kivData_;
+    const KivData& kivData_;
     const PartManager& partManager_;
     const ModeManager& modeManager_;
     ColorManager colors_;

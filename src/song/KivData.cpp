@@ -77,7 +77,7 @@ size_t KivData::upperBound(double t) const {
     return size_t(it - list_.begin());
 }
 
-size_t KivData::locate(const KivEvent* me, bool& keyFound) {
+size_t KivData::locate(const KivEvent* me, bool& keyFound) const {
     size_t n = list_.size();
     size_t hint = hint_.load(std::memory_order_relaxed);
     if (hint < n && list_[hint] == me) {
@@ -92,15 +92,15 @@ size_t KivData::locate(const KivEvent* me, bool& keyFound) {
     return NOT_FOUND;
 }
 
-KivEvent* KivData::first() {
+const KivEvent* KivData::first() const {
     return list_.empty() ? nullptr : list_.front();
 }
 
-KivEvent* KivData::last() {
+const KivEvent* KivData::last() const {
     return list_.empty() ? nullptr : list_.back();
 }
 
-KivEvent* KivData::next(const KivEvent* me) {
+const KivEvent* KivData::next(const KivEvent* me) const {
     if (!me) return nullptr;
     bool keyFound = false;
     size_t i = locate(me, keyFound);
@@ -109,7 +109,7 @@ KivEvent* KivData::next(const KivEvent* me) {
         return nullptr;
     }
     if (i == NOT_FOUND || i + 1 >= list_.size()) return nullptr;
-    KivEvent* result = list_[i + 1];
+    const KivEvent* result = list_[i + 1];
     if (result == me) {
         dprintf("ERROR: duplicate me in KivData");
         return nullptr;
@@ -118,7 +118,7 @@ KivEvent* KivData::next(const KivEvent* me) {
     return result;
 }
 
-KivEvent* KivData::prev(const KivEvent* me) {
+const KivEvent* KivData::prev(const KivEvent* me) const {
     if (!me) return nullptr;
     bool keyFound = false;
     size_t i = locate(me, keyFound);
@@ -131,41 +131,41 @@ KivEvent* KivData::prev(const KivEvent* me) {
     return list_[i - 1];
 }
 
-KivEvent* KivData::nextNoteOn(const KivEvent* me) {
-    KivEvent* event = next(me);
+const KivEvent* KivData::nextNoteOn(const KivEvent* me) const {
+    const KivEvent* event = next(me);
     while (event && !event->isNoteOn())
         event = next(event);
     return event;
 }
 
-KivEvent* KivData::prevNoteOn(const KivEvent* me) {
-    KivEvent* event = prev(me);
+const KivEvent* KivData::prevNoteOn(const KivEvent* me) const {
+    const KivEvent* event = prev(me);
     while (event && !event->isNoteOn())
         event = prev(event);
     return event;
 }
 
-KivEvent* KivData::firstNoteOn() {
-    KivEvent* event = first();
+const KivEvent* KivData::firstNoteOn() const {
+    const KivEvent* event = first();
     if (event && !event->isNoteOn()) event = nextNoteOn(event);
     return event;
 }
 
-double KivData::firstNoteOnTime() {
-    KivEvent* event = firstNoteOn();
+double KivData::firstNoteOnTime() const {
+    const KivEvent* event = firstNoteOn();
     return event ? event->time : 0.0;
 }
 
 // The range queries search: the same events a walk from a cursor reaches, in
 // logarithmic time.
 
-KivEvent* KivData::firstEventInRange(double t1, double t2) {
+const KivEvent* KivData::firstEventInRange(double t1, double t2) const {
     size_t i = lowerBound(t1);
     if (i < list_.size() && !(list_[i]->time > t2)) return list_[i];
     return nullptr;
 }
 
-KivEvent* KivData::firstEventAtOrAfter(double t) {
+const KivEvent* KivData::firstEventAtOrAfter(double t) const {
     if (list_.empty()) return nullptr;
     if (list_.front()->time > t) return list_.front();
     if (list_.back()->time < t) return nullptr;
@@ -177,7 +177,7 @@ KivEvent* KivData::firstEventAtOrAfter(double t) {
     return list_[i];
 }
 
-KivEvent* KivData::lastEventInRange(double t1, double t2) {
+const KivEvent* KivData::lastEventInRange(double t1, double t2) const {
     size_t end = upperBound(t2); // events before end have time <= t2
     if (end == 0) return nullptr;
     size_t from = lowerBound(t1);
@@ -186,7 +186,7 @@ KivEvent* KivData::lastEventInRange(double t1, double t2) {
     return from < end ? list_[end - 1] : list_[from];
 }
 
-KivEvent* KivData::nearestNoteOn(double t) {
+const KivEvent* KivData::nearestNoteOn(double t) const {
     if (!current_) return nullptr;
     bool keyFound = false;
     size_t ci = locate(current_, keyFound);
@@ -194,8 +194,8 @@ KivEvent* KivData::nearestNoteOn(double t) {
         dprintf("ERROR: unable to find me time %02.8f", current_->time);
         return nullptr;
     }
-    KivEvent* before = current_;
-    KivEvent* after = current_;
+    const KivEvent* before = current_;
+    const KivEvent* after = current_;
     if (current_->time > t) {
         // The last note-on at or before t; when there is none, the walk back from
         // current_ ends at the earliest note-on before it.
@@ -225,7 +225,7 @@ KivEvent* KivData::nearestNoteOn(double t) {
                 }
         }
     }
-    KivEvent* result = (after->time - t) <= (t - before->time) ? after : before;
+    const KivEvent* result = (after->time - t) <= (t - before->time) ? after : before;
     current_ = result;
     return result;
 }

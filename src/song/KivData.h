@@ -72,22 +72,22 @@ public:
 
     size_t size() const { return list_.size(); }
     // The event at a position in store order; index must be below size().
-    KivEvent* at(size_t index) { return list_[index]; }
+    const KivEvent* at(size_t index) const { return list_[index]; }
 
-    KivEvent* first();
-    KivEvent* last();
-    KivEvent* next(const KivEvent* me);       // any thread
-    KivEvent* prev(const KivEvent* me);       // any thread
-    KivEvent* nextNoteOn(const KivEvent* me); // any thread
-    KivEvent* prevNoteOn(const KivEvent* me); // any thread
-    KivEvent* firstNoteOn();
-    double firstNoteOnTime();
-    KivEvent* firstEventInRange(double t1, double t2);
-    KivEvent* lastEventInRange(double t1, double t2);
-    KivEvent* firstEventAtOrAfter(double t); // any thread
+    const KivEvent* first() const;
+    const KivEvent* last() const;
+    const KivEvent* next(const KivEvent* me) const;       // any thread
+    const KivEvent* prev(const KivEvent* me) const;       // any thread
+    const KivEvent* nextNoteOn(const KivEvent* me) const; // any thread
+    const KivEvent* prevNoteOn(const KivEvent* me) const; // any thread
+    const KivEvent* firstNoteOn() const;
+    double firstNoteOnTime() const;
+    const KivEvent* firstEventInRange(double t1, double t2) const;
+    const KivEvent* lastEventInRange(double t1, double t2) const;
+    const KivEvent* firstEventAtOrAfter(double t) const; // any thread
     // The note-on nearest to t, searched from the last one found (after a song is
-    // built, from its first event).
-    KivEvent* nearestNoteOn(double t);
+    // built, from its first event). UI thread.
+    const KivEvent* nearestNoteOn(double t) const;
 
     // --- song-level values ---
 
@@ -124,7 +124,8 @@ public:
     // Each frame of live play: held notes end "now".
     void updatePendingNoteOffs(double time);
     // The note-offs of the keys held, in order of key press.
-    const std::vector<KivEvent*>& pendingNoteOffs() const { return pendingNoteOff_; }
+    size_t pendingNoteOffCount() const { return pendingNoteOff_.size(); }
+    const KivEvent* pendingNoteOff(size_t index) const { return pendingNoteOff_[index]; }
 
     // --- diagnostic dumps ---
 
@@ -152,7 +153,7 @@ private:
     // a time that is not a number cannot be ordered: refused (logged).
     bool insert(KivEvent* event);
     // Index of me in list_, or NOT_FOUND; keyFound tells whether me's time is a key.
-    size_t locate(const KivEvent* me, bool& keyFound);
+    size_t locate(const KivEvent* me, bool& keyFound) const;
     size_t lowerBound(double t) const; // first entry with time >= t
     size_t upperBound(double t) const; // first entry with time > t
     bool isNoteOnAt(size_t index) const { return list_[index]->isNoteOn(); }
@@ -170,8 +171,8 @@ private:
     // Position of the last event a walk reached: a walk in store order finds its next
     // event without a search. Only a hint, checked before use.
     mutable std::atomic<size_t> hint_{0};
-    KivEvent* current_ = nullptr;           // nearestNoteOn's last answer
-    std::vector<KivEvent*> pendingNoteOff_; // note-offs of held keys while recording
+    mutable const KivEvent* current_ = nullptr; // nearestNoteOn's last answer: search state
+    std::vector<KivEvent*> pendingNoteOff_;     // note-offs of held keys while recording
 
     std::string fileName_;
     int fileType_ = FT_NONE;

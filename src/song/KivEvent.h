@@ -24,7 +24,7 @@ struct KivEvent {
     uint8_t channel = 0;
     uint8_t pitch = 0;
     uint8_t velocity = 0;
-    KivEvent* other = nullptr; // the partner of a paired note
+    const KivEvent* other = nullptr; // the partner of a paired note
 
     bool isNote() const { return kivType == KT_NOTE; }
     bool isNoteOn() const { return kivType == KT_NOTE && noteType == NOTE_ON; }

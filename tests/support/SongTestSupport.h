@@ -30,9 +30,9 @@ protected:
         builder_.reset();
     }
     // Every event of the store in store order.
-    std::vector<KivEvent*> events() const {
-        std::vector<KivEvent*> all;
-        for (KivEvent* e = kivData.first(); e; e = kivData.next(e))
+    std::vector<const KivEvent*> events() const {
+        std::vector<const KivEvent*> all;
+        for (const KivEvent* e = kivData.first(); e; e = kivData.next(e))
             all.push_back(e);
         return all;
     }

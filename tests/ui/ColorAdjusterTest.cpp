@@ -71,7 +71,7 @@ protected:
     }
     std::string caption() const { return scripted().dialogs().back().caption; }
 
-    KivEvent* note = nullptr;
+    const KivEvent* note = nullptr;
 };
 
 TEST_F(ColorAdjusterTest, EditsTheColourUnderThePointer) {

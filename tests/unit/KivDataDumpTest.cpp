@@ -13,7 +13,7 @@ namespace {
 std::string printed(const char* format, const KivEvent& e) {
     char text[512];
     std::snprintf(text, sizeof text, format, e.usecs, int(e.ticks), e.time, e.part, e.kivType,
-                  e.noteType, e.channel, e.pitch, e.velocity, static_cast<void*>(e.other));
+                  e.noteType, e.channel, e.pitch, e.velocity, static_cast<const void*>(e.other));
     std::string line = text;
     line.pop_back(); // the line end
     return line;

@@ -43,7 +43,7 @@ TEST_F(KivDataStoreTest, EqualTimesKeepInsertionOrderAndWalkBothWays) {
     KivEvent* early = add(0.5);
     KivEvent* c = add(1.0);
     store();
-    EXPECT_EQ(events(), (std::vector<KivEvent*>{early, a, b, c}));
+    EXPECT_EQ(events(), (std::vector<const KivEvent*>{early, a, b, c}));
     EXPECT_EQ(kivData.prev(b), a);
     EXPECT_EQ(kivData.prev(a), early);
     EXPECT_EQ(kivData.prev(early), nullptr);
@@ -56,13 +56,13 @@ TEST_F(KivDataStoreTest, EqualTimesKeepInsertionOrderAndWalkBothWays) {
 TEST_F(KivDataStoreTest, OutOfOrderInsertionsMatchAStableSort) {
     std::mt19937 random(7);
     std::uniform_int_distribution<int> tick(0, 50);
-    std::vector<KivEvent*> inserted;
+    std::vector<const KivEvent*> inserted;
     for (int i = 0; i < 2000; ++i) {
         inserted.push_back(add(tick(random) * 0.25));
         if (i % 300 == 0) store(); // a song handed over goes after the events stored
     }
     store();
-    std::vector<KivEvent*> expected = inserted;
+    std::vector<const KivEvent*> expected = inserted;
     std::stable_sort(expected.begin(), expected.end(),
                      [](const KivEvent* x, const KivEvent* y) { return x->time < y->time; });
     EXPECT_EQ(events(), expected);

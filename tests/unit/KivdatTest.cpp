@@ -56,7 +56,7 @@ TEST_F(KivdatTest, RecordsAreTimedByTheSettings) {
     ASSERT_EQ(kivData.legacyRecords().size(), 3u); // the last two bytes make no record
     EXPECT_EQ(kivData.legacyRecords()[1].time, 288u);
     EXPECT_EQ(kivData.legacyRecords()[2].length, 2u);
-    KivEvent* on = kivData.firstNoteOn();
+    const KivEvent* on = kivData.firstNoteOn();
     ASSERT_NE(on, nullptr);
     EXPECT_DOUBLE_EQ(on->time, 1.0);
     ASSERT_NE(on->other, nullptr);

@@ -36,7 +36,7 @@ protected:
 
     std::vector<EventKey> events() const {
         std::vector<EventKey> out;
-        for (KivEvent* e = kivData.first(); e; e = kivData.next(e))
+        for (const KivEvent* e = kivData.first(); e; e = kivData.next(e))
             out.emplace_back(e->time, e->part, e->kivType, e->noteType, e->channel, e->pitch,
                              e->velocity);
         return out;
@@ -44,7 +44,7 @@ protected:
 
     std::vector<Note> notes() const {
         std::vector<Note> out;
-        for (KivEvent* e = kivData.first(); e; e = kivData.next(e))
+        for (const KivEvent* e = kivData.first(); e; e = kivData.next(e))
             if (e->isNoteOn() && e->other)
                 out.push_back(
                     {e->time, e->other->time, e->part, e->channel, e->pitch, e->velocity});
@@ -152,7 +152,7 @@ TEST_F(KivxIntegrityTest, EventsKeepThePartTheirLineNames) {
                          "0 4 2 92 41 64\n10 4 2 82 41 00\n",
                          "parts.kivx");
     ASSERT_EQ(partManager.size(), 3u);
-    for (KivEvent* e = kivData.first(); e; e = kivData.next(e))
+    for (const KivEvent* e = kivData.first(); e; e = kivData.next(e))
         EXPECT_EQ(e->part, e->channel);
     EXPECT_EQ(colorManager.onPartHsl(1), Hsl(0.66, 1, 1));
     EXPECT_EQ(colorManager.onPartHsl(2), colorManager.onPartHsl(99));

@@ -57,7 +57,7 @@ protected:
     };
     std::vector<Note> notes() const {
         std::vector<Note> out;
-        for (KivEvent* e = kivData.first(); e; e = kivData.next(e))
+        for (const KivEvent* e = kivData.first(); e; e = kivData.next(e))
             if (e->isNoteOn())
                 out.push_back(
                     {e->time, e->other->time, e->part, e->channel, e->pitch, e->velocity});
@@ -403,7 +403,7 @@ TEST_F(KivxTest, ReaderEdgeCases) {
     // Two blocks: the second counts from 0 again and merges by time.
     ASSERT_EQ(kivData.size(), 4u);
     std::vector<double> times;
-    for (KivEvent* e = kivData.first(); e; e = kivData.next(e))
+    for (const KivEvent* e = kivData.first(); e; e = kivData.next(e))
         times.push_back(e->time);
     EXPECT_DOUBLE_EQ(times[0], 0);
     EXPECT_DOUBLE_EQ(times[1], 0.0003);
@@ -411,7 +411,7 @@ TEST_F(KivxTest, ReaderEdgeCases) {
     EXPECT_DOUBLE_EQ(times[3], 0.0006);
     EXPECT_EQ(kivData.first()->kivType, KT_SYSTEM);
     // A note-on of velocity 0 stays a note-on and pairs with the later note-off.
-    KivEvent* on = kivData.next(kivData.first());
+    const KivEvent* on = kivData.next(kivData.first());
     EXPECT_TRUE(on->isNoteOn());
     EXPECT_EQ(on->velocity, 0);
     EXPECT_DOUBLE_EQ(on->other->time, 0.0006);

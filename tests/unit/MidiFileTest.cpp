@@ -394,7 +394,7 @@ TEST_F(MidiFileTest, TempoEventsAndFrameBasedFiles) {
     b.track().tempo(0, 500000).tempo(96, 250000).track().noteOn(96, 0, 60, 1).noteOff(96, 0, 60);
     Bytes data = b.bytes();
     ASSERT_TRUE(kivData.loadMidiData(data.data(), data.size()));
-    KivEvent* tempo = kivData.first();
+    const KivEvent* tempo = kivData.first();
     EXPECT_EQ(tempo->kivType, KT_TEMPO);
     EXPECT_EQ(tempo->usecs, 500000);
     EXPECT_EQ(tempo->noteType, SYSTEM);
@@ -454,7 +454,7 @@ TEST_F(MidiFileTest, EqualTicksKeepTrackOrder) {
     Bytes data = b.bytes();
     ASSERT_TRUE(kivData.loadMidiData(data.data(), data.size()));
     std::vector<int> channels;
-    for (KivEvent* e : events())
+    for (const KivEvent* e : events())
         channels.push_back(e->channel);
     EXPECT_EQ(channels, (std::vector<int>{2, 0, 1}));
 }

@@ -167,7 +167,7 @@ TEST_F(Modes, LiveRecordingOfPressesAndReleases) {
     wait(5);
     double pressed = key(0x90, 60, 90); // press middle C
     ASSERT_EQ(kivData.size(), 1u);
-    KivEvent* on = kivData.first();
+    const KivEvent* on = kivData.first();
     // Stamped with its arrival on the run clock, not with when the UI got to it.
     EXPECT_GE(on->time, pressed - after);
     EXPECT_LE(on->time, pressed - before);
@@ -186,17 +186,17 @@ TEST_F(Modes, LiveRecordingOfPressesAndReleases) {
     key(0x90, 62, 70);
     key(0x81, 62, 0); // released on another channel
     EXPECT_TRUE(logHas("ERROR: KivData::addRealTime() unmatched NOTE_OFF"));
-    EXPECT_EQ(kivData.pendingNoteOffs().size(), 3u);
+    EXPECT_EQ(kivData.pendingNoteOffCount(), 3u);
 
     wait(5);
     key(0x80, 60, 0); // released after that frame: ends at the frame, not at the release
     EXPECT_EQ(on->other->time, frame);
-    EXPECT_EQ(kivData.pendingNoteOffs().size(), 2u);
+    EXPECT_EQ(kivData.pendingNoteOffCount(), 2u);
     EXPECT_EQ(noteHistory.soundingCount(0), 0u);
 
     key(0x90, 62, 0); // a note-on of velocity 0 releases the first D
-    ASSERT_EQ(kivData.pendingNoteOffs().size(), 1u);
-    KivEvent* secondD = kivData.pendingNoteOffs()[0]->other;
+    ASSERT_EQ(kivData.pendingNoteOffCount(), 1u);
+    const KivEvent* secondD = kivData.pendingNoteOff(0)->other;
     EXPECT_EQ(secondD->velocity, 70) << "first in, first out";
     wait(5);
     midiRun.update();
@@ -214,7 +214,7 @@ TEST_F(Modes, ANoteReleasedBeforeAnyFrameEndsWhereItStarted) {
     key(0x90, 60, 90);
     wait(3);
     key(0x80, 60, 0);
-    KivEvent* on = kivData.first();
+    const KivEvent* on = kivData.first();
     ASSERT_TRUE(on && on->other);
     EXPECT_EQ(on->other->time, on->time);
     EXPECT_EQ(on->other->other, on);

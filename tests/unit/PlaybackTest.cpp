@@ -144,7 +144,7 @@ TEST_F(Playback, DeltasAreMeasuredFromTheSumSoTheyNeverDrift) {
     EXPECT_EQ(m[3].dueMs, 123.0);
     EXPECT_EQ(m[4].dueMs, 123.0);
     size_t k = 5;
-    for (KivEvent* e = kivData.firstEventAtOrAfter(0.2); e; e = kivData.next(e)) {
+    for (const KivEvent* e = kivData.firstEventAtOrAfter(0.2); e; e = kivData.next(e)) {
         if (!e->isNote()) continue;
         ASSERT_LT(k, m.size());
         EXPECT_EQ(m[k].status, e->noteType | e->channel) << k;
@@ -167,7 +167,7 @@ TEST_F(Playback, AWindowFullerThanABufferLosesNothing) {
     std::vector<Sent> m = songMessages();
     ASSERT_EQ(m.size(), 401u) << "every event once";
     size_t k = 0;
-    for (KivEvent* e = kivData.first(); e; e = kivData.next(e)) {
+    for (const KivEvent* e = kivData.first(); e; e = kivData.next(e)) {
         if (e->kivType == KT_TEMPO || e->kivType == KT_SYSTEM) continue;
         ASSERT_LT(k, m.size());
         EXPECT_TRUE(same(m[k], e->noteType | e->channel, e->pitch, e->velocity)) << k;

@@ -55,7 +55,7 @@ protected:
         return noteOn;
     }
 
-    KivEvent* addController(double time) { return addEvent(time, KT_CHANNEL, CONTROLLER, 7); }
+    const KivEvent* addController(double time) { return addEvent(time, KT_CHANNEL, CONTROLLER, 7); }
 
     // The song into the store, its events on part 0.
     void store() {
@@ -79,7 +79,7 @@ protected:
         const double s = scopeManager.scopeStartTime(), e = scopeManager.scopeEndTime();
         std::vector<const KivEvent*> expected;
         for (size_t i = 0; i < kivData.size(); ++i) {
-            KivEvent* n = kivData.at(i);
+            const KivEvent* n = kivData.at(i);
             if (n->isNoteOn() && n->time <= e && n->other->time >= s) expected.push_back(n);
         }
         std::vector<const KivEvent*> actual = scopeList();
@@ -202,7 +202,7 @@ TEST_F(ScopeManagerTest, StaticScopeSetUp) {
         kivData.reset();
         scopeManager.reset();
         addController(0.0);
-        KivEvent* note = addNote(1.0, 1.0);
+        const KivEvent* note = addNote(1.0, 1.0);
         if (c.lastEvent > 1.0) addController(c.lastEvent);
         scopeManager.setScopeDuration(c.width);
         finishSong();
@@ -278,8 +278,8 @@ TEST_F(ScopeManagerTest, EmptyStoreLeavesTheResetState) {
 
 TEST_F(ScopeManagerTest, SetMidTimeClampsAndKeepsInclusiveEdges) {
     addNote(0.0, 1.0);
-    KivEvent* endsAtStart = addNote(2.0, 4.0);
-    KivEvent* startsAtEnd = addNote(8.0, 9.0);
+    const KivEvent* endsAtStart = addNote(2.0, 4.0);
+    const KivEvent* startsAtEnd = addNote(8.0, 9.0);
     addNote(9.5, 20.0);
     scopeManager.setScopeDuration(4.0);
     finishSong();
@@ -307,8 +307,8 @@ TEST_F(ScopeManagerTest, SetMidTimeClampsAndKeepsInclusiveEdges) {
 // Equal start times keep the order in which the notes came into the scope: store order
 // when the end moves over them, the order of their ends when the start moves back.
 TEST_F(ScopeManagerTest, EqualStartTimesKeepInsertionOrder) {
-    KivEvent* shorter = addNote(10.0, 11.0);
-    KivEvent* longer = addNote(10.0, 12.0);
+    const KivEvent* shorter = addNote(10.0, 11.0);
+    const KivEvent* longer = addNote(10.0, 12.0);
     addController(40.0);
     scopeManager.setScopeDuration(4.0);
     finishSong(); // scope [8, 12] around the first note
@@ -322,10 +322,10 @@ TEST_F(ScopeManagerTest, EqualStartTimesKeepInsertionOrder) {
     // Notes that were sounding at the old start stay in front of a note starting later.
     kivData.reset();
     scopeManager.reset();
-    KivEvent* held = addNote(0.0, 30.0);
-    KivEvent* a = addNote(5.0, 6.0);
-    KivEvent* b = addNote(4.0, 7.0);
-    KivEvent* held2 = addNote(4.5, 30.0);
+    const KivEvent* held = addNote(0.0, 30.0);
+    const KivEvent* a = addNote(5.0, 6.0);
+    const KivEvent* b = addNote(4.0, 7.0);
+    const KivEvent* held2 = addNote(4.5, 30.0);
     addController(60.0);
     scopeManager.setScopeDuration(4.0);
     finishSong();
@@ -338,8 +338,8 @@ TEST_F(ScopeManagerTest, EqualStartTimesKeepInsertionOrder) {
     // A note coming back in goes after a sounding one of the same start.
     kivData.reset();
     scopeManager.reset();
-    KivEvent* sounding = addNote(10.0, 30.0);
-    KivEvent* brief = addNote(10.0, 12.0);
+    const KivEvent* sounding = addNote(10.0, 30.0);
+    const KivEvent* brief = addNote(10.0, 12.0);
     addController(60.0);
     scopeManager.setScopeDuration(4.0);
     finishSong();
@@ -350,9 +350,9 @@ TEST_F(ScopeManagerTest, EqualStartTimesKeepInsertionOrder) {
 }
 
 TEST_F(ScopeManagerTest, PagingOverARestLongerThanTheScope) {
-    KivEvent* before = addNote(0.0, 1.0);
-    KivEvent* after = addNote(30.0, 31.0);
-    KivEvent* later = addNote(34.0, 35.0);
+    const KivEvent* before = addNote(0.0, 1.0);
+    const KivEvent* after = addNote(30.0, 31.0);
+    const KivEvent* later = addNote(34.0, 35.0);
     scopeManager.setScopeDuration(4.0);
     finishSong(); // [-2, 2]
     for (int i = 0; i < 14; ++i) {
@@ -414,9 +414,9 @@ TEST_F(ScopeManagerTest, NearestNote) {
     EXPECT_EQ(none.distance, 2.0);
 
     // Pitch 72 is drawn at y 0 and pitch 40 at y 1: one pitch step is 1/32.
-    KivEvent* low = addNote(4.0, 6.0, 48);  // y 0.75
-    KivEvent* high = addNote(4.0, 6.0, 64); // y 0.25
-    KivEvent* late = addNote(8.0, 9.0, 56); // y 0.5
+    const KivEvent* low = addNote(4.0, 6.0, 48);  // y 0.75
+    const KivEvent* high = addNote(4.0, 6.0, 64); // y 0.25
+    const KivEvent* late = addNote(8.0, 9.0, 56); // y 0.5
     addController(20.0);
     scopeManager.setScopeDuration(10.0);
     finishSong();
@@ -452,7 +452,7 @@ TEST_F(ScopeManagerTest, NearestNote) {
 }
 
 TEST_F(ScopeManagerTest, IsSoundingAtExcludesBothEnds) {
-    KivEvent* note = addNote(1.0, 2.0);
+    const KivEvent* note = addNote(1.0, 2.0);
     EXPECT_FALSE(ScopeManager::isSoundingAt(note, 1.0));
     EXPECT_TRUE(ScopeManager::isSoundingAt(note, 1.5));
     EXPECT_FALSE(ScopeManager::isSoundingAt(note, 2.0));
@@ -460,10 +460,10 @@ TEST_F(ScopeManagerTest, IsSoundingAtExcludesBothEnds) {
 }
 
 TEST_F(ScopeManagerTest, FirstEventAtOrAfterTime) {
-    KivEvent* program = addController(0.0);
-    KivEvent* a = addController(2.0);
-    KivEvent* b = addNote(2.0, 3.0);
-    KivEvent* c = addController(2.0);
+    const KivEvent* program = addController(0.0);
+    const KivEvent* a = addController(2.0);
+    const KivEvent* b = addNote(2.0, 3.0);
+    const KivEvent* c = addController(2.0);
     addNote(5.0, 6.0);
     addController(100.0);
     scopeManager.setScopeDuration(10.0);
@@ -486,9 +486,9 @@ TEST_F(ScopeManagerTest, FirstEventAtOrAfterTime) {
 TEST_F(ScopeManagerTest, NextAndPreviousNote) {
     addController(0.0);
     addNote(1.0, 2.0);
-    KivEvent* chord = addNote(3.0, 4.0);
+    const KivEvent* chord = addNote(3.0, 4.0);
     addNote(3.0, 4.5);
-    KivEvent* last = addNote(6.0, 7.0);
+    const KivEvent* last = addNote(6.0, 7.0);
     addController(8.0);
     scopeManager.setScopeDuration(2.0);
     finishSong();
@@ -532,8 +532,8 @@ TEST_F(ScopeManagerTest, FractionsOfTheSongAndOfTheScope) {
 }
 
 TEST_F(ScopeManagerTest, NextInScopeOfAStranger) {
-    KivEvent* inside = addNote(0.0, 1.0);
-    KivEvent* outside = addNote(50.0, 51.0);
+    const KivEvent* inside = addNote(0.0, 1.0);
+    const KivEvent* outside = addNote(50.0, 51.0);
     finishSong();
     EXPECT_EQ(scopeManager.nextInScope(inside), nullptr); // the last element
     EXPECT_EQ(scopeManager.nextInScope(outside), nullptr);
@@ -555,15 +555,15 @@ TEST_F(ScopeManagerTest, DynamicScopeStartsWithTheDefaultSpan) {
 TEST_F(ScopeManagerTest, DynamicScopeAppendsWidensAndExpiresOneNotePerCall) {
     store();
     scopeManager.setDynamicScope(0.0);
-    KivEvent* a = addNote(1.0, 1.5, 40);
-    KivEvent* b = addNote(1.2, 1.6, 90);
+    const KivEvent* a = addNote(1.0, 1.5, 40);
+    const KivEvent* b = addNote(1.2, 1.6, 90);
     store();
     scopeManager.setDynamicScope(2.0);
     EXPECT_EQ(scopeList(), (std::vector<const KivEvent*>{a, b}));
     EXPECT_EQ(scopeManager.maxPitch(), 90);
     EXPECT_EQ(scopeManager.minPitch(), 40);
 
-    KivEvent* held = addNote(3.0, 30.0, 60); // still held: its end follows the moment
+    const KivEvent* held = addNote(3.0, 30.0, 60); // still held: its end follows the moment
     store();
     scopeManager.setDynamicScope(20.0); // a and b ended before 15
     EXPECT_EQ(scopeList(), (std::vector<const KivEvent*>{b, held}));
@@ -591,7 +591,7 @@ TEST_F(ScopeManagerTest, DynamicScopeWithoutNoteOnsLogs) {
 }
 
 TEST_F(ScopeManagerTest, DuplicateInsertIsLoggedAndRefused) {
-    KivEvent* a = addNote(0.0, 1.0);
+    const KivEvent* a = addNote(0.0, 1.0);
     finishSong(); // the static scope holds a
     store();
     scopeManager.setDynamicScope(0.5); // starts appending from the first note-on again

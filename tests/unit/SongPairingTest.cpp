@@ -183,7 +183,7 @@ TEST_F(SongPairingTest, TimesThroughTempoChanges) {
     std::vector<uint8_t> data = b.bytes();
     ASSERT_TRUE(kivData.loadMidiData(data.data(), data.size()));
     std::vector<double> times;
-    for (KivEvent* e : events())
+    for (const KivEvent* e : events())
         times.push_back(e->time);
     EXPECT_EQ(times, (std::vector<double>{0.5, 0.5, 0.5, 0.5, 1.5}));
     EXPECT_EQ(kivData.timeBase().secondsPerQuarter, 1.0);
@@ -220,7 +220,7 @@ TEST_F(SongPairingTest, TickOrderIsAStableSortByTicks) {
                          [](const Expected& x, const Expected& y) { return x.ticks < y.ticks; });
         std::vector<uint8_t> data = b.bytes();
         ASSERT_TRUE(kivData.loadMidiData(data.data(), data.size()));
-        std::vector<KivEvent*> stored = events();
+        std::vector<const KivEvent*> stored = events();
         ASSERT_EQ(stored.size(), expected.size());
         for (size_t i = 0; i < stored.size(); ++i) {
             ASSERT_EQ(stored[i]->ticks, expected[i].ticks) << i;
