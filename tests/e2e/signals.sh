@@ -51,9 +51,7 @@ printf 'midiManager.inDevice tString Scripted Input\n' > "$KIVCFG"
 startPlayer "^Orvanel Player$"
 capture empty
 # MIDI > Live Play: the menu before Help, its last item.
-xdotool key alt+f
-sleep 0.3
-keys Left Left Up Return
+keys alt+f Left Left Up Return
 echo "90 3c 64" >&3
 echo "90 43 50" >&3
 waitChange empty held "the pressed keys"
@@ -76,7 +74,6 @@ question() {
 questionShown() { [ -n "$(question)" ]; }
 waitUntil questionShown || fail "no question about the take"
 xdotool windowfocus --sync "$(question)" 2> /dev/null || true
-sleep 0.3
 xdotool key Return # Yes, the default
 waitUntil test ! -e "$TAKE" || fail "the take was offered but kept"
 endBy INT
