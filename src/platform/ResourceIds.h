@@ -77,6 +77,7 @@ constexpr int IDM_DISPLAY_PART_LINES = 193;  // type 9
 constexpr int IDM_DISPLAY_PART_BALLS = 194;  // type 10
 constexpr int IDM_DISPLAY_PART_WEDGES = 195; // type 11
 constexpr int IDM_SONG_TIME = 196;
+constexpr int IDM_LABELS = 197;
 constexpr int IDM_START_LINES_NONE = 198;
 constexpr int IDM_START_LINES_LOCAL = 199;
 constexpr int IDM_START_LINES_GLOBAL = 200;

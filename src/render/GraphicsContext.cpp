@@ -7,6 +7,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -53,6 +54,8 @@ bool GraphicsContext::create(GlSurface* dc, FontHandle font) {
     glLoadIdentity();
     glyphs_.reset();
     smallGlyphs_.reset();
+    // The textures belonged to the context that is gone.
+    atlases_.clear();
     if (font) {
         glyphs_ = std::make_unique<BitmapFont>(font->face, font->height, font->weight);
         if (!glyphs_->buildDisplayLists(0, FONT_LIST_COUNT, FONT_LIST_BASE))
@@ -351,6 +354,87 @@ void GraphicsContext::drawLabelToFit(const Rect& r, const char* text, COLORREF c
     drawLabel(r, text, color);
     glListBase(FONT_LIST_BASE);
     std::swap(glyphs_, smallGlyphs_);
+}
+
+int GraphicsContext::labelPixelSize() const {
+    const double area = static_cast<double>(viewportWidth_) * viewportHeight_;
+    const double size = 16.0 * std::sqrt(area / (1280.0 * 720.0));
+    return std::clamp(static_cast<int>(std::lround(size)), 11, 40);
+}
+
+GlyphAtlas* GraphicsContext::labelAtlas() {
+    const int size = labelPixelSize();
+    for (auto& atlas : atlases_)
+        if (atlas->pixelSize() == size) return atlas.get();
+    if (!dc_ || !glContext_) return nullptr;
+    auto atlas = std::make_unique<GlyphAtlas>(size);
+    if (!atlas->build()) return nullptr;
+    constexpr size_t kKept = 3;
+    if (atlases_.size() >= kKept) {
+        atlases_.front()->release();
+        atlases_.erase(atlases_.begin());
+    }
+    atlases_.push_back(std::move(atlas));
+    return atlases_.back().get();
+}
+
+Size GraphicsContext::labelExtent(std::string_view text) {
+    GlyphAtlas* atlas = labelAtlas();
+    if (!atlas) return {0, 0};
+    return {atlas->width(text), atlas->lineHeight()};
+}
+
+GlPoint GraphicsContext::labelSize(std::string_view text) {
+    return pixelSizeToGl(labelExtent(text));
+}
+
+void GraphicsContext::drawLabelText(GlPoint at, std::string_view text, COLORREF color, Align x,
+                                    Align y) {
+    GlyphAtlas* atlas = labelAtlas();
+    if (!atlas || text.empty() || viewportWidth_ <= 0 || viewportHeight_ <= 0) return;
+    const double w = viewportWidth_, h = viewportHeight_;
+    const auto offset = [](Align a, double size) {
+        return a == Align::Start ? 0.0 : a == Align::Centre ? size * 0.5 : size;
+    };
+    // The pen on whole pixels, so that glyphs land on the pixels they were drawn for.
+    const double left = std::round((at.x + 1.0) * 0.5 * w - offset(x, atlas->width(text)));
+    const double top = std::round((1.0 - at.y) * 0.5 * h - offset(y, atlas->lineHeight()));
+    if (labelLog_) {
+        const GlPoint a = pixelToGl(static_cast<int>(left), static_cast<int>(top));
+        const GlPoint b = pixelToGl(static_cast<int>(left) + atlas->width(text),
+                                    static_cast<int>(top) + atlas->lineHeight());
+        labelLog_->push_back({std::string(text), GlRect{a.x, a.y, b.x, b.y}});
+    }
+    quads_.clear();
+    atlas->layout(text, static_cast<float>(left), static_cast<float>(top + atlas->ascent()),
+                  quads_);
+    if (quads_.empty()) return;
+
+    batch_.flush();
+    const VertexBatch::Color c = batchColor(color, 1.0);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, atlas->texture());
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4b(c.r, c.g, c.b, c.a);
+    const auto gx = [w](float px) { return 2.0f * px / static_cast<float>(w) - 1.0f; };
+    const auto gy = [h](float py) { return 1.0f - 2.0f * py / static_cast<float>(h); };
+    glBegin(GL_QUADS);
+    for (const GlyphAtlas::Quad& q : quads_) {
+        glTexCoord2f(q.u0, q.v0);
+        glVertex2f(gx(q.x0), gy(q.y0));
+        glTexCoord2f(q.u1, q.v0);
+        glVertex2f(gx(q.x1), gy(q.y0));
+        glTexCoord2f(q.u1, q.v1);
+        glVertex2f(gx(q.x1), gy(q.y1));
+        glTexCoord2f(q.u0, q.v1);
+        glVertex2f(gx(q.x0), gy(q.y1));
+    }
+    glEnd();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+    // The blending set here is not what the batch believes OpenGL holds.
+    batch_.forgetState();
 }
 
 void GraphicsContext::reset() {

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "platform/Messages.h"
+#include "platform/gl/GlyphAtlas.h"
 #include "render/VertexBatch.h"
 
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 class BitmapFont;
 class GlSurface;
@@ -91,6 +95,28 @@ public:
     // drawLabel in a smaller font when a line of it is wider than r in the window's font.
     void drawLabelToFit(const Rect& r, const char* text, COLORREF color);
 
+    // Labels in the pictures: DejaVu Sans from a glyph atlas made once per size and
+    // context, drawn as textured quads over what was drawn before.
+    enum class Align { Start, Centre, End };
+    // 16 px at 1280x720, scaled with the square root of the window's area.
+    int labelPixelSize() const;
+    // Advance and line height (ascent plus descent) of label text, in pixels.
+    Size labelExtent(std::string_view text);
+    // The same in normalised units.
+    GlPoint labelSize(std::string_view text);
+    // Draws label text with its box placed at `at` by the alignments: Start puts the left
+    // edge (x) or the top edge (y) at `at`, End the right or the bottom edge.
+    void drawLabelText(GlPoint at, std::string_view text, COLORREF color, Align x = Align::Start,
+                       Align y = Align::Start);
+
+    // Every label drawn from now on, with its box in normalised units, is appended to the
+    // log (null: none is kept). For tests that look for a label where it belongs.
+    struct DrawnLabel {
+        std::string text;
+        GlRect box; // (x0, y0) top left, (x1, y1) bottom right
+    };
+    void setLabelLog(std::vector<DrawnLabel>* log) { labelLog_ = log; }
+
     GlRect pixelRectToGl(const Rect& r) const;
     GlPoint pixelToGl(int px, int py) const;
     GlPoint pixelSizeToGl(const Size& s) const;
@@ -118,6 +144,8 @@ private:
     void loop(std::span<const GlPoint> points, VertexBatch::Color color);
     void quad(std::span<const GlPoint, 4> corners, VertexBatch::Color color);
     void primitiveDone();
+    // The atlas of the current label size, built at first use; null without Qt's fonts.
+    GlyphAtlas* labelAtlas();
 
     uint64_t glContext_ = 0; // the surface context the font lists were made in
     FontHandle font_ = nullptr;
@@ -133,6 +161,10 @@ private:
     VertexBatch::State state_;
     VertexBatch::Color color_; // the current colour, for line() and text
     VertexBatch batch_;
+    // A few sizes are kept, so resizing back and forth rasterises nothing again.
+    std::vector<std::unique_ptr<GlyphAtlas>> atlases_;
+    std::vector<GlyphAtlas::Quad> quads_; // kept to spare an allocation per label
+    std::vector<DrawnLabel>* labelLog_ = nullptr;
 };
 
 // y0 + (y1 - y0) * (x - x0) / (x1 - x0): x0 maps to y0 and x1 to y1.

@@ -161,7 +161,7 @@ VideoExport::Result VideoExport::run(const ProgressCallback& progress) {
     scope.setMidTime(from_);
     history_.reset(from_, scope, from_);
     DisplayTable displays;
-    const Palette palette;
+    const Palette palette = Palette::against(colors_.backgroundColor());
     const NoteHit hover;
     DisplayExtents extents;
     StretchSound sound(kivData_, synth, from_, speed(), forceChannelOne_);

@@ -13,6 +13,7 @@ constexpr const char* SHOW_NOW_LINE = "viewManager.showNowLine";
 constexpr const char* NOTE_HEIGHT = "viewManager.noteHeight";
 constexpr const char* SHOW_DIAGNOSTIC_WINDOW = "viewManager.showDiagnosticWindow";
 constexpr const char* SHOW_SONG_TIME = "viewManager.showSongTime";
+constexpr const char* SHOW_LABELS = "viewManager.showLabels";
 constexpr const char* SHOW_MIDI_KEYBOARD_MENU = "viewManager.showMidiKeyboardMenu";
 constexpr const char* COLORING_MODE = "viewManager.coloringMode";
 constexpr const char* DISPLAY_TYPE = "viewManager.displayType";
@@ -41,6 +42,7 @@ void ViewManager::load() {
     loadDouble(configuration_, NOTE_HEIGHT, noteHeight_);
     loadBool(configuration_, SHOW_DIAGNOSTIC_WINDOW, showDiagnosticWindow_);
     loadBool(configuration_, SHOW_SONG_TIME, showSongTime_);
+    loadBool(configuration_, SHOW_LABELS, showLabels_);
     loadBool(configuration_, SHOW_MIDI_KEYBOARD_MENU, showMidiKeyboardMenu_);
     int coloring = static_cast<int>(coloringMode_);
     loadInt(configuration_, COLORING_MODE, coloring);
@@ -58,6 +60,7 @@ void ViewManager::reset() {
     showMidiKeyboardMenu_ = fresh.showMidiKeyboardMenu_;
     showDiagnosticWindow_ = fresh.showDiagnosticWindow_;
     showSongTime_ = fresh.showSongTime_;
+    showLabels_ = fresh.showLabels_;
     noteHeight_ = fresh.noteHeight_;
     coloringMode_ = fresh.coloringMode_;
     displayType_ = fresh.displayType_;
@@ -74,6 +77,12 @@ void ViewManager::setShowNowLine(bool value) {
 void ViewManager::setShowSongTime(bool value) {
     showSongTime_ = value;
     configuration_.setBool(SHOW_SONG_TIME, value);
+    repaint(upcalls_);
+}
+
+void ViewManager::setShowLabels(bool value) {
+    showLabels_ = value;
+    configuration_.setBool(SHOW_LABELS, value);
     repaint(upcalls_);
 }
 

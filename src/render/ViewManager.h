@@ -27,6 +27,8 @@ public:
     bool showMidiKeyboardMenu() const { return showMidiKeyboardMenu_; }
     bool showDiagnosticWindow() const { return showDiagnosticWindow_; }
     bool showSongTime() const { return showSongTime_; }
+    // Names, numbers and legends in the pictures.
+    bool showLabels() const { return showLabels_; }
     double noteHeight() const { return noteHeight_; }
     ColoringMode coloringMode() const { return coloringMode_; }
     // None when the stored number names no display type: then only the background is drawn.
@@ -37,6 +39,7 @@ public:
 
     void setShowNowLine(bool value);
     void setShowSongTime(bool value);
+    void setShowLabels(bool value);
     void setShowMidiKeyboardMenu(bool value);
     // Also shows or hides the log window.
     void setShowDiagnosticWindow(bool value);
@@ -61,6 +64,7 @@ private:
     bool showMidiKeyboardMenu_ = false;
     bool showDiagnosticWindow_ = false;
     bool showSongTime_ = false;
+    bool showLabels_ = true;
     double noteHeight_ = 1.0;
     ColoringMode coloringMode_ = ColoringMode::BY_PART;
     std::optional<DisplayType> displayType_ = DisplayType::PIANO_ROLL;

@@ -61,6 +61,7 @@ const MenuTemplateEntry mainMenu[] = {
     {2, 0, IDM_TONIC_C + 9, "A"},
     {2, 0, IDM_TONIC_C + 10, "A#/Bb"},
     {2, 0, IDM_TONIC_C + 11, "B"},
+    {1, 0, IDM_LABELS, "Labels"},
     {1, 0, IDM_INVERT, "Invert light/dark"},
     {1, SEP, 0, nullptr},
     {1, 0, IDM_NOW_LINE, "Now line"},

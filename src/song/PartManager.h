@@ -12,6 +12,7 @@ struct PartRecord {
     uint32_t port = 0;
     uint32_t events = 0;
     uint32_t noteOn = 0;
+    int program = -1; // the first program change of the part, -1 before one
 };
 
 // The song's parts, numbered from 0 in order of first appearance, and the texts of
@@ -42,6 +43,10 @@ public:
     // number must be below size().
     const PartRecord& getPart(size_t number) const { return parts_[number]; }
 
+    // Keeps the part's first program (0..127); number must be below size().
+    void noteProgram(size_t number, int program) {
+        if (parts_[number].program < 0) parts_[number].program = program;
+    }
     // Appends text to the track's text, joined to what is there by "_".
     void setTrackText(uint32_t track, const std::string& text);
     // Null for a track beyond the texts held.

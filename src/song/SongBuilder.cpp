@@ -424,6 +424,8 @@ void SongBuilder::addMidiEvent(uint32_t track, uint32_t ticks, uint8_t kivType,
     record->velocity = kivType == KT_TEMPO ? 0 : event.data2;
     record->noteType = noteTypeOf(event.status, event.data2);
     record->part = parts_.registerEvent(track, record->channel, record->noteType == NOTE_ON);
+    if (kivType == KT_CHANNEL && (event.status & KIND_MASK) == PROGRAM_CHANGE)
+        parts_.noteProgram(static_cast<size_t>(record->part), event.data1 & DATA_MASK);
     if (record->isNoteOn()) {
         if (record->pitch > highestPitch_) highestPitch_ = record->pitch;
         if (record->pitch < lowestPitch_) lowestPitch_ = record->pitch;

@@ -13,6 +13,7 @@
 #include "render/displays/DisplayType.h"
 #include "song/KivData.h"
 #include "song/PartManager.h"
+#include "tools/PictureOptions.h"
 #include "tools/StopSignals.h"
 #include "tools/ToolCommand.h"
 #include "tools/ToolSession.h"
@@ -45,7 +46,8 @@ int usage(const char* problem) {
     std::fprintf(stderr,
                  "orvanel-tool export: %s\n"
                  "usage: orvanel-tool export FILE --out FILE.mp4 [--display N] [--size WxH] "
-                 "[--fps F] [--from T] [--to T] [--speed F]\n",
+                 "[--fps F] [--from T] [--to T] [--speed F] [--labels on|off] "
+                 "[--background RRGGBB]\n",
                  problem);
     return 2;
 }
@@ -81,6 +83,7 @@ void addExportOptions(QCommandLineParser& parser) {
     parser.addOption(
         {"size", "Picture size in pixels, even numbers (default 1280x720).", "WxH", "1280x720"});
     parser.addOption({"fps", "Frames a second (default 60).", "F", "60"});
+    PictureOptions::add(parser);
     parser.addOption({"from", "Start at song time T (seconds; default 0).", "T", "0"});
     parser.addOption({"to", "End at song time T (seconds; default the song's end).", "T"});
     parser.addOption(
@@ -111,14 +114,19 @@ int runExport(Application& app, QCommandLineParser& parser, const QStringList& a
         return usage("--speed takes a factor from 0.25 to 2, as 0.5");
     if (!ToolSession::soundFont(parser, "export", settings.soundFont)) return 1;
 
+    PictureOptions look;
+    std::string lookProblem;
+    if (!look.parse(parser, lookProblem)) return usage(lookProblem.c_str());
     // A name that is no file to write (a pipe, a device, a folder) is refused at once.
     if (const WriteResult refused = ReplacingFile::check(settings.path); !refused) {
         std::fprintf(stderr, "orvanel-tool export: %s\n", refused.sentence().c_str());
         return 1;
     }
+
     double seconds = 0.0;
     if (!ToolSession::loadSong(app, arguments[0], seconds).ok()) return 1;
     ToolSession::afterOperation(app);
+    look.apply(app);
     if (!display) settings.displayType = app.viewManager.displayType();
     std::string problem;
     if (!VideoExport::check(settings, app.kivData, problem)) {

@@ -13,6 +13,7 @@
 #include "render/displays/DisplayTable.h"
 #include "render/displays/DisplayType.h"
 #include "song/KivData.h"
+#include "tools/PictureOptions.h"
 #include "tools/ToolCommand.h"
 #include "tools/ToolSession.h"
 #include "ui/MainWindow.h"
@@ -55,7 +56,7 @@ int usage(const char* problem) {
     std::fprintf(stderr,
                  "orvanel-tool render: %s\n"
                  "usage: orvanel-tool render FILE [--display N|all] [--time T] [--warmup S] "
-                 "[--size WxH] --out FILE.png|DIR\n",
+                 "[--size WxH] [--labels on|off] [--background RRGGBB] --out FILE.png|DIR\n",
                  problem);
     return 2;
 }
@@ -136,6 +137,7 @@ void addRenderOptions(QCommandLineParser& parser) {
                       "S", "3"});
     parser.addOption({"size", "Picture size in pixels (default 800x600).", "WxH", "800x600"});
     parser.addOption({"out", "The PNG file to write (a folder with --display all).", "OUT"});
+    PictureOptions::add(parser);
 }
 
 int runRender(Application& app, QCommandLineParser& parser, const QStringList& arguments) {
@@ -160,10 +162,14 @@ int runRender(Application& app, QCommandLineParser& parser, const QStringList& a
         !(frame.warmup >= 0.0 && frame.warmup <= kMaxWarmup))
         return usage("--warmup must be a number of seconds from 0 to 600");
 
+    PictureOptions look;
+    std::string problem;
+    if (!look.parse(parser, problem)) return usage(problem.c_str());
     if (!all && !mayWrite(out)) return 1;
     double seconds = 0.0;
     if (!ToolSession::loadSong(app, arguments[0], seconds).ok()) return 1;
     ToolSession::afterOperation(app);
+    look.apply(app);
     // Without --time, the picture the song opens with.
     if (!moveTo) frame.time = app.transport.position();
 

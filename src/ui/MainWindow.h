@@ -162,7 +162,6 @@ public:
     bool contextMenuOpen = false;
     NoteHit hover;
     DisplayExtents displayExtents;
-    const Palette palette{colorBlack, colorWhite, colorLightGrey, colorGrey};
     // Every display type, with the state they keep for the life of the window.
     DisplayTable displays;
 

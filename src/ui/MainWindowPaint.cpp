@@ -115,7 +115,7 @@ FrameContext MainWindow::frameContext(int width, int height) {
                         colorManager_,
                         viewManager_,
                         noteHistory_,
-                        palette,
+                        Palette::against(colorManager_.backgroundColor()),
                         keyboardHeightFraction,
                         hover,
                         displayExtents};
@@ -123,5 +123,6 @@ FrameContext MainWindow::frameContext(int width, int height) {
 
 void MainWindow::paintSongTime() {
     if (viewManager_.showSongTime())
-        SongTimeLabel::draw(graphics_, scopeManager_.scopeMidTime(), colorGrey);
+        SongTimeLabel::draw(graphics_, scopeManager_.scopeMidTime(),
+                            Palette::against(colorManager_.backgroundColor()).grey);
 }

@@ -160,6 +160,11 @@ const Entry commands[] = {
          s.viewManager.setShowNowLine(!s.viewManager.showNowLine());
          return checked(s);
      }},
+    {IDM_LABELS, IDM_LABELS,
+     [](const Subsystems& s, const MenuCommand&) {
+         s.viewManager.setShowLabels(!s.viewManager.showLabels());
+         return checked(s);
+     }},
     {IDM_COLOR_BY_PART, IDM_COLOR_BY_PART,
      [](const Subsystems& s, const MenuCommand&) {
          s.viewManager.setColoringMode(ViewManager::ColoringMode::BY_PART);

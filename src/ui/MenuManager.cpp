@@ -137,6 +137,7 @@ void MenuManager::updateChecks() {
     check(IDM_MIDI_KEYBOARD_MENU, viewManager_.showMidiKeyboardMenu());
     check(IDM_DIAGNOSTIC_WINDOW, viewManager_.showDiagnosticWindow());
     check(IDM_SONG_TIME, viewManager_.showSongTime());
+    check(IDM_LABELS, viewManager_.showLabels());
     check(IDM_LIVE_PLAY, modeManager_.get() == ModeManager::LIVEPLAY);
     check(IDM_LOOP, transport_.loop().active());
     check(IDM_COLOR_BY_PART, viewManager_.coloringMode() == ViewManager::ColoringMode::BY_PART);

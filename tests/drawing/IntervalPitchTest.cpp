@@ -12,6 +12,9 @@ constexpr COLORREF kBlue = 0xFF0000, kRed = 0x0000FF, kYellow = 0x00FFFF;
 // 10: the scope start is drawn at x = -1 + 2/13, now at 0.9; 72 at y = 0.9, 60 at -0.9.
 class IntervalPitchTest : public AppTest {
 protected:
+    // The display as its own geometry draws it, without labels.
+    IntervalPitchTest() { viewManager.setShowLabels(false); }
+
     static constexpr double kHalf = 2.0 / 13.0;
 
     void SetUp() override {
@@ -29,9 +32,12 @@ protected:
         return frame.read();
     }
 
-    static GlPoint point(int pitch, double t) {
+    // The diamonds are taller than the margin of 0.1: the top and bottom margins grow to
+    // half a diamond and four pixels, so that the highest and lowest are not cut.
+    static GlPoint point(int pitch, double t, int height = 200) {
         const double left = -1.0 + kHalf;
-        return {left + (t - 5.0) / 5.0 * (0.9 - left), -0.9 + 1.8 * (pitch - 60) / 12.0};
+        const double top = 1.0 - kHalf - 4.0 / height;
+        return {left + (t - 5.0) / 5.0 * (0.9 - left), -top + 2.0 * top * (pitch - 60) / 12.0};
     }
     static std::pair<int, int> pixelOf(GlPoint p, int size = 200) {
         return {static_cast<int>((p.x + 1.0) * 0.5 * size),

@@ -14,6 +14,9 @@ constexpr COLORREF kBlue = 0xFF0000, kGreen = 0x009600, kMagenta = 0xFF00FF, kYe
 
 class IntervalsTest : public AppTest {
 protected:
+    // The display as its own geometry draws it, without labels.
+    IntervalsTest() { viewManager.setShowLabels(false); }
+
     OffscreenSurface::Image draw(int width = 200, int height = 200) {
         OffscreenFrame frame(graphics, width, height);
         EXPECT_TRUE(frame.ok());

@@ -28,6 +28,9 @@ int green(uint32_t pixel) {
 // Parts are red while silent and green while sounding; discs and balls are half bright.
 class PartDisplays : public AppTest {
 protected:
+    // The display as its own geometry draws it, without labels.
+    PartDisplays() { viewManager.setShowLabels(false); }
+
     static constexpr int W = 200;
     static constexpr int H = 150;
 

@@ -18,6 +18,9 @@ constexpr COLORREF kGrey = 0x646464;
 // bottom), the scope 5..15 s (20 pixels a second) with now at 10.
 class PianoRoll : public AppTest {
 protected:
+    // The display as its own geometry draws it, without labels.
+    PianoRoll() { viewManager.setShowLabels(false); }
+
     static constexpr int W = 200;
     static constexpr int H = 150;
 

@@ -13,6 +13,9 @@ constexpr int N = 200; // a square window: the wheel's radius is 0.9 of the half
 
 class PitchWheelTest : public AppTest {
 protected:
+    // The display as its own geometry draws it, without labels.
+    PitchWheelTest() { viewManager.setShowLabels(false); }
+
     OffscreenSurface::Image draw() {
         EXPECT_TRUE(frame.ok());
         wheel.paint(test.context(N, N, history, 0.0));

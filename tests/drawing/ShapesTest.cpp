@@ -14,6 +14,9 @@ namespace {
 // y = 0.8.
 class ShapesDisplay : public AppTest {
 protected:
+    // The display as its own geometry draws it, without labels.
+    ShapesDisplay() { viewManager.setShowLabels(false); }
+
     static constexpr int W = 600;
     static constexpr int H = 600;
     static constexpr double NOW = 10.0;

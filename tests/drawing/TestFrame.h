@@ -28,7 +28,7 @@ struct TestFrame {
                             app.colorManager,
                             app.viewManager,
                             history,
-                            app.mainWindow.palette,
+                            Palette::against(app.colorManager.backgroundColor()),
                             0.0,
                             hover,
                             extents};

@@ -22,6 +22,9 @@ constexpr COLORREF kWhite = 0xFFFFFF;
 // 200 x 200 pixels; the scope 5..15 s with now at 10.
 class TonalityDisplays : public AppTest {
 protected:
+    // The display as its own geometry draws it, without labels.
+    TonalityDisplays() { viewManager.setShowLabels(false); }
+
     static constexpr int W = 200;
     static constexpr int H = 200;
     static constexpr double NOW = 10.0;
@@ -170,6 +173,7 @@ TEST_F(TonalityStaffDrawing, DrawsOnlyTheStaffWithoutUsableNotes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestSong::resetAll(app);
+        viewManager.setShowLabels(false);
         TestSong one{app};
         if (c.pitch >= 0) one.note(0, c.pitch, 9.0, 11.0);
         one.finish();
@@ -235,12 +239,21 @@ TEST_F(CompassDrawing, DrawsNothingInSilence) {
     EXPECT_TRUE(findColor(once(compass), kBlack).count == W * H);
 }
 
-// Bars: pitches 60..67 between y -0.7 and 0.9, rows of 1.6 / 7 below each; the scope start at
-// x -0.9 and now at 0.8.
+// Bars: pitches 60..67, rows below each; the scope start at x -0.9 and now at the right
+// margin's edge. The margins are grown to hold a spoke of half the compass's length, its
+// disc and four pixels: the highest pitch's at the top, the lowest's at the bottom and
+// the right.
 class CompassBarsDrawing : public TonalityDisplays {
 protected:
-    static double timeX(double t) { return -0.9 + 1.7 * (t - 5.0) / 5.0; }
-    static double rowY(int p) { return -0.7 + 1.6 * (p - 60) / 7.0 - 0.8 / 7.0; }
+    static double reach(int p) { return (127.0 - p) / 127.0 * 0.5 + std::sqrt(127.0) * 0.005; }
+    static double yTop() { return 1.0 - reach(67) - 4.0 / H; }
+    static double yBottom() { return -1.0 + reach(60) + 4.0 / H; }
+    static double xNow() { return 1.0 - reach(60) - 4.0 / W; }
+    static double timeX(double t) { return -0.9 + (xNow() + 0.9) * (t - 5.0) / 5.0; }
+    static double rowY(int p) {
+        const double step = (yTop() - yBottom()) / 7.0;
+        return yBottom() + step * (p - 60) - step / 2.0;
+    }
     CompassBars bars{state};
 };
 
@@ -260,7 +273,7 @@ TEST_F(CompassBarsDrawing, DrawsThePastOfEveryNoteUpToNow) {
     for (int x = 0; x < W; ++x)
         ASSERT_TRUE(nearColor(image.at(x, py(rowY(67))), kBlack)) << x;
     // The one sounding note's spoke starts at the bar's end.
-    EXPECT_FALSE(nearColor(image.at(px(timeX(NOW)) + 3, py(-0.7)), kBlack, 20));
+    EXPECT_FALSE(nearColor(image.at(px(timeX(NOW)) + 3, py(yBottom())), kBlack, 20));
 }
 
 TEST_F(CompassBarsDrawing, SpokesFromTheBarEndsTurnTheEstimateDown) {
@@ -272,8 +285,8 @@ TEST_F(CompassBarsDrawing, SpokesFromTheBarEndsTurnTheEstimateDown) {
     const GlPoint c = centreOf(findColor(image, colorManager.offHarmonicColor(0), 6));
     const GlPoint g = centreOf(findColor(image, colorManager.offHarmonicColor(1), 6));
     // The tips' mean lies straight below the bases' mean, both bases at now.
-    EXPECT_NEAR((c.x + g.x) / 2, px(0.8), 2.0);
-    EXPECT_GT((c.y + g.y) / 2, (py(-0.7) + py(0.9)) / 2.0 + 10);
+    EXPECT_NEAR((c.x + g.x) / 2, px(xNow()), 2.0);
+    EXPECT_GT((c.y + g.y) / 2, (py(yBottom()) + py(yTop())) / 2.0 + 10);
 }
 
 TEST_F(CompassBarsDrawing, DrawsNothingWithoutTimeBeforeNowOrWithoutNotes) {
@@ -284,6 +297,7 @@ TEST_F(CompassBarsDrawing, DrawsNothingWithoutTimeBeforeNowOrWithoutNotes) {
 
     TestSong::resetAll(app);
     TestSong empty{app};
+    viewManager.setShowLabels(false);
     empty.finish();
     OffscreenFrame frame{graphics, W, H};
     ASSERT_TRUE(frame.ok());

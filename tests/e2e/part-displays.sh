@@ -35,6 +35,9 @@ whitePixels() {
 }
 
 startPlayer "^Orvanel Player -- " "$SONG"
+# View > "Labels" (sixth from the end of View) off: the pixels below are the marks' alone.
+keys alt+f Right Right Up Up Up Up Up Up Return Escape
+sleep 0.3
 
 # At the start the song's first and highest note (pitch 76 at 0 s) stands on the
 # now line in the middle, the topmost disc there; the pointer goes to the disc's centre,

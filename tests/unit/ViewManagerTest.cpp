@@ -41,6 +41,7 @@ TEST_F(ViewManagerTest, LoadStoresEveryDefaultUnderItsKey) {
                                          "viewManager.noteHeight tDouble 1\n"
                                          "viewManager.showDiagnosticWindow tBool 0\n"
                                          "viewManager.showSongTime tBool 0\n"
+                                         "viewManager.showLabels tBool 1\n"
                                          "viewManager.showMidiKeyboardMenu tBool 0\n"
                                          "viewManager.coloringMode tInt 0\n"
                                          "viewManager.displayType tInt 0\n"

@@ -3,14 +3,32 @@
 #include "render/ColorManager.h"
 #include "render/GraphicsContext.h"
 #include "render/displays/DisplayGeometry.h"
+#include "render/displays/DisplayLabels.h"
 #include "render/displays/FrameContext.h"
+#include "render/displays/PitchNames.h"
 #include "render/displays/TonalityState.h"
+#include "song/KivData.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 void Compass::paint(const FrameContext& frame) {
     GraphicsContext& canvas = frame.graphics;
-    const GlPoint scale = aspectScale(frame.clientWidth, frame.clientHeight);
+    const GlPoint base = aspectScale(frame.clientWidth, frame.clientHeight);
+    // The longest spoke (of the song's lowest pitch) with the largest disc fits inside
+    // the window, and inside the ring of names when they are shown: the rose shrinks
+    // where it would not.
+    const bool labels = DisplayLabels::shown(frame);
+    const double halfSide = std::min(frame.clientWidth, frame.clientHeight) * 0.5;
+    const int lowest = std::min<int>(frame.song.getLowestPitch(), 127);
+    const double reach = (127.0 - lowest) / 127.0 + std::sqrt(127.0) * 0.01;
+    double fit = 1.0;
+    if (halfSide > 0 && reach > 0) {
+        const double room = labels ? DisplayLabels::ringRoom(frame) : 2.0;
+        fit = std::clamp((halfSide - room) / (reach * halfSide), 0.1, 1.0);
+    }
+    const GlPoint scale{base.x * fit, base.y * fit};
 
     notes_.clear();
     collectSounding(notes_, frame.scope, frame.now);
@@ -34,4 +52,18 @@ void Compass::paint(const FrameContext& frame) {
                    GlPoint{scale.x * radius, scale.y * radius},
                    frame.colors.offHarmonicColor(static_cast<int>(c.htclass)));
     }
+    if (!labels) return;
+    // Index h lies at the screen angle -h steps - shownAngle (from the x axis,
+    // anticlockwise); the ring takes angles clockwise from the top.
+    const double step = std::numbers::pi / 6.0;
+    const double shown = state_.shownAngle;
+    DisplayLabels::pitchClassRing(frame, {0.0, 0.0}, std::min(reach * fit, 1.0) * halfSide,
+                                  [&](int h) { return std::numbers::pi / 2.0 + h * step + shown; });
+    DisplayLabels::caption(frame, DisplayLabels::Corner::TopLeft, keyName(frame, state_));
+}
+
+std::string Compass::keyName(const FrameContext& frame, const TonalityState& state) {
+    // The drawn direction points at harmonic index (pi / 2 - shownAngle) / step.
+    const double centre = (std::numbers::pi / 2.0 - state.shownAngle) * 6.0 / std::numbers::pi;
+    return PitchNames::keyOfCentre(centre, frame.colors.tonic());
 }

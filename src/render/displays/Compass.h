@@ -3,6 +3,7 @@
 #include "render/displays/Display.h"
 #include "render/displays/Tonality.h"
 
+#include <string>
 #include <vector>
 
 class TonalityState;
@@ -14,6 +15,8 @@ class Compass : public Display {
 public:
     explicit Compass(TonalityState& state) : state_(state) {}
     void paint(const FrameContext& frame) override;
+    // The keys whose scale the smoothed estimate points at, as the labels name them.
+    static std::string keyName(const FrameContext& frame, const TonalityState& state);
 
 private:
     TonalityState& state_;

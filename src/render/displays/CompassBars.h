@@ -17,6 +17,11 @@ public:
     void paint(const FrameContext& frame) override;
 
 private:
+    // The spoke length in compass units (half the compass's, or less to keep clear of
+    // the edges).
+    double spokeLength(const FrameContext& frame) const;
+    void drawLabels(const FrameContext& frame);
+
     TonalityState& state_;
     Tonality tonality_;
     PitchTimeFrame pitchTimeFrame_;

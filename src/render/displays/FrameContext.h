@@ -2,6 +2,7 @@
 
 #include "midi/ModeManager.h"
 #include "render/displays/DisplayExtents.h"
+#include "render/displays/Palette.h"
 
 #include <cstdint>
 
@@ -15,14 +16,6 @@ class ViewManager;
 struct NoteHit;
 
 using COLORREF = std::uint32_t;
-
-// The main window's four fixed colours.
-struct Palette {
-    COLORREF black = 0x000000;
-    COLORREF white = 0xFFFFFF;
-    COLORREF lightGrey = 0xC8C8C8;
-    COLORREF grey = 0x646464;
-};
 
 // Everything one frame of a display may read, and the two things it may write: the
 // pixels (through graphics) and the extents it publishes for the pointer. A display
@@ -40,7 +33,7 @@ struct FrameContext {
     const ColorManager& colors;
     const ViewManager& view;
     const NoteHistory& history;
-    const Palette& palette;
+    Palette palette;               // against the background
     double keyboardHeightFraction; // of the full height (2.0), left free for the keyboard
     const NoteHit& hover;          // the note under the pointer
     DisplayExtents& extents;

@@ -5,10 +5,19 @@
 #include "render/GraphicsContext.h"
 #include "render/ScopeManager.h"
 #include "render/displays/DisplayGeometry.h"
+#include "render/displays/DisplayLabels.h"
 #include "render/displays/FrameContext.h"
 #include "render/displays/IntervalColor.h"
 #include "song/KivData.h"
 #include "song/KivEvent.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr double kMaxHalfHeight = 0.2;
+
+} // namespace
 
 void IntervalPitch::paint(const FrameContext& frame) {
     GraphicsContext& canvas = frame.graphics;
@@ -20,13 +29,18 @@ void IntervalPitch::paint(const FrameContext& frame) {
     const double cell = 2.0 / rows;
     // Half-diagonals that make the diamond square on the screen.
     const GlPoint scale = aspectScale(frame.clientWidth, frame.clientHeight);
-    const double halfX = scale.x * cell;
-    const double halfY = scale.y * cell;
+    // A song of few pitches has tall diamonds: they shrink to a fifth of the height, and
+    // the top and bottom margins grow to hold them, so none is cut by the edge.
+    const double shrink = std::min(1.0, kMaxHalfHeight / (scale.y * cell));
+    const double halfX = scale.x * cell * shrink;
+    const double halfY = scale.y * cell * shrink;
+    const double edge = frame.clientHeight > 0 ? 4.0 / frame.clientHeight : 0.0;
+    const double margin = std::max(0.1, halfY + edge);
 
     const double S = scope.scopeStartTime();
     const double now = frame.now;
     // Now not after the scope start (the first frame of a play view): no time axis.
-    if (!frame_.set(frame, halfX, 0.1, 0.1, 0.1, S, now)) return;
+    if (!frame_.set(frame, halfX, 0.1, margin, margin, S, now)) return;
 
     // The scope list runs in start order: nothing after now is drawn.
     sounding_.clear();
@@ -54,7 +68,7 @@ void IntervalPitch::paint(const FrameContext& frame) {
         if (!(t < now)) break;
         if (!note->other || t < S) continue;
         const GlPoint p = frame_.map(note->pitch, t);
-        const COLORREF color = Hsl(0.0, 0.0, mapLinear(S, t, now, 0.0, 1.0)).toColorRef();
+        const COLORREF color = frame.palette.greyLevel(mapLinear(S, t, now, 0.0, 1.0));
         const GlPoint top{p.x, p.y + halfY}, right{p.x + halfX, p.y};
         const GlPoint bottom{p.x, p.y - halfY}, left{p.x - halfX, p.y};
         if (note->other->time > now)
@@ -62,4 +76,17 @@ void IntervalPitch::paint(const FrameContext& frame) {
         else
             canvas.frameQuad(top, right, bottom, left, color);
     }
+    drawLabels(frame);
+}
+
+void IntervalPitch::drawLabels(const FrameContext& frame) {
+    if (!DisplayLabels::shown(frame)) return;
+    GraphicsContext& canvas = frame.graphics;
+    const auto rowCentre = [&](int p) { return frame_.map(p, frame_.tA).y; };
+    DisplayLabels::octaveNames(frame, frame_.minPitch, frame_.maxPitch, rowCentre);
+    DisplayLabels::timeMarks(frame, frame_.tLeftEdge, frame_.tRightEdge);
+    // Right of the octave names, below the times.
+    const GlPoint inset{canvas.labelSize("C\u266F8").x, canvas.labelSize("0").y};
+    DisplayLabels::legend(frame, DisplayLabels::Corner::TopLeft, DisplayLabels::intervalEntries(),
+                          inset);
 }

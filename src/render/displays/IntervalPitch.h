@@ -16,6 +16,8 @@ public:
     void paint(const FrameContext& frame) override;
 
 private:
+    void drawLabels(const FrameContext& frame);
+
     PitchTimeFrame frame_;
     std::vector<const KivEvent*> sounding_; // kept to spare an allocation per frame
 };

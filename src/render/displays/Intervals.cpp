@@ -3,9 +3,11 @@
 #include "render/GraphicsContext.h"
 #include "render/NoteHistory.h"
 #include "render/displays/DisplayGeometry.h"
+#include "render/displays/DisplayLabels.h"
 #include "render/displays/FrameContext.h"
 #include "render/displays/IntervalColor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -19,7 +21,18 @@ constexpr double kMarker = 0.05; // the diamond's half-size, in radius and in ra
 void Intervals::paint(const FrameContext& frame) {
     GraphicsContext& canvas = frame.graphics;
     const NoteHistory& history = frame.history;
-    const GlPoint scale = aspectScale(frame.clientWidth, frame.clientHeight);
+    const GlPoint base = aspectScale(frame.clientWidth, frame.clientHeight);
+    // The circle and its markers shrink where the names around them would not fit, and
+    // keep a pixel from the edge without them.
+    const bool labels = DisplayLabels::shown(frame);
+    const double halfSide = std::min(frame.clientWidth, frame.clientHeight) * 0.5;
+    const double outer = kRadius + kMarker;
+    double fit = 1.0;
+    if (halfSide > 0) {
+        const double room = labels ? DisplayLabels::ringRoom(frame) : 2.0;
+        fit = std::clamp((halfSide - room) / (outer * halfSide), 0.1, 1.0);
+    }
+    const GlPoint scale{base.x * fit, base.y * fit};
     auto at = [&](double angle, double r) {
         return GlPoint{std::sin(angle) * r * scale.x, std::cos(angle) * r * scale.y};
     };
@@ -45,4 +58,8 @@ void Intervals::paint(const FrameContext& frame) {
         canvas.fillQuad(at(theta, kRadius + kMarker), at(theta + kMarker, kRadius),
                         at(theta, kRadius - kMarker), at(theta - kMarker, kRadius), color);
     }
+    if (!labels) return;
+    DisplayLabels::pitchClassRing(frame, {0.0, 0.0}, outer * fit * halfSide, angleOf);
+    const auto legend = DisplayLabels::intervalEntries();
+    DisplayLabels::legend(frame, DisplayLabels::Corner::BottomLeft, legend);
 }

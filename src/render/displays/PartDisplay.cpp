@@ -78,6 +78,7 @@ void PartDisplay::paint(const FrameContext& frame) {
                               layout.pitchTop, layout.rowHeight);
     drawLines(frame, layout);
     paintNotes(frame, layout);
+    PianoRoll::drawLabels(frame, layout.start, layout.end, layout.pitchTop, layout.rowHeight, true);
 }
 
 void PartDisplay::drawLines(const FrameContext& frame, const Layout& layout) {

@@ -4,6 +4,7 @@
 #include "render/GraphicsContext.h"
 #include "render/ScopeManager.h"
 #include "render/ViewManager.h"
+#include "render/displays/DisplayLabels.h"
 #include "render/displays/FrameContext.h"
 #include "render/displays/VisibleSpans.h"
 #include "song/KivData.h"
@@ -102,6 +103,22 @@ void PianoRoll::paint(const FrameContext& frame) {
         canvas.setLineSmooth(true);
         canvas.setLineWidth(1.0);
         canvas.frameRect(hoverRect, frame.palette.white);
+    }
+    drawLabels(frame, S, E, pitchTop, rowH,
+               frame.view.coloringMode() == ViewManager::ColoringMode::BY_PART);
+}
+
+void PianoRoll::drawLabels(const FrameContext& frame, double S, double E, double pitchTop,
+                           double rowH, bool parts) {
+    if (!DisplayLabels::shown(frame)) return;
+    const auto rowCentre = [&](int p) { return 1.0 - (pitchTop - p) * rowH - rowH * 0.5; };
+    DisplayLabels::octaveNames(frame, frame.scope.minPitch(), frame.scope.maxPitch(), rowCentre);
+    DisplayLabels::timeMarks(frame, S, E);
+    if (parts) {
+        const auto entries = DisplayLabels::partEntries(frame);
+        // Below the row of times.
+        const double line = frame.graphics.labelSize("0").y;
+        DisplayLabels::legend(frame, DisplayLabels::Corner::TopRight, entries, {0.0, line});
     }
 }
 

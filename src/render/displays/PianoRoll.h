@@ -16,6 +16,11 @@ public:
     static void drawNowLine(const FrameContext& frame, double now, double kh);
     static void drawStartLines(const FrameContext& frame, double now, double S, double mid,
                                double xScale, double pitchTop, double rowH);
+    // The labels of the piano-roll layout (S at the left edge, E at the right, pitchTop's
+    // row at the top): each C's name beside its row, the song times along the top and,
+    // with parts, the legend of part colours at the top right.
+    static void drawLabels(const FrameContext& frame, double S, double E, double pitchTop,
+                           double rowH, bool parts);
 
 private:
     std::array<VisibleSpans, KEYS> rows_; // one per pitch, kept to spare allocations

@@ -3,7 +3,9 @@
 #include "core/Hsl.h"
 #include "render/ColorManager.h"
 #include "render/ScopeManager.h"
+#include "render/ViewManager.h"
 #include "render/displays/DisplayGeometry.h"
+#include "render/displays/DisplayLabels.h"
 #include "render/displays/FrameContext.h"
 #include "song/KivEvent.h"
 #include "song/PartManager.h"
@@ -103,11 +105,28 @@ void Shapes::paint(const FrameContext& frame) {
         if (sounding) {
             // A fan from the first point fills the stars (seen whole from their centre) as
             // well as the convex shapes.
-            canvas.fillFan(points_, color.toColorRef());
+            canvas.fillFan(points_, frame.palette.shade(color));
         } else {
             canvas.setLineSmooth(true);
             canvas.setLineWidth(OUTLINE_WIDTH);
-            canvas.framePolygon(points_, color.toColorRef());
+            canvas.framePolygon(points_, frame.palette.shade(color));
         }
     }
+    if (partModes >= 2) drawLegend(frame, partModes);
+}
+
+void Shapes::drawLegend(const FrameContext& frame, int partModes) {
+    if (!DisplayLabels::shown(frame)) return;
+    // Each part with notes under its shape, in its colour when the notes are coloured by
+    // part; in the top margin, which no shape reaches.
+    const bool byPart = frame.view.coloringMode() == ViewManager::ColoringMode::BY_PART;
+    std::vector<DisplayLabels::Entry> entries = DisplayLabels::partEntries(frame);
+    size_t i = 0;
+    for (size_t p = 0; p < frame.parts.size(); ++p) {
+        if (frame.parts.getPart(p).noteOn == 0) continue;
+        DisplayLabels::Entry& e = entries[i++];
+        e.shape = &shapesSounding_[p % static_cast<size_t>(partModes)];
+        if (!byPart) e.color = frame.palette.lightGrey;
+    }
+    DisplayLabels::legendRow(frame, 0.0, 1.0 - DisplayLabels::gap(frame).y, entries);
 }

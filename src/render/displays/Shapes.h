@@ -25,6 +25,7 @@ private:
     // Builds entry k of the shape table in both forms; false for an index beyond it.
     static bool buildShape(int k, std::vector<GlPoint>& sounding, std::vector<GlPoint>& quiet);
     void buildShapes(int count);
+    void drawLegend(const FrameContext& frame, int partModes);
 
     // Unit-size outlines by shape kind: as filled (a fan around the first point) and as
     // a line loop. Always the same length.

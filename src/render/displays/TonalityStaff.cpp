@@ -5,8 +5,10 @@
 #include "render/GraphicsContext.h"
 #include "render/NoteHistory.h"
 #include "render/ScopeManager.h"
+#include "render/displays/DisplayLabels.h"
 #include "render/displays/FrameContext.h"
 #include "render/displays/IntervalColor.h"
+#include "render/displays/PitchNames.h"
 #include "render/displays/TonalityState.h"
 #include "song/KivData.h"
 #include "song/KivEvent.h"
@@ -101,8 +103,16 @@ void TonalityStaff::paint(const FrameContext& frame) {
         ++maxPitch;
         --minPitch;
     }
-    const double halfWidth = hasNotes ? 2.0 / (maxPitch - minPitch) : 0.0;
-    const auto pitchX = [&](int p) { return mapLinearInt(minPitch, p, maxPitch, -0.9, 0.9); };
+    // A narrow pitch range makes wide diamonds: they are kept within a third of the
+    // width, and the pitch axis moves in so that the outermost stay clear of the edges
+    // (and of the line names at the left).
+    const double halfWidth = hasNotes ? std::min(2.0 / (maxPitch - minPitch), 0.3) : 0.0;
+    const bool labels = DisplayLabels::shown(frame);
+    const double edge = frame.clientWidth > 0 ? 4.0 / frame.clientWidth : 0.0;
+    const double names = labels ? canvas.labelSize("C\u266F").x + DisplayLabels::gap(frame).x : 0.0;
+    const double xLow = std::max(-0.9, -1.0 + edge + names + halfWidth);
+    const double xHigh = std::min(0.9, 1.0 - edge - halfWidth);
+    const auto pitchX = [&](int p) { return mapLinearInt(minPitch, p, maxPitch, xLow, xHigh); };
 
     if (const auto centre = silentRunCentre(frame.history))
         state_.tonalityAngle = *centre * 2.0 * pi / 12.0;
@@ -119,6 +129,9 @@ void TonalityStaff::paint(const FrameContext& frame) {
     }
 
     const auto height = [&](double start) { return STAFF_STEP * std::exp(-(now - start)); };
+    // A sounding diamond stays at least three pixels high however long it is held.
+    const double minHalf = frame.clientHeight > 0 ? 3.0 / frame.clientHeight : 0.0;
+    const auto soundingHeight = [&](double start) { return std::max(height(start), minHalf); };
     const auto diamond = [&](int pitch, double h, COLORREF color) {
         const int hc = colors.harmonicIndex(pitch);
         if (!isHarmonicIndex(hc)) return;
@@ -133,7 +146,7 @@ void TonalityStaff::paint(const FrameContext& frame) {
             if (!e->isNoteOn() || !e->other || e->pitch >= sounding_.size()) continue;
             if (sounding_[e->pitch] || !(e->other->time < now)) continue;
             const double L = std::clamp(mapLinear(S, e->other->time, now, 0.0, 0.5), 0.0, 0.5);
-            diamond(e->pitch, height(e->time), Hsl(0.0, 0.0, L).toColorRef());
+            diamond(e->pitch, height(e->time), frame.palette.greyLevel(L));
         }
     }
 
@@ -153,14 +166,14 @@ void TonalityStaff::paint(const FrameContext& frame) {
         const int hcA = colors.harmonicIndex(pA);
         if (!isHarmonicIndex(hcA)) continue;
         const GlPoint A{pitchX(pA), lineOffset_[hcA]};
-        const double hA = height(soundingSince_[pA]);
+        const double hA = soundingHeight(soundingSince_[pA]);
         for (size_t j = i + 1; j < soundingPitches_.size(); ++j) {
             const int pB = soundingPitches_[j];
             const int hcB = colors.harmonicIndex(pB);
             const auto color = intervalColor(hcA, hcB);
             if (!color || !isHarmonicIndex(hcB)) continue;
             const GlPoint B{pitchX(pB), lineOffset_[hcB]};
-            const double hB = height(soundingSince_[pB]);
+            const double hB = soundingHeight(soundingSince_[pB]);
             canvas.setColor(*color);
             for (const double sA : {hA, -hA})
                 for (const double sB : {hB, -hB})
@@ -171,6 +184,24 @@ void TonalityStaff::paint(const FrameContext& frame) {
     for (const KivEvent* e : scope.notes()) {
         if (!e->isNoteOn() || !e->other || e->pitch >= sounding_.size()) continue;
         if (e->time < now && now <= e->other->time)
-            diamond(e->pitch, height(e->time), frame.palette.white);
+            diamond(e->pitch, soundingHeight(e->time), frame.palette.white);
     }
+    drawLabels(frame);
+}
+
+void TonalityStaff::drawLabels(const FrameContext& frame) {
+    if (!DisplayLabels::shown(frame)) return;
+    const GlPoint gap = DisplayLabels::gap(frame);
+    for (int k = 0; k < 12; ++k)
+        frame.graphics.drawLabelText({-1.0 + gap.x, lineOffset_[k]},
+                                     DisplayLabels::harmonicName(frame, k),
+                                     DisplayLabels::textColor(frame), GraphicsContext::Align::Start,
+                                     GraphicsContext::Align::Centre);
+    // The staff's middle line is the centre of the sounding fifths.
+    const double centre = state_.shownAngle * 6.0 / pi;
+    const double line = frame.graphics.labelSize("Ag").y;
+    DisplayLabels::caption(frame, DisplayLabels::Corner::TopLeft,
+                           PitchNames::keyOfCentre(centre, frame.colors.tonic()),
+                           {line * 2.0 * frame.clientHeight / std::max(frame.clientWidth, 1), 0.0});
+    DisplayLabels::legendRow(frame, 0.0, -1.0 + gap.y + line, DisplayLabels::intervalEntries());
 }

@@ -31,6 +31,7 @@ public:
 
 private:
     void placeLines();
+    void drawLabels(const FrameContext& frame);
 
     TonalityState& state_;
     std::array<double, 12> lineOffset_{};

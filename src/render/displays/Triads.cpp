@@ -4,6 +4,7 @@
 #include "render/ColorManager.h"
 #include "render/NoteHistory.h"
 #include "render/displays/DisplayGeometry.h"
+#include "render/displays/DisplayLabels.h"
 #include "render/displays/FrameContext.h"
 
 #include <algorithm>
@@ -27,9 +28,9 @@ GlPoint scaled(const GlPoint& p, const GlPoint& scale) {
     return {p.x * scale.x, p.y * scale.y};
 }
 
-// Fades from white at the centre to black at distance 1.
-COLORREF fadingGrey(double r) {
-    return Hsl(0.0, 0.0, std::max(0.0, 1.0 - r)).toColorRef();
+// Fades from white at the centre to black at distance 1 (on a dark background).
+COLORREF fadingGrey(const Palette& palette, double r) {
+    return palette.greyLevel(std::max(0.0, 1.0 - r));
 }
 
 } // namespace
@@ -64,8 +65,9 @@ void Triads::paint(const FrameContext& frame) {
             if (!b || !b->active) continue;
             const GlPoint mid{(a->position.x + b->position.x) * 0.5,
                               (a->position.y + b->position.y) * 0.5};
-            const COLORREF color =
-                a->chosen && b->chosen ? frame.palette.white : fadingGrey(distance(mid));
+            const COLORREF color = a->chosen && b->chosen
+                                       ? frame.palette.white
+                                       : fadingGrey(frame.palette, distance(mid));
             canvas.lineColor(scaled(a->position, scale), scaled(b->position, scale), color);
         }
     }
@@ -80,13 +82,14 @@ void Triads::paint(const FrameContext& frame) {
             Hsl hsl = frame.colors.onHarmonicHsl(static_cast<int>(node->htclass));
             hsl.setS(DISC_SATURATION);
             hsl.setL(std::max(0.0, (1.0 - distance(node->position)) * DISC_BRIGHTNESS));
-            disc = hsl.toColorRef();
+            disc = frame.palette.shade(hsl);
         }
         drawCircle(canvas, CircleMode::Filled, scaled(node->position, scale), radius, disc);
     }
     for (const LatticeNode* node = lattice.first(); node; node = lattice.next(node))
         drawCircle(canvas, CircleMode::Outline, scaled(node->position, scale), radius,
-                   fadingGrey(distance(node->position)));
+                   fadingGrey(frame.palette, distance(node->position)));
+    const bool labels = DisplayLabels::shown(frame);
     for (const LatticeNode* node = lattice.first(); node; node = lattice.next(node)) {
         // The label centred on the node: half its size in display units back from it.
         const GlPoint centre = scaled(node->position, scale);
@@ -95,7 +98,16 @@ void Triads::paint(const FrameContext& frame) {
         Size extent = canvas.textExtent(text, length);
         extent.cy -= LABEL_HEIGHT_TRIM;
         const GlPoint half = canvas.pixelSizeToGl(extent);
-        canvas.drawText({centre.x - half.x * 0.5, centre.y - half.y * 0.5}, text, length,
-                        fadingGrey(distance(node->position)));
+        const COLORREF color = fadingGrey(frame.palette, distance(node->position));
+        if (labels && node->active) {
+            // The pitch class's name above the middle, the degree below it.
+            canvas.drawLabelText(
+                centre, DisplayLabels::harmonicName(frame, static_cast<int>(node->htclass)), color,
+                GraphicsContext::Align::Centre, GraphicsContext::Align::End);
+            canvas.drawText({centre.x - half.x * 0.5, centre.y - half.y * 1.1}, text, length,
+                            color);
+            continue;
+        }
+        canvas.drawText({centre.x - half.x * 0.5, centre.y - half.y * 0.5}, text, length, color);
     }
 }

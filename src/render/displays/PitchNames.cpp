@@ -1,0 +1,58 @@
+#include "render/displays/PitchNames.h"
+
+#include <cmath>
+
+namespace {
+
+int wrap12(int i) {
+    return ((i % 12) + 12) % 12;
+}
+
+const char* const kSharps[12] = {"C",       "C\u266F", "D",       "D\u266F", "E",       "F",
+                                 "F\u266F", "G",       "G\u266F", "A",       "A\u266F", "B"};
+const char* const kFlats[12] = {"C",       "D\u266D", "D",       "E\u266D", "E",       "F",
+                                "G\u266D", "G",       "A\u266D", "A",       "B\u266D", "B"};
+const char* const kMixed[12] = {"C",       "C\u266F", "D",       "E\u266D", "E",       "F",
+                                "F\u266F", "G",       "A\u266D", "A",       "B\u266D", "B"};
+
+// The names the major key on this tonic writes with.
+const char* const* spelling(int tonic) {
+    switch (wrap12(tonic)) {
+    case 0:
+        return kMixed;
+    case 7: // G, D, A, E, B, F sharp: sharps
+    case 2:
+    case 9:
+    case 4:
+    case 11:
+    case 6:
+        return kSharps;
+    default: // F, B flat, E flat, A flat, D flat
+        return kFlats;
+    }
+}
+
+} // namespace
+
+std::string PitchNames::pitchClass(int pc, int tonic) {
+    return spelling(tonic)[wrap12(pc)];
+}
+
+std::string PitchNames::pitch(int p, int tonic) {
+    const int octave = static_cast<int>(std::floor(p / 12.0)) - 1;
+    return pitchClass(p, tonic) + std::to_string(octave);
+}
+
+int PitchNames::pitchClassOfHarmonic(int h, int tonic) {
+    // Seven semitones a fifth.
+    return wrap12(tonic + 7 * wrap12(h));
+}
+
+std::string PitchNames::keyOfCentre(double centre, int tonic) {
+    const int h = std::isfinite(centre) ? static_cast<int>(std::lround(centre)) : 0;
+    // The major key lies two fifths below the centre, its relative minor a fifth above.
+    const int major = pitchClassOfHarmonic(h - 2, tonic);
+    const int minor = pitchClassOfHarmonic(h + 1, tonic);
+    // Spelled in the major key's own signature.
+    return pitchClass(major, major) + " major / " + pitchClass(minor, major) + " minor";
+}
