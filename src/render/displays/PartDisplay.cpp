@@ -5,6 +5,7 @@
 #include "render/ViewManager.h"
 #include "render/displays/DisplayGeometry.h"
 #include "render/displays/FrameContext.h"
+#include "render/displays/PartNames.h"
 #include "render/displays/PianoRoll.h"
 #include "song/KivEvent.h"
 #include "song/PartManager.h"
@@ -66,10 +67,19 @@ void PartDisplay::paint(const FrameContext& frame) {
                            std::isfinite(layout.xPerSecond) && std::isfinite(layout.mid);
     if (placeable) {
         layout.rowHeight = H / rows;
-        frame.extents.pitchTop = layout.pitchTop;
-        frame.extents.yTop = layout.rowHeight * 0.5 * 0.5;
+        // The discs of long notes on the top and bottom rows are taller than the empty
+        // row beside them: the rows draw together by what they would reach past the
+        // edge (pitchTop moves up by that, so every row's formula holds).
+        const double margin = discOverflow(frame, layout);
+        const double topPitch = layout.pitchTop;
+        if (margin > 0.0) {
+            layout.rowHeight = (H - 2.0 * margin) / rows;
+            layout.pitchTop = topPitch + margin / layout.rowHeight;
+        }
+        frame.extents.pitchTop = topPitch;
+        frame.extents.yTop = (margin + layout.rowHeight * 0.5) * 0.5;
         frame.extents.pitchBottom = pitchBottom;
-        frame.extents.yBottom = (H - layout.rowHeight * 0.5) * 0.5;
+        frame.extents.yBottom = (H - margin - layout.rowHeight * 0.5) * 0.5;
     }
     if (frame.view.showNowLine())
         PianoRoll::drawNowLine(frame, layout.now, frame.keyboardHeightFraction);
@@ -79,6 +89,22 @@ void PartDisplay::paint(const FrameContext& frame) {
     drawLines(frame, layout);
     paintNotes(frame, layout);
     PianoRoll::drawLabels(frame, layout.start, layout.end, layout.pitchTop, layout.rowHeight, true);
+}
+
+double PartDisplay::discOverflow(const FrameContext& frame, const Layout& layout) const {
+    const double H = 2.0 - frame.keyboardHeightFraction;
+    const double edge = frame.clientHeight > 0 ? 4.0 / frame.clientHeight : 0.0;
+    double over = 0.0;
+    for (const KivEvent* e : frame.scope.notes()) {
+        if (!e->isNoteOn() || !e->other) continue;
+        const double r =
+            layout.radius(layout.x(e->other->time) - layout.x(e->time)) * layout.scale.y;
+        const double y = layout.rowCentre(e);
+        if (!std::isfinite(r) || !std::isfinite(y)) continue;
+        over = std::max({over, y + r + edge - 1.0, 1.0 - H - (y - r - edge)});
+    }
+    // Never more than a quarter of the height each way.
+    return std::min(over, H * 0.25);
 }
 
 void PartDisplay::drawLines(const FrameContext& frame, const Layout& layout) {
@@ -96,7 +122,9 @@ void PartDisplay::drawLines(const FrameContext& frame, const Layout& layout) {
     for (const KivEvent* e : frame.scope.notes()) {
         if (!e->isNoteOn() || e->part < 0 || static_cast<size_t>(e->part) >= parts) continue;
         const KivEvent*& q = previous_[static_cast<size_t>(e->part)];
-        if (q) {
+        // Drums are no melody: their notes keep their marks, joined to nothing (and with
+        // no next note to glide or point to).
+        if (q && !PartNames::isPercussion(frame.parts, static_cast<size_t>(e->part))) {
             // The rest from q's end to e's start; overlapping notes give a negative rest.
             const bool joined =
                 !breakAtRests_ || (q->other && e->time - q->other->time < REST_THRESHOLD);

@@ -53,6 +53,9 @@ protected:
     static bool isFinite(GlPoint p);
 
 private:
+    // How far, in display units, a disc of the notes in view would reach past the top
+    // or the bottom edge (with a few pixels to spare), with the rows as laid out.
+    double discOverflow(const FrameContext& frame, const Layout& layout) const;
     void drawLines(const FrameContext& frame, const Layout& layout);
 
     double lineWidth_;
