@@ -32,12 +32,12 @@ protected:
         return frame.read();
     }
 
-    // The diamonds are taller than the margin of 0.1: the top and bottom margins grow to
-    // half a diamond and four pixels, so that the highest and lowest are not cut.
-    static GlPoint point(int pitch, double t, int height = 200) {
+    // In a square of 200 pixels the diamonds are larger than the margin of 0.1: the top,
+    // bottom and right margins grow to half a diamond and four pixels, so that none is cut.
+    static GlPoint point(int pitch, double t) {
         const double left = -1.0 + kHalf;
-        const double top = 1.0 - kHalf - 4.0 / height;
-        return {left + (t - 5.0) / 5.0 * (0.9 - left), -top + 2.0 * top * (pitch - 60) / 12.0};
+        const double edge = 1.0 - kHalf - 4.0 / 200;
+        return {left + (t - 5.0) / 5.0 * (edge - left), -edge + 2.0 * edge * (pitch - 60) / 12.0};
     }
     static std::pair<int, int> pixelOf(GlPoint p, int size = 200) {
         return {static_cast<int>((p.x + 1.0) * 0.5 * size),

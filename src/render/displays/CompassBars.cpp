@@ -49,8 +49,15 @@ void CompassBars::paint(const FrameContext& frame) {
         const double low = reach(pitchTimeFrame_.minPitch);
         const double bottom = low * scale.y + disc * scale.y + edgeY;
         const double right = low * scale.x + disc * scale.x + edgeX;
-        pitchTimeFrame_.set(frame, 0.1, std::clamp(right, 0.2, kMaxMargin),
-                            std::clamp(top, 0.1, kMaxMargin), std::clamp(bottom, 0.3, kMaxMargin),
+        const double topMargin = std::clamp(top, 0.1, kMaxMargin);
+        // The lowest pitch's bar lies a row below it: the bottom margin holds that row
+        // too, however few pitches the rows are shared by.
+        const int span = pitchTimeFrame_.maxPitch - pitchTimeFrame_.minPitch;
+        const double range = span > 0 ? span : 2; // one pitch is widened a step each way
+        const double yTop = 1.0 - topMargin;
+        const double lowest = (-1.0 + edgeY + yTop / range) / (1.0 + 1.0 / range);
+        const double bottomMargin = std::clamp(std::max(bottom, lowest + 1.0), 0.3, kMaxMargin);
+        pitchTimeFrame_.set(frame, 0.1, std::clamp(right, 0.2, kMaxMargin), topMargin, bottomMargin,
                             S, now);
     }
     const double spoke = spokeLength(frame);

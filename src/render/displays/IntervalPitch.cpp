@@ -36,11 +36,14 @@ void IntervalPitch::paint(const FrameContext& frame) {
     const double halfY = scale.y * cell * shrink;
     const double edge = frame.clientHeight > 0 ? 4.0 / frame.clientHeight : 0.0;
     const double margin = std::max(0.1, halfY + edge);
+    // The newest diamonds stand at the right margin's edge: it grows to hold them.
+    const double rightMargin =
+        std::max(0.1, halfX + (frame.clientWidth > 0 ? 4.0 / frame.clientWidth : 0.0));
 
     const double S = scope.scopeStartTime();
     const double now = frame.now;
     // Now not after the scope start (the first frame of a play view): no time axis.
-    if (!frame_.set(frame, halfX, 0.1, margin, margin, S, now)) return;
+    if (!frame_.set(frame, halfX, rightMargin, margin, margin, S, now)) return;
 
     // The scope list runs in start order: nothing after now is drawn.
     sounding_.clear();
