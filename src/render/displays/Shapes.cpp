@@ -112,21 +112,29 @@ void Shapes::paint(const FrameContext& frame) {
             canvas.framePolygon(points_, frame.palette.shade(color));
         }
     }
-    if (partModes >= 2) drawLegend(frame, partModes);
+    drawLegend(frame, partModes);
 }
 
 void Shapes::drawLegend(const FrameContext& frame, int partModes) {
     if (!DisplayLabels::shown(frame)) return;
-    // Each part with notes under its shape, in its colour when the notes are coloured by
-    // part; in the top margin, which no shape reaches.
+    // Each part with notes (or each pitch class) beside its shape, in its colour where the
+    // notes are coloured by it; in the top margin, which no shape reaches.
     const bool byPart = frame.view.coloringMode() == ViewManager::ColoringMode::BY_PART;
-    std::vector<DisplayLabels::Entry> entries = DisplayLabels::partEntries(frame);
-    size_t i = 0;
-    for (size_t p = 0; p < frame.parts.size(); ++p) {
-        if (frame.parts.getPart(p).noteOn == 0) continue;
-        DisplayLabels::Entry& e = entries[i++];
-        e.shape = &shapesSounding_[p % static_cast<size_t>(partModes)];
-        if (!byPart) e.color = frame.palette.lightGrey;
+    std::vector<DisplayLabels::Entry> entries;
+    if (partModes < 2) {
+        // Shapes by harmonic index: each pitch class's name under its shape.
+        for (int k = 0; k < shapeCount(); ++k)
+            entries.push_back({byPart ? frame.palette.lightGrey : frame.colors.onHarmonicColor(k),
+                               DisplayLabels::harmonicName(frame, k), &shapesSounding_[k]});
+    } else {
+        entries = DisplayLabels::partEntries(frame);
+        size_t i = 0;
+        for (size_t p = 0; p < frame.parts.size(); ++p) {
+            if (frame.parts.getPart(p).noteOn == 0) continue;
+            DisplayLabels::Entry& e = entries[i++];
+            e.shape = &shapesSounding_[p % static_cast<size_t>(partModes)];
+            if (!byPart) e.color = frame.palette.lightGrey;
+        }
     }
     DisplayLabels::legendRow(frame, 0.0, 1.0 - DisplayLabels::gap(frame).y, entries);
 }
