@@ -113,7 +113,9 @@ void PianoRoll::drawLabels(const FrameContext& frame, double S, double E, double
     if (!DisplayLabels::shown(frame)) return;
     const auto rowCentre = [&](int p) { return 1.0 - (pitchTop - p) * rowH - rowH * 0.5; };
     DisplayLabels::octaveNames(frame, frame.scope.minPitch(), frame.scope.maxPitch(), rowCentre);
-    DisplayLabels::timeMarks(frame, S, E);
+    // Live play records on the wall clock: its times would only run along the top while
+    // nothing is played.
+    if (!frame.isLive()) DisplayLabels::timeMarks(frame, S, E);
     if (parts) {
         const auto entries = DisplayLabels::partEntries(frame);
         // Below the row of times.
