@@ -151,7 +151,7 @@ std::string cleaned(const std::string& text) {
         size_t cut = kMaxNameBytes;
         while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80)
             --cut;
-        out = out.substr(0, cut) + "\u2026";
+        out = out.substr(0, out.find_last_not_of(' ', cut - 1) + 1) + "\u2026";
     }
     return out;
 }
