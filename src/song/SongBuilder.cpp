@@ -201,9 +201,8 @@ void SongBuilder::buildSong() {
 
     // Times rise with ticks unless a tempo was negative; a time that is not a number
     // cannot be ordered and is left out.
-    size_t kept = n;
     if (!rising) {
-        kept = 0;
+        size_t kept = 0;
         for (size_t i = 0; i < n; ++i) {
             if (std::isnan(tickOrder[i]->time)) continue;
             tickOrder[kept++] = tickOrder[i];
