@@ -26,7 +26,7 @@ void MidiRun::begin(double start, double end) {
     playEnd = end;
     runSpeed = speed > 0.0 ? speed : 1.0;
     runLoop = loop;
-    runLoop.on = modeManager_.get() == ModeManager::PLAY && loop.active() && start < loop.end;
+    runLoop.on = modeManager_.get() == ModeManager::PLAY && loopFits() && start < loop.end;
     wraps = 0;
     endSongTime = runLoop.on ? loop.end : end;
     frameInterval = 0.0;
@@ -39,12 +39,17 @@ void MidiRun::begin(double start, double end) {
     if (!silent) midiPlayback_.startMidiOutFeed(start, endSongTime, runSpeed, runLoop);
 }
 
+bool MidiRun::loopFits() const {
+    // A loop set on another song may lie past this one's end: it is not played.
+    return loop.active() && loop.start >= 0.0 && loop.end <= kivData_.getSongEnd();
+}
+
 void MidiRun::startPlay() {
     if (kivData_.size() == 0) return;
     // Outside an active loop play starts at the loop's start; at the end nothing is left
     // to play: Play plays the song again from its start.
     const double at = view_.scopeMidTime();
-    if (loop.active() && (at < loop.start || at >= loop.end))
+    if (loopFits() && (at < loop.start || at >= loop.end))
         view_.setMidTime(loop.start);
     else if (at >= std::min(view_.songEndTime(), playLimit))
         view_.gotoStart();

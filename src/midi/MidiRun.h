@@ -67,6 +67,7 @@ private:
     static constexpr double LIVE_END = std::numeric_limits<double>::max();
 
     void begin(double start, double end);
+    bool loopFits() const;
 
     double startClock = 0.0;
     double startSongTime = 0.0;

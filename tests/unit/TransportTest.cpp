@@ -290,3 +290,13 @@ TEST_F(TransportTest, LoopPointsAndSpeedSteps) {
         EXPECT_DOUBLE_EQ(midiRun.getSpeed(), s.percent / 100.0);
     }
 }
+
+// A loop left from a longer song is not played on a shorter one: play runs to the end.
+TEST_F(TransportTest, ALoopPastTheSongsEndIsNotPlayed) {
+    loadSong();
+    transport.setLoop(6.0, 8.0, 0);
+    transport.seekTo(1.0);
+    ASSERT_EQ(transport.play(), DONE);
+    EXPECT_DOUBLE_EQ(transport.position(), 1.0);
+    EXPECT_DOUBLE_EQ(midiRun.getEndSongTime(), kSongEnd);
+}
