@@ -142,6 +142,7 @@ bool MidiObject::setIn(uint32_t index, const InHandler& handler) {
         handOver_.setHandler(nullptr);
         inHandler = nullptr;
         inOpen = false;
+        inOpenName.clear();
         return true;
     }
     if (numInDevices == 0) return false;
@@ -167,6 +168,7 @@ bool MidiObject::setIn(uint32_t index, const InHandler& handler) {
         inPort = std::move(port);
     }
     inOpen = true;
+    inOpenName = inNames[index];
     return true;
 }
 

@@ -63,6 +63,8 @@ public:
 
     bool setIn(uint32_t index, const InHandler& handler);
     bool isInOpen() const { return inOpen; }
+    // The name of the open input, empty when none is open.
+    const std::string& openInName() const { return inOpenName; }
     // Takes the input's messages away from its handler for as long as the loan lives
     // (see MidiInputHandOver::Loan); UI thread.
     [[nodiscard]] MidiInputHandOver::Loan
@@ -121,6 +123,7 @@ private:
     InHandler inHandler;
     std::unique_ptr<MidiInputPort> inPort GUARDED_BY(lock_);
     bool inOpen = false;
+    std::string inOpenName;
     uint32_t numOutDevices = 0;
     std::vector<std::string> outNames;
     std::atomic<OutDoneListener*> outDoneListener{nullptr};

@@ -18,6 +18,7 @@ void MidiRun::reset() {
     speed = runSpeed = 1.0;
     loop = runLoop = PlayLoop();
     wraps = 0;
+    takeStarted = false;
 }
 
 void MidiRun::begin(double start, double end) {
@@ -68,6 +69,7 @@ void MidiRun::startLive() {
     view_.colorByPitchClass();
     startClock = lastUpdateClock = clockSeconds();
     startSongTime = songTime = 0.0;
+    takeStarted = false;
     // A live take runs on the clock itself, with no loop.
     runSpeed = 1.0;
     runLoop = PlayLoop();
@@ -98,6 +100,14 @@ void MidiRun::stop() {
     if (mode != ModeManager::LIVEPLAY && mode != ModeManager::LIVEPLAYPAUSE) midiPlayback_.stop();
 }
 
+void MidiRun::endLive(bool wasPaused) {
+    const double end =
+        wasPaused || !takeStarted ? songTime : clockSeconds() - startClock + startSongTime;
+    kivData_.endHeldNotes(end);
+    songTime = end;
+    view_.setMidTime(std::max(0.0, end));
+}
+
 void MidiRun::restartAtScope() {
     if (modeManager_.get() != ModeManager::PLAY) return;
     const double t = view_.scopeMidTime();
@@ -118,7 +128,10 @@ void MidiRun::update() {
     lastUpdateClock = now;
     // A paused live run keeps its song time until it resumes.
     if (mode == ModeManager::LIVEPLAYPAUSE || mode == ModeManager::COMMAND) return;
-    songTime = (now - startClock) * runSpeed + startSongTime;
+    // Before a take's first message its time stands at its start.
+    songTime = mode == ModeManager::LIVEPLAY && !takeStarted
+                   ? startSongTime
+                   : (now - startClock) * runSpeed + startSongTime;
     if (runLoop.on && songTime >= runLoop.end) {
         // Past the loop's end the run goes on from its start, pass after pass, as the
         // feeder does; after the last pass it ends at the loop's end.
@@ -153,6 +166,10 @@ double MidiRun::currentTime() const {
 }
 
 void MidiRun::liveInput(uint8_t status, uint8_t data1, uint8_t data2, double arrival) {
+    if (!takeStarted) {
+        takeStarted = true;
+        startClock = arrival;
+    }
     double time = arrival - startClock + startSongTime;
     kivData_.addRealTime(time, status, data1, data2);
 }

@@ -27,6 +27,9 @@ public:
     void startLive();
     void resumeLive();
     void stop();
+    // Live play has ended (the mode is "command" again): the keys still held are released
+    // at the moment it ended. wasPaused: it ended from its pause.
+    void endLive(bool wasPaused);
     // A seek while playing: the stream stops at once, so no note is left sounding, and
     // the run goes on from the scope's new moment as a new start does (the controller
     // state there first). Past the run's end the run ends there.
@@ -40,7 +43,8 @@ public:
     double getSongTime() const { return songTime; }
     double getEndSongTime() const { return endSongTime; }
 
-    // One input message in live play, recorded at its arrival on the program clock.
+    // One input message in live play, recorded at its arrival on the program clock. A
+    // take's time starts at its first message: no idle lead-in.
     void liveInput(uint8_t status, uint8_t data1, uint8_t data2, double arrival);
 
     // Plays stop at this song time at the latest (the tool's --to); infinity by default.
@@ -85,4 +89,5 @@ private:
     double playEnd = 0.0; // where the run would end without its loop
     int wraps = 0;
     double runSpeed = 1.0;
+    bool takeStarted = false; // the live take has had its first message
 };

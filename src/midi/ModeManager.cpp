@@ -31,6 +31,8 @@ void ModeManager::set(Mode newMode) {
         if (current == COMMAND) return;
         mode.store(COMMAND);
         midiRun_.stop();
+        if (current == LIVEPLAY || current == LIVEPLAYPAUSE)
+            midiRun_.endLive(current == LIVEPLAYPAUSE);
         upcall(upcalls_.invalidateAll);
         upcall(upcalls_.invalidateKeyboard);
         break;

@@ -73,8 +73,6 @@ Outcome Transport::playPause() {
     switch (mode()) {
     case ModeManager::COMMAND:
         return play();
-    case ModeManager::LIVEPLAY:
-        return changeTo(modeManager_, ModeManager::LIVEPLAYPAUSE);
     default:
         stop();
         return Outcome::Done;
@@ -84,7 +82,9 @@ Outcome Transport::playPause() {
 Outcome Transport::pauseResume() {
     switch (mode()) {
     case ModeManager::LIVEPLAY:
-        return changeTo(modeManager_, ModeManager::LIVEPLAYPAUSE);
+        // A take ends in one press: what was played is at once a song to look at.
+        stop();
+        return Outcome::Done;
     case ModeManager::LIVEPLAYPAUSE:
         return changeTo(modeManager_, ModeManager::LIVEPLAY);
     default:

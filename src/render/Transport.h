@@ -40,9 +40,9 @@ public:
     Outcome playView();
     // Back to idle from anything: playback, play-view, live play or its pause.
     void stop();
-    // Play/Pause: plays when idle, pauses live play, stops anything else.
+    // Play/Pause: plays when idle, stops anything else (live play too).
     Outcome playPause();
-    // The space bar: pauses and resumes live play, and plays otherwise.
+    // The space bar: stops live play, resumes its pause, and plays otherwise.
     Outcome pauseResume();
     // Live play, from idle (with an open input) or from its pause.
     Outcome livePlay();

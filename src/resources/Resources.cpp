@@ -19,6 +19,7 @@ const MenuTemplateEntry mainMenu[] = {
     {1, 0, IDM_SAVE, "&Save"},
     {1, 0, IDM_SAVE_AS, "Save As"},
     {1, 0, IDM_CLOSE, "Close"},
+    {1, 0, IDM_EXPORT_MIDI, "Export MIDI..."},
     {1, 0, IDM_EXPORT_VIDEO, "Export video..."},
     {1, SEP, 0, nullptr},
     {1, 0, IDM_EXIT, "E&xit"},

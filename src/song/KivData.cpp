@@ -421,6 +421,17 @@ void KivData::addRealTime(double time, uint8_t status, uint8_t pitch, uint8_t ve
     observer_.noteRecorded(off);
 }
 
+void KivData::endHeldNotes(double time) {
+    for (KivEvent* off : pendingNoteOff_) {
+        off->time = std::max(time, off->other->time);
+        if (insert(off)) observer_.noteRecorded(off);
+    }
+    pendingNoteOff_.clear();
+    if (list_.empty()) return;
+    songEnd_ = std::max(songEnd_, list_.back()->time);
+    observer_.songSpanKnown(); // a song like any other from now on
+}
+
 void KivData::updatePendingNoteOffs(double time) {
     for (KivEvent* e : pendingNoteOff_)
         e->time = time;

@@ -123,6 +123,9 @@ public:
     void addRealTime(double time, uint8_t status, uint8_t pitch, uint8_t velocity);
     // Each frame of live play: held notes end "now".
     void updatePendingNoteOffs(double time);
+    // The end of a take: every key still held is released at time, so the take holds no
+    // note-on without its note-off.
+    void endHeldNotes(double time);
     // The note-offs of the keys held, in order of key press.
     size_t pendingNoteOffCount() const { return pendingNoteOff_.size(); }
     const KivEvent* pendingNoteOff(size_t index) const { return pendingNoteOff_[index]; }

@@ -57,6 +57,9 @@ public:
     bool closeFile();
     bool saveFile();
     bool saveFileAs();
+    // File > "Export MIDI...": the song as a Standard MIDI File under a name asked for;
+    // the song's own file and state stay as they are.
+    bool exportMidi();
     bool exitProgram();
     // The name Save As offers for a song loaded from fileName: a .kivx name unchanged,
     // a .mid name with the extension made ".kivx", otherwise nothing.

@@ -9,6 +9,7 @@
 #include "render/Transport.h"
 #include "song/KivData.h"
 #include "song/KivxWriter.h"
+#include "song/SmfWriter.h"
 #include "ui/CommandManager.h"
 #include "ui/MainWindow.h"
 
@@ -33,6 +34,8 @@ const std::vector<FileFilter> filtersByKind{
 const FileFilter saveAsFilter{"KIV File (*.kivx)", "*.kivx"};
 const char* const openTitle = "Open KIV or MIDI file";
 const char* const saveAsTitle = "Save KIV file (*.kivx)";
+const FileFilter exportMidiFilter{"MIDI file (*.mid)", "*.mid;*.midi"};
+const char* const exportMidiTitle = "Export MIDI file (*.mid)";
 
 bool sameIgnoringCase(const std::string& a, const char* b) {
     std::string lower = a;
@@ -157,6 +160,31 @@ bool FileStateManager::saveFileAs() {
         if (fileExists(target)) dprintf("overwrite");
         return reportSave(kivData_.saveKivxAs(*name));
     }
+}
+
+bool FileStateManager::exportMidi() {
+    stopUsingTheSong();
+    if (kivData_.size() == 0) return false;
+    std::string initial;
+    const std::string& song = kivData_.getFileName();
+    const size_t dot = song.rfind('.');
+    if (!song.empty()) initial = song.substr(0, dot) + ".mid";
+    std::optional<std::string> name =
+        mainWindow_.getFileName(false, exportMidiFilter, exportMidiTitle, initial);
+    if (!name) return false;
+    std::string target = *name;
+    const size_t extension = target.rfind('.');
+    if (extension == std::string::npos || (!sameIgnoringCase(target.substr(extension), ".mid") &&
+                                           !sameIgnoringCase(target.substr(extension), ".midi")))
+        target += ".mid";
+    const WriteResult written = SmfWriter::save(kivData_, target);
+    if (written) {
+        dprintf("Exported MIDI file %s", target.c_str());
+        return true;
+    }
+    const std::string text = "The MIDI file was not written: " + written.sentence() + ".";
+    platform_.messageBox(mainWindow_.hwnd, text.c_str(), appState_.title(), MB_OK | MB_ICONERROR);
+    return false;
 }
 
 bool FileStateManager::exitProgram() {

@@ -62,7 +62,10 @@ void MainWindow::create(InstanceHandle instance, const char* windowTitle, int sh
     upcalls_.setScrollPosition = [this](double fraction) { setScrollPosition(fraction); };
     upcalls_.updateTitle = [this] { updateTitle(); };
     upcalls_.updateChecks = [this] { menuManager_.updateChecks(); };
-    upcalls_.updateEnables = [this] { menuManager_.updateEnables(); };
+    upcalls_.updateEnables = [this] {
+        menuManager_.updateEnables();
+        followLiveStatus();
+    };
     upcalls_.invalidateKeyboard = [this] { invalidateKeyboard(); };
     upcalls_.forgetHover = [this] { hover.note = nullptr; };
     upcalls_.midiKeyboardCommand = [this](int pitchClass) {

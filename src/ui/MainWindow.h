@@ -137,6 +137,11 @@ public:
     // returns to command mode), then the display. The window's paced frames and the
     // tool's offline frames both take this path.
     void paintRunFrame();
+    // The status bar during live play: the input, the take's time and its notes; after it,
+    // what the take holds.
+    void showLiveStatus();
+    // At each change of mode: the indicator comes with live play and goes with it.
+    void followLiveStatus();
     void paintSongTime();
     void paintKeyboard();
 
@@ -155,6 +160,7 @@ public:
     std::string contextInfoText() const;
 
     std::string titleText;
+    std::string liveStatus; // the status bar's text while live play shows it
     Point pointerScreen;
     Point pointerClient;
     double pointerFractionX = 0.0;

@@ -5,6 +5,7 @@
 
 #include "core/Clock.h"
 #include "core/Log.h"
+#include "midi/MidiObject.h"
 #include "midi/MidiRun.h"
 #include "midi/ModeManager.h"
 #include "platform/PaintContext.h"
@@ -21,6 +22,8 @@
 #include "song/KivData.h"
 #include "song/PartManager.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -99,7 +102,35 @@ void MainWindow::paintDisplay() {
 
 void MainWindow::paintRunFrame() {
     midiRun_.update();
+    if (isLive(modeManager_.get())) showLiveStatus();
     paintDisplay();
+}
+
+void MainWindow::showLiveStatus() {
+    // A live take holds notes only: each note is a note-on and its note-off, held or not.
+    const size_t notes = (kivData_.size() + kivData_.pendingNoteOffCount()) / 2;
+    const auto seconds = static_cast<long>(std::max(0.0, midiRun_.getSongTime()));
+    const std::string input = midiObject_.openInName();
+    char text[256];
+    std::snprintf(text, sizeof text, "Live Play: %s  %ld:%02ld  %zu note%s",
+                  input.empty() ? "no input" : input.c_str(), seconds / 60, seconds % 60, notes,
+                  notes == 1 ? "" : "s");
+    // The status bar changes only when its text does, not on every frame.
+    if (text == liveStatus) return;
+    liveStatus = text;
+    showStatus(liveStatus);
+}
+
+void MainWindow::followLiveStatus() {
+    if (isLive(modeManager_.get())) {
+        showLiveStatus();
+        return;
+    }
+    if (liveStatus.empty()) return;
+    liveStatus.clear();
+    const size_t notes = kivData_.size() / 2;
+    showStatus("Live Play stopped: " + std::to_string(notes) + (notes == 1 ? " note" : " notes") +
+               " recorded");
 }
 
 FrameContext MainWindow::frameContext(int width, int height) {

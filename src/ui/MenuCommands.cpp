@@ -145,6 +145,10 @@ const Entry commands[] = {
      [](const Subsystems& s, const MenuCommand&) {
          return s.fileStateManager.closeFile(), Outcome::Done;
      }},
+    {IDM_EXPORT_MIDI, IDM_EXPORT_MIDI,
+     [](const Subsystems& s, const MenuCommand&) {
+         return s.fileStateManager.exportMidi(), Outcome::Done;
+     }},
     {IDM_EXPORT_VIDEO, IDM_EXPORT_VIDEO,
      [](const Subsystems& s, const MenuCommand&) {
          return s.mainWindow.exportVideo(), Outcome::Done;
@@ -245,7 +249,6 @@ const Entry commands[] = {
          return checked(s);
      }},
     // Items of the editor that the player leaves to the platform.
-    {IDM_UNUSED_144, IDM_UNUSED_144, leaveToPlatform},
     {IDM_SELECT_ALL, IDM_SELECT_ALL, leaveToPlatform},
     {IDM_CUT, IDM_CUT, leaveToPlatform},
     {IDM_COPY, IDM_COPY, leaveToPlatform},

@@ -172,7 +172,10 @@ void MenuManager::updateEnables() {
     enable(IDM_SAVE, free && fileStateManager_.canSave());
     enable(IDM_SAVE_AS, free && fileStateManager_.hasSong());
     enable(IDM_CLOSE, free && fileStateManager_.hasSong());
-    enable(IDM_EXPORT_VIDEO, fileStateManager_.hasSong());
+    enable(IDM_EXPORT_MIDI, free && fileStateManager_.hasSong());
+    // Export plays the song through its own run: not beside a live take.
+    enable(IDM_EXPORT_VIDEO,
+           modeManager_.get() == ModeManager::COMMAND && fileStateManager_.hasSong());
     // The player does not edit songs: these would do nothing, so they say so by being grey.
     for (uint32_t id : {IDM_SELECT_ALL, IDM_CUT, IDM_COPY, IDM_PASTE})
         enable(id, false);

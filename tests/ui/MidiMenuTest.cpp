@@ -89,15 +89,19 @@ TEST_F(MidiMenuTest, PlayPauseAndLivePlayFollowTheMode) {
     EXPECT_EQ(modeManager.get(), ModeManager::LIVEPLAY);
     EXPECT_TRUE(checked(IDM_LIVE_PLAY));
     EXPECT_FALSE(enabled(outItem(0)));
+    EXPECT_FALSE(enabled(IDM_EXPORT_VIDEO)) << "no export beside a take";
+    EXPECT_FALSE(enabled(IDM_EXPORT_MIDI));
+    // The status bar says so: the input, the take's time, its notes (each frame).
+    EXPECT_EQ(platform.statusText(window()),
+              "Live Play: " + midiObject.openInName() + "  0:00  0 notes");
+    ASSERT_TRUE(midi->devices().inject(0x90, 60, 100, clockSeconds()));
+    pumpUi(platform);
     command(IDM_PLAY_PAUSE);
-    EXPECT_EQ(modeManager.get(), ModeManager::LIVEPLAYPAUSE);
+    EXPECT_EQ(modeManager.get(), ModeManager::COMMAND) << "one press ends the take";
+    EXPECT_EQ(platform.statusText(window()), "Live Play stopped: 1 note recorded");
+    EXPECT_TRUE(enabled(IDM_EXPORT_MIDI)) << "the take is a song";
     EXPECT_FALSE(checked(IDM_LIVE_PLAY));
-    EXPECT_TRUE(enabled(outItem(0))) << "devices may change in the pause";
-    command(IDM_LIVE_PLAY);
-    EXPECT_EQ(modeManager.get(), ModeManager::LIVEPLAY);
-    command(IDM_PLAY_PAUSE);
-    command(IDM_PLAY_PAUSE);
-    EXPECT_EQ(modeManager.get(), ModeManager::COMMAND) << "from the pause to command";
+    EXPECT_TRUE(enabled(outItem(0)));
 }
 
 TEST_F(MidiMenuTest, PlayAtTheEndPlaysTheSongAgainFromItsStart) {
@@ -261,6 +265,7 @@ TEST_F(MidiMenuTest, ATakeIsKeptWhenItsInputsServerStops) {
     app.closeLostDevices();
     EXPECT_EQ(modeManager.get(), ModeManager::COMMAND);
     EXPECT_FALSE(midiManager.isInOpen());
-    EXPECT_EQ(kivData.size(), 1u);
+    EXPECT_EQ(kivData.size(), 2u) << "the held note is ended where the take ended";
+    EXPECT_TRUE(kivData.pendingNoteOffCount() == 0);
     EXPECT_TRUE(fileStateManager.isEdited()) << "the take waits to be saved";
 }

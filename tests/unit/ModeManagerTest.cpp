@@ -161,20 +161,25 @@ TEST_F(Modes, MidiInputIsRoutedByMode) {
 }
 
 TEST_F(Modes, LiveRecordingOfPressesAndReleases) {
-    double before = clockSeconds();
     modeManager.set(ModeManager::LIVEPLAY);
-    double after = clockSeconds();
-    wait(5);
-    double pressed = key(0x90, 60, 90); // press middle C
+    wait(20);
+    midiRun.update(); // idle frames before the first message do not move the take's time
+    EXPECT_EQ(midiRun.getSongTime(), 0.0);
+    key(0x90, 60, 90); // press middle C
     ASSERT_EQ(kivData.size(), 1u);
     const KivEvent* on = kivData.first();
-    // Stamped with its arrival on the run clock, not with when the UI got to it.
-    EXPECT_GE(on->time, pressed - after);
-    EXPECT_LE(on->time, pressed - before);
+    EXPECT_EQ(on->time, 0.0) << "the take starts at its first message";
+    wait(5);
+    const double pressedE = key(0x90, 64, 80);
+    const double second = kivData.last()->time;
+    key(0x80, 64, 0);
+    EXPECT_GE(second, 0.005) << "stamped with its arrival on the run clock";
+    EXPECT_LE(second, pressedE - (clockSeconds() - pressedE));
+    EXPECT_EQ(kivData.pendingNoteOffCount(), 1u);
     EXPECT_EQ(on->velocity, 90);
     ASSERT_NE(on->other, nullptr);
     EXPECT_EQ(noteHistory.soundingCount(0), 1u);
-    EXPECT_EQ(edits, 1) << "a recording with notes is unsaved";
+    EXPECT_EQ(edits, 2) << "a recording with notes is unsaved";
 
     wait(5);
     midiRun.update(); // a frame: the held note ends now
@@ -206,7 +211,25 @@ TEST_F(Modes, LiveRecordingOfPressesAndReleases) {
     key(0x80, 62, 0);
     EXPECT_TRUE(logHas("ERROR: KivData::addRealTime() pendingNoteOff is empty"));
     key(0xB0, 64, 127); // other messages are not recorded
-    EXPECT_EQ(kivData.size(), 6u);
+    EXPECT_EQ(kivData.size(), 8u);
+}
+
+TEST_F(Modes, StoppingATakeEndsTheNotesStillHeld) {
+    modeManager.set(ModeManager::LIVEPLAY);
+    key(0x90, 60, 90);
+    key(0x99, 36, 100); // a drum on channel 10, never released
+    wait(10);
+    modeManager.set(ModeManager::COMMAND);
+    EXPECT_TRUE(kivData.pendingNoteOffCount() == 0);
+    ASSERT_EQ(kivData.size(), 4u);
+    for (const KivEvent* e = kivData.first(); e; e = kivData.next(e)) {
+        ASSERT_NE(e->other, nullptr);
+        if (e->isNoteOff()) {
+            EXPECT_GE(e->time, 0.01) << "ended at the stop, not at the frame";
+        }
+    }
+    EXPECT_EQ(kivData.getSongEnd(), kivData.last()->time);
+    EXPECT_GE(scopeManager.songEndTime(), 0.01) << "the take can be moved through";
 }
 
 TEST_F(Modes, ANoteReleasedBeforeAnyFrameEndsWhereItStarted) {
@@ -222,6 +245,8 @@ TEST_F(Modes, ANoteReleasedBeforeAnyFrameEndsWhereItStarted) {
 
 TEST_F(Modes, PausingLivePlaySkipsTheClockTimeOfThePause) {
     modeManager.set(ModeManager::LIVEPLAY);
+    key(0x90, 48, 90);
+    key(0x80, 48, 0);
     wait(20);
     midiRun.update();
     modeManager.set(ModeManager::LIVEPLAYPAUSE);
@@ -231,7 +256,7 @@ TEST_F(Modes, PausingLivePlaySkipsTheClockTimeOfThePause) {
     midiRun.update(); // a frame painted while paused moves nothing
     EXPECT_EQ(midiRun.getSongTime(), paused);
     key(0x90, 60, 90); // in the pause, keys are commands
-    EXPECT_EQ(kivData.size(), 0u);
+    EXPECT_EQ(kivData.size(), 2u);
     EXPECT_EQ(lastCommand, 0);
     double resumed = clockSeconds();
     modeManager.set(ModeManager::LIVEPLAY);
@@ -241,6 +266,6 @@ TEST_F(Modes, PausingLivePlaySkipsTheClockTimeOfThePause) {
     EXPECT_GE(midiRun.getSongTime(), paused + 0.009);
     EXPECT_LE(midiRun.getSongTime(), paused + since) << "the 60 ms of pause are skipped";
     double pressed = key(0x90, 64, 90);
-    EXPECT_GT(kivData.first()->time, paused);
-    EXPECT_LE(kivData.first()->time, paused + (pressed - resumed));
+    EXPECT_GT(kivData.last()->time, paused);
+    EXPECT_LE(kivData.last()->time, paused + (pressed - resumed));
 }

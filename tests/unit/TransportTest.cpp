@@ -125,8 +125,8 @@ const Case cases[] = {
     {Start::Live, play, LIVE, IGNORED},
     {Start::Live, playView, LIVE, IGNORED},
     {Start::Live, stop, COMMAND, DONE},
-    {Start::Live, playPause, PAUSED, DONE},
-    {Start::Live, pauseResume, PAUSED, DONE},
+    {Start::Live, playPause, COMMAND, DONE},
+    {Start::Live, pauseResume, COMMAND, DONE},
     {Start::Live, livePlay, LIVE, IGNORED},
     {Start::Live, seekEnd, COMMAND, DONE},
     {Start::Live, seekMiddle, COMMAND, DONE},
@@ -164,7 +164,7 @@ TEST_F(TransportTest, EveryCommandInEveryMode) {
             break;
         case Start::LivePaused:
             ASSERT_EQ(transport.livePlay(), DONE) << what;
-            ASSERT_EQ(transport.pauseResume(), DONE) << what;
+            modeManager.set(ModeManager::LIVEPLAYPAUSE); // no key pauses a take any more
             break;
         default:
             break;
