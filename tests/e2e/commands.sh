@@ -137,9 +137,9 @@ keys Escape
 waitGone "^Dialog$" || fail "Cancel did not close \"Save changes?\""
 expectTitle "Orvanel Player -- $MID"
 
-# --- File > Save As (fourth from the end of the File menu) writes a .kivx
+# --- File > Save As (fifth from the end of the File menu) writes a .kivx
 focusMain
-keys alt+f Up Up Up Up Return
+keys alt+f Up Up Up Up Up Return
 answerFileDialog "^Save KIV file \(\*\.kivx\)$" "$KIVX"
 expectTitle "Orvanel Player -- $KIVX"
 [ -s "$KIVX" ] || fail "Save As wrote no $KIVX"
