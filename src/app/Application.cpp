@@ -224,7 +224,7 @@ void Application::close() {
     midiObject.devices().setDeviceLostHandler(nullptr);
 
     mainWindow.savePlacement();
-    libraryLog.summarize();
+    kivLog.library().summarize();
     // Room for the closing line whatever came before it; a drop is reported first.
     kivLog.refill();
     dprintf("%s  Orvanel closing", timeOfDay().c_str());

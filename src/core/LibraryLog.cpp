@@ -5,7 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
-LibraryLog libraryLog;
+void logLibraryMessage(const char* source, const char* text) {
+    if (Log* log = Log::installed())
+        log->library().message(source, text);
+    else
+        std::fprintf(stderr, "%s: %s\n", source ? source : "", text ? text : "");
+}
 
 namespace {
 

@@ -38,4 +38,6 @@ private:
     int used_ GUARDED_BY(mutex_) = 0;
 };
 
-extern LibraryLog libraryLog;
+// A library's message into the library log of the installed log (Log::install); the
+// libraries' callbacks come without a context of ours. Any thread.
+void logLibraryMessage(const char* source, const char* text);

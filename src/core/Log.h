@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LibraryLog.h"
 #include "core/LogListener.h"
 #include "core/Mutex.h"
 #include "core/WriteResult.h"
@@ -74,6 +75,9 @@ public:
     size_t freeCount() const;                   // any thread
 
     // Called after every new line, on the thread that logged it; any thread.
+    // The messages of the libraries we use, each logged once with its repeats counted.
+    LibraryLog& library() { return library_; }
+
     void setListener(LogListener* listener) { listener_.store(listener); }
     // Unless another has been set since; for a listener about to go away.
     void removeListener(LogListener* listener) {
@@ -91,6 +95,7 @@ private:
 
     AppState& appState_;
     std::atomic<LogListener*> listener_{nullptr};
+    LibraryLog library_;
     mutable Mutex mutex_;
     std::vector<const LogLine*> lines_ GUARDED_BY(mutex_);
     std::vector<LogLine*> freeLines_ GUARDED_BY(mutex_);

@@ -28,7 +28,7 @@ int ToolSession::run(const ToolCommand& command, QCommandLineParser& parser,
     Application app;
     start(app, parser);
     int status = command.run(app, parser, arguments);
-    libraryLog.summarize();
+    app.kivLog.library().summarize();
     afterOperation(app);
     // A command that runs long says itself what its stop left; the others end here.
     if (const int signal = StopSignals::caught(); signal && status < 128) {

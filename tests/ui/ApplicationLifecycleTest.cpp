@@ -194,7 +194,7 @@ TEST_F(ApplicationLifecycleTest, ReadsAStartFolderSettingsFileButWritesOnlyItsOw
 // full, a library's flood costs one line and a count, and kivlog.txt ends with the
 // closing line, saying how many lines a single burst beyond the pool lost.
 TEST_F(ApplicationLifecycleTest, TheLogKeepsTheWholeRunWithTheLogWindowHidden) {
-    libraryLog.reset();
+    kivLog.library().reset();
     app.init(nullptr, SW_SHOW, "");
     ASSERT_FALSE(viewManager.showDiagnosticWindow());
     for (int batch = 0; batch < 4; ++batch)
@@ -202,7 +202,7 @@ TEST_F(ApplicationLifecycleTest, TheLogKeepsTheWholeRunWithTheLogWindowHidden) {
             for (int i = 0; i < 150; ++i)
                 dprintf("batch %d line %d", batch, i);
             for (int i = 0; i < 1000; ++i)
-                libraryLog.message("FluidSynth", "fluid_synth_noteon: Ringbuffer full\n");
+                logLibraryMessage("FluidSynth", "fluid_synth_noteon: Ringbuffer full\n");
         });
     platform.runOnUiThread([] {
         for (int i = 0; i < Log::POOL_SIZE + 50; ++i)

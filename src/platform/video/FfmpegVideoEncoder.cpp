@@ -31,7 +31,7 @@ void ffmpegLog(void* object, int level, const char* format, va_list arguments) {
     char line[512];
     int prefix = 1;
     av_log_format_line2(object, level, format, arguments, line, sizeof line, &prefix);
-    libraryLog.message("FFmpeg", line);
+    logLibraryMessage("FFmpeg", line);
 }
 
 void routeFfmpegLog() {

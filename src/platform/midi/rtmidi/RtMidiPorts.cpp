@@ -18,7 +18,7 @@ const char* kClientName = "Orvanel Player";
 
 // RtMidi prints its warnings to stderr unless given a callback; ours logs them.
 void rtmidiError(RtMidiError::Type, const std::string& text, void*) { // any thread
-    libraryLog.message("RtMidi", text.c_str());
+    logLibraryMessage("RtMidi", text.c_str());
 }
 
 // RtMidi's constructors write to stderr and throw when their system is missing, before

@@ -17,11 +17,11 @@ void alsaError(const char* /*file*/, int /*line*/, const char* /*function*/, int
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format ? format : "", args);
     va_end(args);
-    libraryLog.message("ALSA", text);
+    logLibraryMessage("ALSA", text);
 }
 
 void jackMessage(const char* text) { // any thread
-    libraryLog.message("JACK", text);
+    logLibraryMessage("JACK", text);
 }
 
 } // namespace

@@ -17,7 +17,7 @@
 namespace {
 
 void fluidLog(int, const char* message, void*) { // any thread
-    libraryLog.message("FluidSynth", message);
+    logLibraryMessage("FluidSynth", message);
 }
 
 void routeFluidLog() {
