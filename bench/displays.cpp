@@ -32,7 +32,7 @@ void BM_DisplayFrame(benchmark::State& state) {
     app.viewManager.setDisplayType(ALL_DISPLAY_TYPES[static_cast<size_t>(state.range(0))]);
     app.noteHistory.configure(DECAY_BAND_COUNT, decayTable);
     OffscreenRenderer renderer{app.graphics, app.mainWindow, app.colorManager};
-    SimulatedClock clock(0.0);
+    SimulatedClock clock(app.clock, 0.0);
     double t = 20.0;
     app.scopeManager.setMidTime(t);
     app.noteHistory.reset(t);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AppState.h"
+#include "core/Clock.h"
 #include "core/Configuration.h"
 #include "core/Log.h"
 #include "core/Upcalls.h"
@@ -89,6 +90,7 @@ public:
     Platform& platform;
     ExportDialogs& exportDialogs;
     MidiInputHandOver midiInputHandOver{platform};
+    Clock clock;
     Upcalls upcalls;
     AppState appState;
     Log kivLog{appState};
@@ -100,13 +102,13 @@ public:
     PlayerSongSettings playerSongSettings{colorManager, scopeManager, viewManager, midiObject};
     KivData kivData{partManager, playerSongEvents, playerSongSettings, upcalls};
     PartManager partManager;
-    NoteHistory noteHistory{kivData, scopeManager, colorManager, modeManager};
+    NoteHistory noteHistory{kivData, scopeManager, colorManager, modeManager, clock};
     MidiObject midiObject{midiInputHandOver};
     MidiManager midiManager{configuration, midiObject, modeManager};
     PlayerPlaybackView playerPlaybackView{scopeManager, realTimeRenderingThread, noteHistory,
                                           viewManager};
     MidiPlayback midiPlayback{midiObject, modeManager, kivData, playerPlaybackView};
-    MidiRun midiRun{midiPlayback, modeManager, kivData, playerPlaybackView};
+    MidiRun midiRun{midiPlayback, modeManager, kivData, playerPlaybackView, clock};
     ModeManager modeManager{midiRun, kivData, upcalls};
     ScopeManager scopeManager{kivData, modeManager, upcalls, viewManager};
     Transport transport{modeManager, midiRun, scopeManager, midiObject};

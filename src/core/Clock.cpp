@@ -1,19 +1,8 @@
 #include "core/Clock.h"
 
-#include <atomic>
 #include <chrono>
 
-namespace {
-
-// The simulated time in microseconds, used while `simulated` is set.
-std::atomic<bool> simulated{false};
-std::atomic<double> simulatedMicroseconds{0.0};
-
-} // namespace
-
 double clockMicroseconds() {
-    if (simulated.load(std::memory_order_acquire))
-        return simulatedMicroseconds.load(std::memory_order_relaxed);
     using Microseconds = std::chrono::duration<double, std::micro>;
     return std::chrono::duration_cast<Microseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -24,21 +13,25 @@ double clockSeconds() {
     return clockMicroseconds() * 1e-6;
 }
 
-SimulatedClock::SimulatedClock(double startSeconds) {
-    simulatedMicroseconds.store(startSeconds * 1e6, std::memory_order_relaxed);
-    simulated.store(true, std::memory_order_release);
+double Clock::seconds() const {
+    if (simulated_.load(std::memory_order_acquire))
+        return simulatedSeconds_.load(std::memory_order_relaxed);
+    return clockSeconds();
+}
+
+SimulatedClock::SimulatedClock(Clock& clock, double startSeconds) : clock_(clock) {
+    clock_.simulatedSeconds_.store(startSeconds, std::memory_order_relaxed);
+    clock_.simulated_.store(true, std::memory_order_release);
 }
 
 SimulatedClock::~SimulatedClock() {
-    simulated.store(false, std::memory_order_release);
+    clock_.simulated_.store(false, std::memory_order_release);
 }
 
 void SimulatedClock::advance(double seconds) {
-    simulatedMicroseconds.store(simulatedMicroseconds.load(std::memory_order_relaxed) +
-                                    seconds * 1e6,
-                                std::memory_order_relaxed);
+    clock_.simulatedSeconds_.store(now() + seconds, std::memory_order_relaxed);
 }
 
 double SimulatedClock::now() const {
-    return simulatedMicroseconds.load(std::memory_order_relaxed) * 1e-6;
+    return clock_.simulatedSeconds_.load(std::memory_order_relaxed);
 }

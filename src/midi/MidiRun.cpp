@@ -35,7 +35,7 @@ void MidiRun::begin(double start, double end) {
     // controllers and program changes before the first note are not skipped.
     if (!silent) midiPlayback_.setNextMeToPlay(kivData_.firstEventAtOrAfter(start));
     view_.resetNoteHistory(start);
-    startClock = lastUpdateClock = clockSeconds();
+    startClock = lastUpdateClock = clock_.seconds();
     view_.startRendering();
     if (!silent) midiPlayback_.startMidiOutFeed(start, endSongTime, runSpeed, runLoop);
 }
@@ -67,7 +67,7 @@ void MidiRun::startLive() {
     view_.configureLiveDecay();
     kivData_.clear();
     view_.colorByPitchClass();
-    startClock = lastUpdateClock = clockSeconds();
+    startClock = lastUpdateClock = clock_.seconds();
     startSongTime = songTime = 0.0;
     takeStarted = false;
     // A live take runs on the clock itself, with no loop.
@@ -81,7 +81,7 @@ void MidiRun::startLive() {
 }
 
 void MidiRun::resumeLive() {
-    startClock = lastUpdateClock = clockSeconds();
+    startClock = lastUpdateClock = clock_.seconds();
     startSongTime = songTime;
     runSpeed = 1.0;
     runLoop = PlayLoop();
@@ -96,7 +96,8 @@ void MidiRun::stop() {
     view_.stopRendering();
     ModeManager::Mode mode = modeManager_.get();
     // A pause keeps the song time of its own moment, not that of the last frame.
-    if (mode == ModeManager::LIVEPLAYPAUSE) songTime = clockSeconds() - startClock + startSongTime;
+    if (mode == ModeManager::LIVEPLAYPAUSE)
+        songTime = clock_.seconds() - startClock + startSongTime;
     if (mode != ModeManager::LIVEPLAY && mode != ModeManager::LIVEPLAYPAUSE) midiPlayback_.stop();
 }
 
@@ -120,7 +121,7 @@ void MidiRun::restartAtScope() {
 }
 
 void MidiRun::update() {
-    double now = clockSeconds();
+    double now = clock_.seconds();
     ModeManager::Mode mode = modeManager_.get();
     // In song time: a play at half speed moves the pictures half as far per frame.
     const bool playing = mode == ModeManager::PLAY || mode == ModeManager::PLAYVIEW;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Clock.h"
+
 #include "midi/PlayLoop.h"
 
 #include <cstdint>
@@ -17,9 +19,11 @@ class MidiRun {
 public:
     // playback: the feeder of the output; modes: the mode the run follows; song: the
     // store played and recorded into; view: the scope the run plays and moves, and the
-    // picture it paces.
-    MidiRun(MidiPlayback& playback, ModeManager& modes, KivData& song, PlaybackView& view)
-        : midiPlayback_(playback), modeManager_(modes), kivData_(song), view_(view) {}
+    // picture it paces; clock: the program clock the run keeps time on.
+    MidiRun(MidiPlayback& playback, ModeManager& modes, KivData& song, PlaybackView& view,
+            const Clock& clock)
+        : midiPlayback_(playback), modeManager_(modes), kivData_(song), view_(view), clock_(clock) {
+    }
 
     // Called by the mode manager after it has set the new mode.
     void startPlay();
@@ -68,6 +72,7 @@ private:
     ModeManager& modeManager_;
     KivData& kivData_;
     PlaybackView& view_;
+    const Clock& clock_;
     static constexpr double LIVE_END = std::numeric_limits<double>::max();
 
     void begin(double start, double end);

@@ -49,7 +49,7 @@ void NoteHistory::reset() {
 }
 
 void NoteHistory::reset(double t) {
-    reset(t, scopeManager_, clockSeconds());
+    reset(t, scopeManager_, clock_.seconds());
 }
 
 void NoteHistory::reset(double t, const ScopeManager& scope, double wallNow) {
@@ -79,7 +79,7 @@ void NoteHistory::event(const KivEvent* e) {
 void NoteHistory::advance() {
     ModeManager::Mode mode = modeManager_.get();
     if (mode == ModeManager::COMMAND || mode == ModeManager::LIVEPLAYPAUSE) return;
-    advanceTo(clockSeconds());
+    advanceTo(clock_.seconds());
 }
 
 void NoteHistory::advanceTo(double now) {

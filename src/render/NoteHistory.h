@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Clock.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -22,9 +24,13 @@ class NoteHistory {
 public:
     static constexpr int INDEXES = 12;
 
+    // clock: the program clock that decay and advance() read.
     NoteHistory(const KivData& song, const ScopeManager& scope, const ColorManager& colors,
-                const ModeManager& modes)
-        : kivData_(song), scopeManager_(scope), colorManager_(colors), modeManager_(modes) {}
+                const ModeManager& modes, const Clock& clock)
+        : kivData_(song), scopeManager_(scope), colorManager_(colors), modeManager_(modes),
+          clock_(clock) {}
+
+    double now() const { return clock_.seconds(); } // on the program clock
 
     void configure(int bandCount, const double* table);
     void reset(double t);
@@ -57,6 +63,7 @@ private:
     const ScopeManager& scopeManager_;
     const ColorManager& colorManager_;
     const ModeManager& modeManager_;
+    const Clock& clock_;
     uint32_t sounding[INDEXES] = {};
     std::vector<Band> bands;
     const KivEvent* cursor = nullptr;

@@ -85,7 +85,7 @@ bool drawAt(Application& app, OffscreenRenderer& renderer, DisplayType type, con
         return renderer.drawFrame(frame.width, frame.height);
     }
 
-    SimulatedClock clock(0.0);
+    SimulatedClock clock(app.clock, 0.0);
     app.midiRun.setSilent(true);
     app.transport.play();
     bool drawn = true;

@@ -83,7 +83,7 @@ bool MainWindow::paint() {
 void MainWindow::paintDisplay() {
     ModeManager::Mode mode = modeManager_.get();
     if (isLive(mode))
-        noteHistory_.decay(clockSeconds());
+        noteHistory_.decay(noteHistory_.now());
     else
         noteHistory_.advance();
 

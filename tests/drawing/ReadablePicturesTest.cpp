@@ -91,7 +91,7 @@ protected:
 
     TestSong song{app};
     TestFrame test{app};
-    NoteHistory history{kivData, scopeManager, colorManager, modeManager};
+    NoteHistory history{kivData, scopeManager, colorManager, modeManager, app.clock};
 
     void SetUp() override { history.configure(DECAY_BAND_COUNT, decayTable); }
 };

@@ -39,7 +39,7 @@ struct TestFrame {
 class PlayedHistory : public NoteHistory {
 public:
     explicit PlayedHistory(Application& app)
-        : NoteHistory(app.kivData, app.scopeManager, app.colorManager, app.modeManager) {
+        : NoteHistory(app.kivData, app.scopeManager, app.colorManager, app.modeManager, app.clock) {
         restart();
     }
 

@@ -80,7 +80,7 @@ protected:
     }
 
     TestSong song{app};
-    NoteHistory history{kivData, scopeManager, colorManager, modeManager};
+    NoteHistory history{kivData, scopeManager, colorManager, modeManager, app.clock};
     TonalityState state;
     Palette palette;
     NoteHit hover;

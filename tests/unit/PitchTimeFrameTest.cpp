@@ -19,7 +19,7 @@ protected:
 
     TestSong song{app};
     TestFrame test{app};
-    NoteHistory history{kivData, scopeManager, colorManager, modeManager};
+    NoteHistory history{kivData, scopeManager, colorManager, modeManager, app.clock};
     PitchTimeFrame frame;
 };
 

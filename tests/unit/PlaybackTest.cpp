@@ -72,15 +72,17 @@ class Playback : public MidiPlayTest {};
 // The MIDI objects of a player apart from the program's own, wired to one another and
 // to the program's song and view.
 struct OwnMidiStack {
-    OwnMidiStack(KivData& song, PlayerPlaybackView& view, MidiInputHandOver& input)
-        : kivData(song), playerPlaybackView(view), midi(input) {}
+    OwnMidiStack(KivData& song, PlayerPlaybackView& view, MidiInputHandOver& input,
+                 const Clock& time)
+        : kivData(song), playerPlaybackView(view), clock(time), midi(input) {}
     KivData& kivData;
     PlayerPlaybackView& playerPlaybackView;
+    const Clock& clock;
     Upcalls hooks;
     MidiObject midi;
     ModeManager modes{run, kivData, hooks};
     MidiPlayback playback{midi, modes, kivData, playerPlaybackView};
-    MidiRun run{playback, modes, kivData, playerPlaybackView};
+    MidiRun run{playback, modes, kivData, playerPlaybackView, clock};
 };
 
 } // namespace
@@ -334,7 +336,7 @@ TEST_F(Playback, ASilentRunStepsWithTheSimulatedClockAndSendsNothing) {
     song.on(0.0, 0, 60).off(1.0, 0, 60);
     ASSERT_TRUE(load(song.smf));
     scopeManager.setMidTime(0.0);
-    SimulatedClock clock(50.0);
+    SimulatedClock clock(app.clock, 50.0);
     midiRun.setSilent(true);
     modeManager.set(ModeManager::PLAY);
     EXPECT_EQ(midiPlayback.getFeedEvents(), 0u); // no buffer was filled
@@ -354,7 +356,7 @@ TEST_F(Playback, AStackOfItsOwnPlaysThroughTheObjectsItWasGiven) {
     song.on(0.0, 0, 60).off(0.25, 0, 60);
     ASSERT_TRUE(load(song.smf));
     scopeManager.setMidTime(0.0);
-    OwnMidiStack own(kivData, playerPlaybackView, midiInputHandOver);
+    OwnMidiStack own(kivData, playerPlaybackView, midiInputHandOver, app.clock);
     int checks = 0;
     own.hooks.updateChecks = [&] { ++checks; };
     ScopedMidiDevices devices(own.midi, {}, {"Recorder"});

@@ -196,7 +196,7 @@ TEST_F(TonalityStaffTest, CentresOppositeTheLongestSilentRun) {
         {"two runs as long, the lower wins", {0, 6}, 9.0},
     };
     for (const Case& c : cases) {
-        NoteHistory history{kivData, scopeManager, colorManager, modeManager};
+        NoteHistory history{kivData, scopeManager, colorManager, modeManager, app.clock};
         history.configure(DECAY_BAND_COUNT, decayTable);
         KivEvent on;
         on.kivType = KT_NOTE;

@@ -224,7 +224,7 @@ TEST_F(TransportTest, PlayAtTheLimitStartsOverAndEndsThere) {
 // start, and after the last pass it ends at the end; at half speed it runs half as fast.
 TEST_F(TransportTest, TheRunClockLoopsAndKeepsTheSpeed) {
     loadSong();
-    SimulatedClock clock(0.0);
+    SimulatedClock clock(app.clock, 0.0);
     transport.setLoop(1.0, 3.0, 2);
     transport.seekTo(0.5);
     ASSERT_EQ(transport.play(), DONE);
