@@ -125,8 +125,8 @@ public:
     MenuManager menuManager{appState,     colorAdjuster, colorManager, fileStateManager, mainWindow,
                             midiManager,  midiObject,    modeManager,  partManager,      platform,
                             scopeManager, transport,     viewManager};
-    CommandManager commandManager{appState,    fileStateManager, mainWindow,
-                                  menuManager, transport,        viewManager};
+    CommandManager commandManager{appState,  fileStateManager, mainWindow, menuManager,
+                                  transport, viewManager,      clock};
     FileStateManager fileStateManager{upcalls,    appState,       kivData, transport,
                                       mainWindow, commandManager, platform};
     ColorAdjuster colorAdjuster{colorManager, configuration, fileStateManager,

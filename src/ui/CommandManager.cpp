@@ -1,5 +1,6 @@
 #include "ui/CommandManager.h"
 
+#include "core/Clock.h"
 #include "core/Log.h"
 #include "render/Transport.h"
 #include "render/ViewManager.h"
@@ -18,6 +19,15 @@ constexpr int keyG = 7;
 constexpr int keyA = 9;
 constexpr int keyB = 11;
 
+// What a note that asks first does, as the status bar names it.
+const char* confirmedAction(int key) {
+    return key == keyF ? "exit" : "close the song";
+}
+
+const char* commandLabel(int key) {
+    return key == keyF ? "Exit" : "Close";
+}
+
 bool isBlackKey(int pitchClass) {
     return pitchClass == 1 || pitchClass == 3 || pitchClass == 6 || pitchClass == 8 ||
            pitchClass == 10;
@@ -26,9 +36,11 @@ bool isBlackKey(int pitchClass) {
 } // namespace
 
 CommandManager::CommandManager(const AppState& app, FileStateManager& fileState, MainWindow& window,
-                               MenuManager& menus, Transport& transport, ViewManager& view)
+                               MenuManager& menus, Transport& transport, ViewManager& view,
+                               const Clock& clock)
     : fileStateManager_(fileState), mainWindow_(window), menuManager_(menus), transport_(transport),
-      viewManager_(view), viewPage(app), editPage(app), runPage(app), filePage(fileState) {}
+      viewManager_(view), clock_(clock), viewPage(app), editPage(app), runPage(app),
+      filePage(fileState) {}
 
 KeyboardMenuPage* CommandManager::page(int cmdClass) {
     switch (cmdClass) {
@@ -52,6 +64,7 @@ KeyboardMenuPage* CommandManager::page(int cmdClass) {
 void CommandManager::command(int type, int value) {
     switch (type) {
     case commandTypeMidiKeyboard:
+        if (answerConfirmation(value)) break;
         if (isBlackKey(value)) {
             currentClass = value;
             mainWindow_.invalidateKeyboard();
@@ -70,6 +83,42 @@ void CommandManager::command(int type, int value) {
         dprintf("CommandManager::command(type==%d)", type);
         break;
     }
+}
+
+bool CommandManager::asksFirst(int cmdClass, int key) const {
+    return cmdClass == cmdClassFile &&
+           (key == keyF || (key == keyD && fileStateManager_.hasSong()));
+}
+
+// A stray note while warming up must not end the program or drop the song: those notes
+// run only when the same note comes again within confirmSeconds; any other note cancels.
+bool CommandManager::answerConfirmation(int key) {
+    const double now = clock_.seconds();
+    if (awaiting) {
+        const Awaiting first = *awaiting;
+        awaiting.reset();
+        const bool same = first.cmdClass == currentClass && first.key == key;
+        if (same && now - first.since <= confirmSeconds) {
+            mainWindow_.showStatus("");
+            midiKeyboardCommand(currentClass, key);
+            return true;
+        }
+        if (!same) {
+            mainWindow_.showStatus(std::string(commandLabel(first.key)) + " cancelled");
+            return true;
+        }
+        // The same note too late asks again, below.
+    }
+    if (isBlackKey(key) || !asksFirst(currentClass, key)) return false;
+    awaiting = Awaiting{currentClass, key, now};
+    mainWindow_.showStatus(std::string("Press ") + commandLabel(key) + " again to " +
+                           confirmedAction(key));
+    return true;
+}
+
+void CommandManager::refuse(const char* command, const char* reason) {
+    dprintf("CommandManager: %s refused: %s", command, reason);
+    mainWindow_.showStatus(std::string(command) + ": " + reason);
 }
 
 void CommandManager::midiKeyboardCommand(int cmdClass, int key) {
@@ -123,15 +172,22 @@ void CommandManager::midiKeyboardCommand(int cmdClass, int key) {
         dprintf("CommandManager::midiKeyboardCommand(cmdClassEdit, %d)", key);
         break;
     case cmdClassRun:
-        if (key == keyG)
-            transport_.play();
-        else
+        if (key == keyG) {
+            if (transport_.mode() != ModeManager::COMMAND)
+                refuse("Play", "not during Live Play");
+            else if (transport_.play() != Transport::Outcome::Done)
+                // The mode manager has logged why (an empty song).
+                mainWindow_.showStatus("Play: no song is open");
+        } else
             dprintf("CommandManager::midiKeyboardCommand(cmdClassRun, %d)", key);
         break;
     case cmdClassFile:
         switch (key) {
         case keyD:
-            fileStateManager_.closeFile();
+            if (fileStateManager_.hasSong())
+                fileStateManager_.closeFile();
+            else
+                refuse("Close", "no song is open");
             break;
         case keyF:
             fileStateManager_.exitProgram();

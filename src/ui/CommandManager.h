@@ -6,7 +6,10 @@
 #include "ui/RunMenuPage.h"
 #include "ui/ViewMenuPage.h"
 
+#include <optional>
+
 class AppState;
+class Clock;
 class FileStateManager;
 class MainWindow;
 class MenuManager;
@@ -35,7 +38,7 @@ public:
     };
 
     CommandManager(const AppState& app, FileStateManager& fileState, MainWindow& window,
-                   MenuManager& menus, Transport& transport, ViewManager& view);
+                   MenuManager& menus, Transport& transport, ViewManager& view, const Clock& clock);
 
     void command(int type, int value);
     // key is a white key's pitch class.
@@ -51,15 +54,34 @@ public:
     // The page of a class, or null (logged) for any other number.
     KeyboardMenuPage* page(int cmdClass);
 
-    void reset() { currentClass = cmdClassFile; }
+    void reset() {
+        currentClass = cmdClassFile;
+        awaiting.reset();
+    }
+
+    // How long a note that asks for confirmation waits for its second press.
+    static constexpr double confirmSeconds = 2.0;
 
 private:
+    // A note that ends the program or closes the song, played once, waiting for its second.
+    struct Awaiting {
+        int cmdClass;
+        int key;
+        double since; // program clock, seconds
+    };
+    bool asksFirst(int cmdClass, int key) const;
+    // The key of a MIDI keyboard command while a confirmation waits: true when it was used.
+    bool answerConfirmation(int key);
+    void refuse(const char* command, const char* reason);
+
     FileStateManager& fileStateManager_;
     MainWindow& mainWindow_;
     MenuManager& menuManager_;
     Transport& transport_;
     ViewManager& viewManager_;
+    const Clock& clock_;
     int currentClass = cmdClassFile;
+    std::optional<Awaiting> awaiting;
     GotoMenuPage gotoPage;
     ViewMenuPage viewPage;
     EditMenuPage editPage;

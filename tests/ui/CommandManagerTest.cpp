@@ -4,6 +4,7 @@
 #include "support/PlayerFixture.h"
 
 #include "core/AppState.h"
+#include "core/Clock.h"
 #include "midi/ModeManager.h"
 #include "platform/ResourceIds.h"
 #include "render/Transport.h"
@@ -171,11 +172,63 @@ TEST_F(CommandManagerTest, FilePageSavesOnlyWhatNeedsIt) {
     midiKey(69); // A: Load, cancelled
     EXPECT_EQ(scripted().fileDialogs().size(), 3u);
     EXPECT_TRUE(scripted().fileDialogs()[2].mustExist);
-    midiKey(62); // D: Close
+    midiKey(62); // D: Close, asked and confirmed
+    midiKey(62);
     EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateEmpty);
-    midiKey(65); // F: Exit
+    midiKey(65); // F: Exit, asked and confirmed
+    midiKey(65);
     EXPECT_FALSE(platform.isWindow(window()));
     std::remove(kivx.c_str());
+}
+
+// Exit and Close run only when their note comes twice within two seconds; any other note
+// in between cancels and is no command itself.
+TEST_F(CommandManagerTest, ExitAndCloseNotesAskFirst) {
+    SimulatedClock clock(app.clock, 100.0);
+    const auto status = [&] { return platform.statusText(window()); };
+    midiKey(70);
+
+    midiKey(65);
+    EXPECT_TRUE(platform.isWindow(window()));
+    EXPECT_EQ(status(), "Press Exit again to exit");
+    midiKey(64);
+    EXPECT_EQ(status(), "Exit cancelled");
+    EXPECT_EQ(logged("CommandManager::midiKeyboardCommand(cmdClassFile, 4)"), 0);
+    midiKey(65 + 12);
+    clock.advance(2.5);
+    midiKey(65); // too late: asks again
+    EXPECT_TRUE(platform.isWindow(window()));
+    EXPECT_EQ(status(), "Press Exit again to exit");
+    midiKey(61); // a page key cancels too, and stays on this page
+    EXPECT_EQ(status(), "Exit cancelled");
+    EXPECT_EQ(commandManager.getCurrentClass(), CommandManager::cmdClassFile);
+
+    midiKey(62);
+    EXPECT_EQ(status(), "Press Close again to close the song");
+    midiKey(65); // another command's note cancels
+    EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateImported);
+    EXPECT_TRUE(platform.isWindow(window()));
+    midiKey(62);
+    clock.advance(1.9);
+    midiKey(62);
+    EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateEmpty);
+
+    // With no song there is nothing to close or play: refused at once, logged once.
+    midiKey(62);
+    EXPECT_EQ(logged("CommandManager: Close refused: no song is open"), 1);
+    EXPECT_EQ(status(), "Close: no song is open");
+    midiKey(68);
+    midiKey(67);
+    EXPECT_EQ(modeManager.get(), ModeManager::COMMAND);
+    EXPECT_EQ(logged("refused"), 1);
+    EXPECT_EQ(logged("nothing to play"), 1);
+    EXPECT_EQ(status(), "Play: no song is open");
+
+    midiKey(70);
+    midiKey(65);
+    clock.advance(1.9);
+    midiKey(65);
+    EXPECT_FALSE(platform.isWindow(window()));
 }
 
 TEST_F(CommandManagerTest, OnScreenKeysRunTheSamePath) {
