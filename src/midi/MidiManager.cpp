@@ -62,11 +62,16 @@ void MidiManager::refreshDevices() {
     std::string inName = in ? in : "", outName = out ? out : "";
     midiObject_.rescan();
     uint32_t index = 0;
-    if (in) {
+    if (!in && !returningIn.empty() && midiObject_.findIn(returningIn.c_str(), index)) {
+        dprintf("MIDI In device %s is back; opened", returningIn.c_str());
+        returningIn.clear();
+        selectIn(index);
+    } else if (in) {
         if (midiObject_.findIn(inName.c_str(), index)) {
             inDevice = index;
         } else {
             dprintf("MIDI In device %s is gone; closed", inName.c_str());
+            returningIn = inName;
             midiObject_.setIn(0, nullptr);
             inOpen = 0;
             inDevice = NO_DEVICE;
@@ -103,7 +108,9 @@ std::vector<std::string> MidiManager::closeLostDevices() {
         }
     if (inOpen)
         if (const char* why = midiObject_.inputLost()) {
-            close("In", midiObject_.inName(inDevice), why);
+            const char* name = midiObject_.inName(inDevice);
+            returningIn = name ? name : "";
+            close("In", name, why);
             midiObject_.setIn(0, nullptr);
             inOpen = 0;
             inDevice = NO_DEVICE;
@@ -112,6 +119,8 @@ std::vector<std::string> MidiManager::closeLostDevices() {
 }
 
 void MidiManager::selectIn(uint32_t index) {
+    // The user's choice replaces one waiting to come back.
+    returningIn.clear();
     midiObject_.setIn(0, nullptr);
     const char* name = midiObject_.inName(index);
     if (!name) {
@@ -194,6 +203,7 @@ MidiObject::InHandler MidiManager::inputHandler() {
 void MidiManager::reset() {
     inOpen = outOpen = 0;
     inDevice = outDevice = 0;
+    returningIn.clear();
     forceChannelOnePlayback = false;
     midiObject_.devices().setSoundFont("");
 }

@@ -23,7 +23,8 @@ public:
 
     void init();
     // Reads the device lists again (a device plugged in since shows up); the open
-    // devices stay open under their new indices, and one that is gone is closed.
+    // devices stay open under their new indices, and one that is gone is closed. An input
+    // that was open when it went away opens again once it is back.
     void refreshDevices();
     // Closes an open device that stopped working by itself (its JACK server went away):
     // no output or input until the user chooses one again. Gives one sentence for the
@@ -54,6 +55,8 @@ private:
     MidiObject& midiObject_;
     ModeManager& modeManager_;
 
+    // An input that was open until it went away: opened again when the lists show it.
+    std::string returningIn;
     int32_t inOpen = 0;
     uint32_t inDevice = 0;
     int32_t outOpen = 0;

@@ -149,7 +149,7 @@ void MenuManager::updateChecks() {
     for (DisplayType type : ALL_DISPLAY_TYPES)
         check(displayTypeCommand(type), viewManager_.displayType() == type);
     for (size_t i = 0; i < inIds.size(); ++i)
-        check(inIds[i], i == midiManager_.getInDevice());
+        check(inIds[i], midiManager_.isInOpen() && i == midiManager_.getInDevice());
     for (size_t i = 0; i < outIds.size(); ++i)
         check(outIds[i], i == midiManager_.getOutDevice());
     check(IDM_FORCE_CHANNEL_1, midiManager_.getForceChannelOnePlayback());

@@ -159,6 +159,51 @@ TEST_F(MidiMenuWithoutInputTest, LivePlaySaysWhyAndKeepsTheSong) {
     EXPECT_EQ(boxes[0].owner, window());
 }
 
+// The tick of an input says it is open, not only that it was chosen: one that appears
+// after the start is unticked until it is chosen, and then Live Play listens to it; an
+// open input that goes away (unplugged, or its server stopped) opens again when the
+// lists show it back.
+TEST_F(MidiMenuWithoutInputTest, AnInputIsTickedOnlyWhileOpen) {
+    MenuHandle midiMenu = platform.getSubMenu(menuManager.getMenu(), MenuManager::midiMenuPosition);
+    ASSERT_NE(midiMenu, nullptr);
+    midi->devices().setDevices({"Keys"}, {"Synth"});
+    send(WM_INITMENUPOPUP, reinterpret_cast<WParam>(midiMenu));
+    ASSERT_EQ(menuManager.getInIds().size(), 1u);
+    const uint32_t keys = menuManager.getInIds()[0];
+    EXPECT_FALSE(midiManager.isInOpen());
+    EXPECT_FALSE(checked(keys));
+
+    command(keys);
+    EXPECT_TRUE(midiManager.isInOpen());
+    EXPECT_TRUE(checked(keys));
+    command(IDM_LIVE_PLAY);
+    EXPECT_EQ(modeManager.get(), ModeManager::LIVEPLAY);
+    ASSERT_TRUE(midi->devices().inject(0x90, 60, 100, clockSeconds()));
+    pumpUi(platform);
+    EXPECT_EQ(kivData.size(), 1u);
+    modeManager.set(ModeManager::COMMAND);
+
+    // Unplugged, and back.
+    midi->devices().setDevices({}, {"Synth"});
+    send(WM_INITMENUPOPUP, reinterpret_cast<WParam>(midiMenu));
+    EXPECT_FALSE(midiManager.isInOpen());
+    midi->devices().setDevices({"Keys"}, {"Synth"});
+    send(WM_INITMENUPOPUP, reinterpret_cast<WParam>(midiMenu));
+    EXPECT_TRUE(midiManager.isInOpen());
+    EXPECT_TRUE(checked(menuManager.getInIds().at(0)));
+    EXPECT_EQ(logged("MIDI In device Keys is back; opened"), 1);
+    EXPECT_EQ(midi->devices().openInputs(), 1);
+
+    // Its server stopped, and started again.
+    midi->devices().loseOpenDevices();
+    app.closeLostDevices();
+    EXPECT_FALSE(midiManager.isInOpen());
+    EXPECT_FALSE(checked(menuManager.getInIds().at(0)));
+    send(WM_INITMENUPOPUP, reinterpret_cast<WParam>(midiMenu));
+    EXPECT_TRUE(midiManager.isInOpen());
+    EXPECT_EQ(logged("MIDI In device Keys is back; opened"), 2);
+}
+
 // Devices come and go while the player runs: the lists are read again when the MIDI
 // menu opens, the open devices stay open under their new places, the items get the ids
 // of the lists as they are now, and an open device that is gone is closed with a line.
