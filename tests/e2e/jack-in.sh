@@ -44,7 +44,7 @@ midiMenu Up Return
 jack_midiseq notes 24000 0 60 8000 12000 63 8000 > /dev/null 2>&1 &
 jackWaitPort notes:out
 jack_connect notes:out "$input"
-waitChange empty live "notes from the JACK source"
+waitNotes empty live "notes from the JACK source"
 
 midiMenu Up Return    # Play/Pause: pause
 midiMenu Up Up Return # Play/Pause from the pause: command mode

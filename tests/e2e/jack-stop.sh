@@ -84,7 +84,7 @@ startPlayer "^Orvanel Player"
 capture idle
 # MIDI > Live Play, the menu's last item.
 keys alt+f Left Left Up Return
-waitChange idle live "notes from the JACK source"
+waitNotes idle live "notes from the JACK source"
 jackStop
 settledShot ended
 kill -0 "$PID" 2> /dev/null || fail "the player ended when the server stopped"

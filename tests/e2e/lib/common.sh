@@ -201,6 +201,22 @@ changed() {
     [ "${n%%.*}" -gt 0 ]
 }
 
+# Like waitChange, but only the inside of the picture counts: the left fifth (where the
+# row names are), the top 40 and the bottom 60 pixels (menu bar, time labels, scroll and
+# status bars) are left out, so a label or a status line appearing is not taken for notes.
+waitNotes() {
+    local end=$((SECONDS + E2E_DEADLINE)) size w h
+    size=$(identify -format "%w %h" "$1.png")
+    w=${size% *} h=${size#* }
+    local box="$((w * 4 / 5))x$((h - 100))+$((w / 5))+40"
+    convert "$1.png" -crop "$box" +repage "$1.inside.png"
+    until capture "$2" && convert "$2.png" -crop "$box" +repage "$2.inside.png" &&
+        changed "$1.inside" "$2.inside"; do
+        [ "$SECONDS" -lt "$end" ] || fail "$3 did not show in the picture"
+        sleep 0.3
+    done
+}
+
 expectChange() {
     changed "$1" "$2" || fail "$3 did not change the picture"
 }
