@@ -39,6 +39,7 @@ inline constexpr uint8_t ACTIVE_SENSING = 0xFE;
 inline constexpr uint8_t META = 0xFF;
 inline constexpr uint8_t LAST_TEXT_META = 0x05; // types 0 .. 5 carry text, as a track's name
 inline constexpr uint8_t META_TEMPO = 0x51;
+inline constexpr uint8_t META_TIME_SIGNATURE = 0x58;
 
 // Controller numbers: 120 and above are channel mode messages, commands, not state.
 inline constexpr uint8_t FIRST_CHANNEL_MODE_CONTROLLER = 120;

@@ -46,6 +46,7 @@ void KivData::adopt(SongBuilder& song) {
                 (skippedLines_.empty() || skippedLines_.back() < line))
                 skippedLines_.push_back(line);
     }
+    if (!song.barStarts_.empty()) barStarts_ = std::move(song.barStarts_);
     if (song.events_.size() > 0) songPools_.push_back(std::move(song.events_));
     if (list_.empty()) {
         list_ = std::move(song.list_);
@@ -251,6 +252,7 @@ void KivData::clear() {
     incomplete_ = false;
     incompleteReason_.clear();
     skippedLines_.clear();
+    barStarts_.clear();
 }
 
 void KivData::reset() {

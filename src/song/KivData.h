@@ -117,6 +117,11 @@ public:
     const std::vector<size_t>& skippedLines() const { return skippedLines_; }
     static constexpr size_t maxSkippedLines = 100000;
 
+    // The start time of each bar, rising, from a MIDI file's time signatures; empty
+    // for a song without them (the song is then measured in seconds). At most maxBars.
+    const std::vector<double>& barStarts() const { return barStarts_; }
+    static constexpr size_t maxBars = 100000;
+
     // --- live recording ---
 
     // One message from the MIDI input during live play, at song time `time`.
@@ -190,5 +195,6 @@ private:
     bool incomplete_ = false;
     std::string incompleteReason_; // the first reason given
     std::vector<size_t> skippedLines_;
+    std::vector<double> barStarts_;
     SongDumps dumps_;
 };

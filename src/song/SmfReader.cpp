@@ -140,6 +140,7 @@ LoadResult SmfReader::read(ByteReader& in, SongBuilder& song) {
         uint64_t read = 0;
         uint32_t ticks = 0;
         uint32_t straySystem = 0;
+        uint32_t badTimeSignatures = 0;
         // Without bytes after this chunk, running out of data means the file was cut
         // short: the events read so far are kept.
         uint64_t start = in.offset();
@@ -175,6 +176,13 @@ LoadResult SmfReader::read(ByteReader& in, SongBuilder& song) {
                         dprintf("ERROR: Song::load() set-tempo event of %u bytes in track %u "
                                 "ignored\n",
                                 event.dataCount, track);
+                } else if (event.data1 == META_TIME_SIGNATURE) {
+                    // A bar of no beats, or of beats shorter than a 64th note, is
+                    // no time signature.
+                    if (event.dataCount >= 2 && event.data[0] > 0 && event.data[1] <= 6)
+                        song.addTimeSignature(ticks, event.data[0], event.data[1]);
+                    else
+                        ++badTimeSignatures;
                 }
             } else if (event.isStraySystem()) {
                 ++straySystem;
@@ -185,6 +193,9 @@ LoadResult SmfReader::read(ByteReader& in, SongBuilder& song) {
             }
         }
         if (straySystem > 0) dprintf("skipped %u system messages in track %u", straySystem, track);
+        if (badTimeSignatures > 0)
+            dprintf("ERROR: Song::load() %u time signatures in track %u ignored", badTimeSignatures,
+                    track);
         if (cutShort) {
             uint64_t fileSize = in.offset() + in.remaining();
             dprintf("WARNING: Song::load() the file ends %llu bytes into track chunk %u of %u "

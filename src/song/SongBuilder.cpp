@@ -193,7 +193,9 @@ void SongBuilder::buildSong() {
 
     scratch_ = std::move(ticks);
 
+    const double startSecondsPerTick = timeBase_.secondsPerTick;
     bool rising = deriveTrueTimings(tickOrder);
+    mapBars(tickOrder, startSecondsPerTick);
     // When the store is empty and the times rise, the store's list will be the tick
     // order itself, and the tick map and the list can be dumped together below.
     bool dumpTogether = rising && song_.size() == 0 && !dumps_.directory().empty();
@@ -252,6 +254,59 @@ bool SongBuilder::deriveTrueTimings(const std::vector<KivEvent*>& tickOrder) {
         }
     }
     return rising;
+}
+
+void SongBuilder::mapBars(const std::vector<KivEvent*>& tickOrder, double secondsPerTick) {
+    // Frame-based ticks have no quarter notes to count bars in.
+    if (timeSignatures_.empty() || timeBase_.timeDivisionMethod != 2) return;
+    const double ticksPerQuarter = timeBase_.ticksPerQuarter;
+
+    // The tempo in force from each tempo change on, as deriveTrueTimings applied it.
+    struct Tempo {
+        double ticks, time, secondsPerTick;
+    };
+    std::vector<Tempo> tempos{{0.0, 0.0, secondsPerTick}};
+    for (const KivEvent* event : tickOrder)
+        if (event->kivType == KT_TEMPO && std::isfinite(event->time))
+            tempos.push_back(
+                {double(event->ticks), event->time, event->usecs / 1e6 / ticksPerQuarter});
+    size_t tempo = 0;
+    // Bars come in rising ticks, so the tempo they fall in only moves forward.
+    auto secondsAt = [&](double ticks) {
+        while (tempo + 1 < tempos.size() && tempos[tempo + 1].ticks <= ticks)
+            ++tempo;
+        const Tempo& t = tempos[tempo];
+        return t.time + (ticks - t.ticks) * t.secondsPerTick;
+    };
+
+    std::stable_sort(
+        timeSignatures_.begin(), timeSignatures_.end(),
+        [](const TimeSignature& a, const TimeSignature& b) { return a.ticks < b.ticks; });
+    // Before the first time signature, bars are of four quarter notes.
+    if (timeSignatures_.front().ticks > 0)
+        timeSignatures_.insert(timeSignatures_.begin(), TimeSignature{0, 4, 2});
+    double lastTick = 0.0;
+    for (const KivEvent* event : tickOrder)
+        lastTick = std::max(lastTick, double(event->ticks));
+    for (size_t i = 0; i < timeSignatures_.size() && barStarts_.size() < KivData::maxBars; ++i) {
+        const TimeSignature& signature = timeSignatures_[i];
+        const double start = signature.ticks;
+        const bool last = i + 1 == timeSignatures_.size();
+        const double end = last ? std::max(lastTick, start) : timeSignatures_[i + 1].ticks;
+        // A later signature at the same tick replaces this one.
+        if (!last && end == start) continue;
+        const double barTicks =
+            signature.numerator * ticksPerQuarter * 4.0 / double(1u << signature.power);
+        // Counted from the start, so that no rounding adds up.
+        for (double k = 0; barStarts_.size() < KivData::maxBars; ++k) {
+            const double ticks = start + k * barTicks;
+            if (k > 0 && ticks >= end) break;
+            barStarts_.push_back(secondsAt(ticks));
+        }
+    }
+    if (barStarts_.size() >= KivData::maxBars)
+        dprintf("WARNING: SongBuilder::mapBars() kept the first %u bars",
+                unsigned(KivData::maxBars));
 }
 
 void SongBuilder::findNoteEnds() {
@@ -430,6 +485,10 @@ void SongBuilder::addMidiEvent(uint32_t track, uint32_t ticks, uint8_t kivType,
         if (record->pitch < lowestPitch_) lowestPitch_ = record->pitch;
     }
     ticks_.push_back(ticks);
+}
+
+void SongBuilder::addTimeSignature(uint32_t ticks, uint8_t numerator, uint8_t power) {
+    timeSignatures_.push_back({ticks, numerator, power});
 }
 
 void SongBuilder::dumpEventVector(const char* name) {

@@ -55,6 +55,9 @@ public:
     // Appends the record of one MIDI file event and registers its part.
     void addMidiEvent(uint32_t track, uint32_t ticks, uint8_t kivType, const MidiEvent& event,
                       int32_t value);
+    // A time signature at ticks: bars of numerator beats of 4 / 2^power quarter notes
+    // from there on. The song gets a bar map when it has one.
+    void addTimeSignature(uint32_t ticks, uint8_t numerator, uint8_t power);
     // dump.mevec.<name>.txt of the events so far, now or, with deferral, once the song
     // is on the screen.
     void dumpEventVector(const char* name);
@@ -86,6 +89,9 @@ private:
     // Sets the time of every event, given in tick order, through the tempo changes;
     // true when every time is a number and none is below the one before.
     bool deriveTrueTimings(const std::vector<KivEvent*>& tickOrder);
+    // The start time of every bar from the time signatures, timed as deriveTrueTimings
+    // times the events (secondsPerTick: the tempo it started from).
+    void mapBars(const std::vector<KivEvent*>& tickOrder, double secondsPerTick);
     // Links every note-on with the note-off that ends it; notes left without a partner
     // become KT_DEAD.
     void findNoteEnds();
@@ -100,6 +106,13 @@ private:
     bool incomplete_ = false;
     std::string incompleteReason_; // the first reason given
     std::vector<size_t> skippedLines_;
+    struct TimeSignature {
+        uint32_t ticks;
+        uint8_t numerator;
+        uint8_t power;
+    };
+    std::vector<TimeSignature> timeSignatures_; // in reading order
+    std::vector<double> barStarts_;
 
     KivEventPool events_;           // the records, in reading order
     std::vector<uint32_t> ticks_;   // the ticks of the records, in the same order

@@ -4,6 +4,7 @@
 #include "drawing/OffscreenFrame.h"
 #include "drawing/TestFrame.h"
 #include "support/AppTest.h"
+#include "support/SmfBuilder.h"
 
 #include "render/displays/DisplayTable.h"
 #include "render/displays/DisplayType.h"
@@ -269,6 +270,62 @@ TEST_F(ReadablePictures, PartDisplaysJoinAMelodyButNotTheDrums) {
         }
         EXPECT_GT(melody, 0) << displayTypeToNumber(type);
         EXPECT_EQ(drums, 0) << displayTypeToNumber(type);
+    }
+}
+
+// A song with a time signature is measured in bars along the top, each number at its
+// bar's start and never over its neighbour.
+TEST_F(ReadablePictures, TimeAxesNumberTheBarsOfASongWithATimeSignature) {
+    // 3/4 at 120 bpm (bars of 1.5 s), from tick 1152 (6 s) twice as fast in 4/4.
+    SmfBuilder smf(1, 96);
+    smf.track().meta(0, 0x58, {3, 2, 24, 8}).tempo(1152, 250000).meta(0, 0x58, {4, 2, 24, 8});
+    smf.track();
+    for (int i = 0; i < 160; ++i)
+        smf.noteOn(i == 0 ? 0 : 48, 0, static_cast<uint8_t>(48 + i % 24), 90)
+            .noteOff(48, 0, 48 + i % 24);
+    const std::vector<uint8_t> data = smf.bytes();
+    ASSERT_TRUE(kivData.loadMidiData(data.data(), data.size()));
+    ASSERT_GT(kivData.barStarts().size(), 20u);
+    ASSERT_DOUBLE_EQ(kivData.barStarts()[1], 1.5);
+    colorManager.defaultBackground();
+    // Close up at the start, further on, and the whole song at once (crowded).
+    struct View {
+        double duration, mid;
+    };
+    for (const View view : {View{10.0, 3.0}, View{10.0, 12.0}, View{200.0, 20.0}}) {
+        const double mid = view.mid;
+        scopeManager.setScopeDuration(view.duration);
+        scopeManager.setStaticScope();
+        scopeManager.setMidTime(mid);
+        for (DisplayType type :
+             {DisplayType::PIANO_ROLL, DisplayType::INTERVAL_AND_PITCH, DisplayType::PART_SEQUENCE,
+              DisplayType::PART_MOTION, DisplayType::PART_TRAJECTORY}) {
+            const int n = displayTypeToNumber(type);
+            std::vector<GraphicsContext::DrawnLabel> labels;
+            draw(type, 1280, 720, &labels);
+            // The numbers along the top, left to right.
+            std::vector<GraphicsContext::DrawnLabel> numbers;
+            for (const auto& label : labels) {
+                EXPECT_EQ(label.text.find(':'), std::string::npos) << n << " " << label.text;
+                if (!label.text.empty() &&
+                    std::all_of(label.text.begin(), label.text.end(), ::isdigit))
+                    numbers.push_back(label);
+            }
+            ASSERT_GE(numbers.size(), 2u) << n;
+            for (size_t i = 1; i < numbers.size(); ++i)
+                EXPECT_LT(numbers[i - 1].box.x1, numbers[i].box.x0) << n << " " << numbers[i].text;
+            if (view.duration > 100.0) {
+                EXPECT_LT(numbers.size(), kivData.barStarts().size() / 2) << n;
+                EXPECT_EQ(numbers.front().text, "1") << n;
+            }
+            if (type != DisplayType::PIANO_ROLL || mid != 3.0) continue;
+            const auto two = std::find_if(numbers.begin(), numbers.end(),
+                                          [](const auto& l) { return l.text == "2"; });
+            ASSERT_NE(two, numbers.end());
+            const double S = scopeManager.scopeStartTime(), E = scopeManager.scopeEndTime();
+            EXPECT_NEAR((two->box.x0 + two->box.x1) / 2, -1.0 + 2.0 * (1.5 - S) / (E - S),
+                        2.0 / 1280);
+        }
     }
 }
 

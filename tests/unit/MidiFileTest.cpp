@@ -557,3 +557,56 @@ TEST_F(MidiFileTest, MutatedFilesAreHandled) {
 }
 
 } // namespace
+
+// Bars follow the time signatures, each beat timed by the tempo in force at it.
+TEST_F(MidiFileTest, TimeSignaturesMapTheBars) {
+    SmfBuilder b(1, 96);
+    // Two bars of 3/4 at 120 bpm, the tempo doubled in the second; then 4/4.
+    b.track()
+        .meta(0, 0x58, {3, 2, 24, 8})
+        .tempo(0, 500000)
+        .tempo(384, 250000)
+        .meta(192, 0x58, {4, 2, 24, 8});
+    b.track().noteOn(0, 0, 60, 90).noteOff(1400, 0, 60);
+    Bytes data = b.bytes();
+    ASSERT_TRUE(kivData.loadMidiData(data.data(), data.size()));
+    const std::vector<double> want{0.0, 1.5, 2.5, 3.5, 4.5};
+    ASSERT_EQ(kivData.barStarts().size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_DOUBLE_EQ(kivData.barStarts()[i], want[i]) << i;
+    EXPECT_EQ(firstError(), "");
+
+    // Until the first time signature, bars are of four quarter notes.
+    kivData.clear();
+    EXPECT_TRUE(kivData.barStarts().empty());
+    SmfBuilder late(0, 96);
+    late.track().noteOn(0, 0, 60, 90).meta(768, 0x58, {6, 3, 24, 8}).noteOff(576, 0, 60);
+    data = late.bytes();
+    ASSERT_TRUE(kivData.loadMidiData(data.data(), data.size()));
+    EXPECT_EQ(kivData.barStarts(), (std::vector<double>{0.0, 2.0, 4.0, 5.5}));
+}
+
+TEST_F(MidiFileTest, BadTimeSignaturesAreSkippedAndBarsCapped) {
+    SmfBuilder b(0, 96);
+    // No beats, beats shorter than a 64th note, and a signature cut to one byte.
+    b.track()
+        .meta(0, 0x58, {0, 2, 24, 8})
+        .meta(0, 0x58, {4, 7, 24, 8})
+        .meta(0, 0x58, {4})
+        .noteOn(0, 0, 60, 90)
+        .noteOff(96, 0, 60);
+    Bytes data = b.bytes();
+    ASSERT_TRUE(kivData.loadMidiData(data.data(), data.size()));
+    EXPECT_TRUE(kivData.barStarts().empty());
+    EXPECT_EQ(kivData.size(), 2u);
+    EXPECT_EQ(logged("ERROR: Song::load() 3 time signatures in track 0 ignored"), 1);
+
+    // Bars of a 64th note over a long song stop at the cap.
+    kivData.clear();
+    SmfBuilder many(0, 1);
+    many.track().meta(0, 0x58, {1, 6, 24, 8}).noteOn(0, 0, 60, 90).noteOff(100000, 0, 60);
+    data = many.bytes();
+    ASSERT_TRUE(kivData.loadMidiData(data.data(), data.size()));
+    EXPECT_EQ(kivData.barStarts().size(), KivData::maxBars);
+    EXPECT_DOUBLE_EQ(kivData.barStarts()[1], 0.5 / 16);
+}

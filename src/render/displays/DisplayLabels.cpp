@@ -6,6 +6,7 @@
 #include "render/displays/IntervalColor.h"
 #include "render/displays/PartNames.h"
 #include "render/displays/PitchNames.h"
+#include "song/KivData.h"
 #include "song/PartManager.h"
 
 #include <algorithm>
@@ -195,6 +196,10 @@ void DisplayLabels::timeMarks(const FrameContext& frame, double tLeft, double tR
                               double x0) {
     GraphicsContext& canvas = frame.graphics;
     if (!(tRight > tLeft) || !std::isfinite(tLeft) || !std::isfinite(tRight)) return;
+    if (!frame.song.barStarts().empty()) {
+        barNumbers(frame, tLeft, tRight, top, x0);
+        return;
+    }
     const double perUnit = (tRight - tLeft) / 2.0;
     // Marks at least this far apart: a label's width and as much again.
     const double minApart = canvas.labelSize("00:00.0").x * 1.6 * perUnit;
@@ -213,6 +218,43 @@ void DisplayLabels::timeMarks(const FrameContext& frame, double tLeft, double tR
         const double t = static_cast<double>(k) * step;
         const double x = -1.0 + (t - tLeft) / perUnit;
         const std::string text = songTime(t, tenths);
+        const double half = canvas.labelSize(text).x * 0.5;
+        // Whole labels only, clear of the edges.
+        if (x - half < std::max(-1.0 + g.x, x0) || x + half > 1.0 - g.x) continue;
+        canvas.drawLabelText({x, top - g.y}, text, textColor(frame), Align::Centre, Align::Start);
+    }
+}
+
+void DisplayLabels::barNumbers(const FrameContext& frame, double tLeft, double tRight, double top,
+                               double x0) {
+    GraphicsContext& canvas = frame.graphics;
+    const std::vector<double>& bars = frame.song.barStarts();
+    const double perUnit = (tRight - tLeft) / 2.0;
+    const auto xOf = [&](size_t bar) { return -1.0 + (bars[bar] - tLeft) / perUnit; };
+    const auto begin = size_t(std::lower_bound(bars.begin(), bars.end(), tLeft) - bars.begin());
+    const auto end = size_t(std::upper_bound(bars.begin(), bars.end(), tRight) - bars.begin());
+    if (begin >= end) return;
+    // Numbers at least this far apart: the widest one's width and half as much again.
+    const double minApart = canvas.labelSize(std::to_string(end)).x * 1.5;
+    // Every step-th bar (1, 1 + step, ...), step a power of two: the smallest that keeps
+    // every two numbers drawn apart. Starting from what the window's width allows keeps
+    // the search short however many bars are in view.
+    const auto fits = static_cast<size_t>(std::max(1.0, 2.0 / minApart));
+    size_t step = 1;
+    while (step < (end - begin) / fits)
+        step *= 2;
+    const auto firstOf = [&](size_t s) { return (begin + s - 1) / s * s; };
+    const auto apart = [&](size_t s) {
+        for (size_t bar = firstOf(s); bar + s < end; bar += s)
+            if (xOf(bar + s) - xOf(bar) < minApart) return false;
+        return true;
+    };
+    while (step < bars.size() && !apart(step))
+        step *= 2;
+    const GlPoint g = gap(frame);
+    for (size_t bar = firstOf(step); bar < end; bar += step) {
+        const double x = xOf(bar);
+        const std::string text = std::to_string(bar + 1);
         const double half = canvas.labelSize(text).x * 0.5;
         // Whole labels only, clear of the edges.
         if (x - half < std::max(-1.0 + g.x, x0) || x + half > 1.0 - g.x) continue;

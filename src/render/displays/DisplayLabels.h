@@ -51,8 +51,13 @@ public:
                             const std::function<double(int)>& rowCentre, double left = -1.0);
     // Song times along the top (their tops at y = top) for a time axis that runs from
     // tLeft at x = -1 to tRight at x = 1, at a step that keeps them apart; from x0 on.
+    // A song with bars is measured in bars.
     static void timeMarks(const FrameContext& frame, double tLeft, double tRight, double top = 1.0,
                           double x0 = -1.0);
+    // The same as bar numbers (from 1) at the starts of the song's bars, thinned to every
+    // 2nd, 4th, 8th ... bar where they would crowd.
+    static void barNumbers(const FrameContext& frame, double tLeft, double tRight, double top = 1.0,
+                           double x0 = -1.0);
     // The twelve pitch-class names around a circle of radius radiusPx (pixels) about
     // centre, harmonic index k's just outside it at angle angleOf(k) (radians clockwise
     // from the top), its box touching the circle gap pixels out.
