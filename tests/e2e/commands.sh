@@ -75,6 +75,10 @@ findNote() {
 }
 
 # --- open a .mid from File > Open
+# Without labels: the .mid is numbered in bars, its saved .kivx (which keeps no time
+# signature) in seconds, and the pictures compared below would differ there.
+mkdir -p "$(dirname "$KIVCFG")"
+printf 'viewManager.showLabels tBool 0\n' > "$KIVCFG"
 startPlayer "^Orvanel Player"
 expectTitle "Orvanel Player"
 focusMain
