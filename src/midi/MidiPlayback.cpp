@@ -96,6 +96,10 @@ bool MidiPlayback::fedToEnd() const {
     return feedTime_ >= feedEndTime_ && !overflowed_;
 }
 
+bool MidiPlayback::playedOut() const {
+    return midiObject_.isStreamIdle();
+}
+
 double MidiPlayback::getFeedStartTime() const {
     MutexLock lock(feedLock_);
     return feedStartTime_;

@@ -47,6 +47,10 @@ public:
 
     // True once the song has been fed to the end of the run; any thread.
     bool fedToEnd() const EXCLUDES(feedLock_);
+    // The stream has nothing left to play: everything fed has been sent and the feeder
+    // has nothing more to give (it feeds each returned buffer before the stream goes on,
+    // so the stream is idle only once the feed is over). Any thread.
+    bool playedOut() const;
 
     // Any thread.
     double getFeedStartTime() const EXCLUDES(feedLock_);

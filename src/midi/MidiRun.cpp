@@ -139,7 +139,7 @@ void MidiRun::update() {
         const int passesDone = 1 + static_cast<int>((songTime - runLoop.end) / runLoop.length());
         if (runLoop.passes > 0 && passesDone >= runLoop.passes) {
             songTime = runLoop.end;
-            modeManager_.set(ModeManager::COMMAND);
+            if (playedOut()) modeManager_.set(ModeManager::COMMAND);
             view_.setMidTime(songTime);
             return;
         }
@@ -158,8 +158,18 @@ void MidiRun::update() {
         }
         return;
     }
+    if (!playedOut()) {
+        // The picture waits at the end for the output to get there.
+        songTime = endSongTime;
+        if (mode == ModeManager::PLAY) view_.setMidTime(songTime);
+        return;
+    }
     modeManager_.set(ModeManager::COMMAND);
     if (mode != ModeManager::PLAYVIEW) view_.setMidTime(songTime);
+}
+
+bool MidiRun::playedOut() const {
+    return silent || midiPlayback_.playedOut();
 }
 
 double MidiRun::currentTime() const {

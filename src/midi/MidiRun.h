@@ -77,6 +77,11 @@ private:
 
     void begin(double start, double end);
     bool loopFits() const;
+    // The output has sent every event up to the run's end. The stream keeps its own clock,
+    // which may lag this one (its start came later, or its thread was kept waiting), so
+    // the run ends only once both have passed the end: stopping the stream earlier would
+    // drop the events of the last moments.
+    bool playedOut() const;
 
     double startClock = 0.0;
     double startSongTime = 0.0;

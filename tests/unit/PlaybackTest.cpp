@@ -313,6 +313,41 @@ TEST_F(Playback, PlayViewRunsTheNowLineAcrossAStillPicture) {
     EXPECT_GT(midiRun.getSongTime(), scopeManager.scopeEndTime());
 }
 
+// The stream's clock runs at a quarter of the run clock's pace: a feeder and stream that
+// fall behind, as on a loaded machine where the stream thread or its start is kept waiting.
+class LatePlayback : public MidiPlayTest {
+protected:
+    LatePlayback() : MidiPlayTest(0.25) {}
+};
+
+TEST_F(LatePlayback, ARunThatEndsWhileTheFeederIsLateStillSendsEveryEventUpToTheEnd) {
+    Timeline song;
+    for (int i = 0; i < 40; ++i) { // far more than two buffers hold, to the last moment
+        for (uint8_t ch = 0; ch < 8; ++ch)
+            song.on(0.005 * i, ch, uint8_t(40 + i));
+        for (uint8_t ch = 0; ch < 8; ++ch)
+            song.off(0.005 * i + 0.004, ch, uint8_t(40 + i));
+    }
+    ASSERT_TRUE(load(song.smf));
+    midiRun.setPlayLimit(0.1);
+    scopeManager.setMidTime(0.0);
+    modeManager.set(ModeManager::PLAY);
+    const double end = clockSeconds() + 60.0; // a deadline, generous for a loaded machine
+    while (modeManager.get() != ModeManager::COMMAND && clockSeconds() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        midiRun.update();
+    }
+    ASSERT_EQ(modeManager.get(), ModeManager::COMMAND);
+    size_t struck = 0, released = 0;
+    for (const Sent& m : songMessages()) {
+        EXPECT_LE(m.dueMs, 100.0 + 1e-6) << "nothing past the limit";
+        struck += (m.status & 0xF0) == 0x90 && m.data2 > 0;
+        released += (m.status & 0xF0) == 0x80;
+    }
+    EXPECT_EQ(struck, 8u * 20u) << "every note before the limit struck";
+    EXPECT_EQ(released, 8u * 20u) << "and released, by the song or the stop";
+}
+
 class PlaybackWithoutOutput : public MidiPlayTest {
 protected:
     PlaybackWithoutOutput() : MidiPlayTest(1.0, {}) {}

@@ -9,8 +9,10 @@
 #include "song/KivData.h"
 #include "support/MidiTestSupport.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -238,6 +240,12 @@ TEST_F(TransportTest, TheRunClockLoopsAndKeepsTheSpeed) {
     for (const auto& step : steps) {
         clock.advance(step[0]);
         midiRun.update();
+        // The run ends once the stream, on its own real clock, has played to the end too.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!step[2] && transport.isPlaying() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            midiRun.update();
+        }
         EXPECT_DOUBLE_EQ(transport.position(), step[1]);
         EXPECT_EQ(transport.isPlaying(), step[2] != 0);
     }
