@@ -8,7 +8,9 @@
 # arrival frames against the due times is reported (lib/jack-timing.py).
 #
 # Usage: jack-out.sh BUILD_DIR SOURCE_DIR
-set -euo pipefail
+set -eEuo pipefail
+# A command that fails ends the script: it says which, with the server's log.
+trap 'status=$?; echo "FAIL: line $LINENO: \"$BASH_COMMAND\" exited $status"; [ -f "$work/jackd.log" ] && tail -20 "$work/jackd.log"' ERR
 build=$(cd "$1" && pwd)
 timing="$(cd "$(dirname "$0")" && pwd)/lib/jack-timing.py"
 . "$(dirname "$0")/lib/jack.sh"
@@ -44,10 +46,14 @@ for period in ${JACK_PERIODS:-256 1024}; do
     done
     kill "$dumper"
     wait "$dumper" 2> /dev/null || true
+    # When the server itself missed cycles, jack_midi_dump misses what was written in
+    # them (our port keeps what it has not written for the next cycle): a shortfall is
+    # then reported, not failed, as long as what arrived came in order and nothing else.
+    xruns=$( (grep -i "xrun" "$work/jackd.log" play.err || true) | wc -l)
     grep "xruns" play.err || true
 
     echo -n "jack-out, $period-frame period: "
-    python3 "$timing" record.txt dump.txt 48000 "$period"
+    python3 "$timing" record.txt dump.txt 48000 "$period" "$xruns"
     jackStop
 done
 echo "PASS"

@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Compares what jack_midi_dump received with what was due.
 
-  jack-timing.py RECORD.txt DUMP.txt RATE PERIOD
+  jack-timing.py RECORD.txt DUMP.txt RATE PERIOD [XRUNS]
 
 RECORD.txt: the recording device's lines of the same stretch ("due_ms sent_ms status
 data1 data2", hex bytes); DUMP.txt: `jack_midi_dump -a` lines ("FRAME: bytes ...").
 Active sensing fillers are left out of both. Exits 1 unless every message arrived once
 and in order, or when every message sits on its cycle's first frame (no frame placement
-at all). Prints one line: the counts, and each arrival frame against its due time after
+at all). XRUNS, the count of xrun reports of the server: when not 0, fewer messages
+that arrived in order and are all due ones pass with a line that says so. Prints one line: the counts, and each arrival frame against its due time after
 a least-squares line (which takes out the offset between the clocks and the server
 clock's rate): the median, 99th percentile and largest error in milliseconds.
 """
@@ -44,16 +45,28 @@ def normalised(fields):
     return " ".join([status] + data)
 
 
+def in_order_subset(due, arrived):
+    """Every arrived message is a due one, in the order they were due."""
+    rest = iter(m for _, m in due)
+    return all(any(m == d for d in rest) for _, m in arrived)
+
+
 def main():
-    if len(sys.argv) != 5:
+    if len(sys.argv) not in (5, 6):
         print(__doc__.strip().splitlines()[2], file=sys.stderr)
         return 2
     due = messages_due(sys.argv[1])
     arrived = messages_arrived(sys.argv[2])
     rate, period = float(sys.argv[3]), int(sys.argv[4])
+    xruns = int(sys.argv[5]) if len(sys.argv) == 6 else 0
     if len(due) < 100:
         print(f"FAIL: only {len(due)} messages due")
         return 1
+    if xruns and len(arrived) < len(due) and in_order_subset(due, arrived):
+        print(f"{len(arrived)} messages arrived of {len(due)} due, in order and nothing else: "
+              f"the JACK server reported xruns ({xruns} lines), so the dump missed cycles; "
+              "not counted as a failure")
+        return 0
     if [m for _, m in due] != [m for _, m in arrived]:
         for i, (d, a) in enumerate(zip(due, arrived)):
             if d[1] != a[1]:
