@@ -54,7 +54,8 @@ void MidiManager::init() {
     midiObject_.setForceChannelOne(force);
 }
 
-void MidiManager::refreshDevices() {
+std::vector<std::string> MidiManager::refreshDevices() {
+    std::vector<std::string> told;
     const char* in = inOpen ? midiObject_.inName(inDevice) : nullptr;
     const char* out = outOpen && outDevice < midiObject_.getNumOutDevices()
                           ? midiObject_.outName(outDevice)
@@ -71,6 +72,7 @@ void MidiManager::refreshDevices() {
             inDevice = index;
         } else {
             dprintf("MIDI In device %s is gone; closed", inName.c_str());
+            told.push_back("MIDI In " + inName + " closed: the device is gone");
             returningIn = inName;
             midiObject_.setIn(0, nullptr);
             inOpen = 0;
@@ -82,11 +84,13 @@ void MidiManager::refreshDevices() {
             outDevice = index;
         } else {
             dprintf("MIDI Out device %s is gone; closed", outName.c_str());
+            told.push_back("MIDI Out " + outName + " closed: the device is gone");
             midiObject_.silenceOutput();
             outOpen = 0;
             outDevice = NO_DEVICE;
         }
     }
+    return told;
 }
 
 std::vector<std::string> MidiManager::closeLostDevices() {

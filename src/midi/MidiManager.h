@@ -24,8 +24,9 @@ public:
     void init();
     // Reads the device lists again (a device plugged in since shows up); the open
     // devices stay open under their new indices, and one that is gone is closed. An input
-    // that was open when it went away opens again once it is back.
-    void refreshDevices();
+    // that was open when it went away opens again once it is back. Gives one sentence for
+    // the user for each device closed.
+    std::vector<std::string> refreshDevices();
     // Closes an open device that stopped working by itself (its JACK server went away):
     // no output or input until the user chooses one again. Gives one sentence for the
     // user for each device closed. UI thread.

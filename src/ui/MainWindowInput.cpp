@@ -116,7 +116,8 @@ LResult MainWindow::onCommand(WindowHandle window, const CommandEvent& event) {
 }
 
 LResult MainWindow::onMenuOpen(WindowHandle, const MenuOpenEvent& event) {
-    menuManager_.menuOpening(event.menu);
+    for (const std::string& text : menuManager_.menuOpening(event.menu))
+        showStatus(text);
     return 0;
 }
 

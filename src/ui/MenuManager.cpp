@@ -95,13 +95,19 @@ void MenuManager::fillDeviceMenus() {
     }
 }
 
-void MenuManager::menuOpening(MenuHandle popup) {
+std::vector<std::string> MenuManager::menuOpening(MenuHandle popup) {
     MenuHandle midi = menu ? platform_.getSubMenu(menu, midiMenuPosition) : nullptr;
-    if (!popup || popup != midi) return;
-    midiManager_.refreshDevices();
+    if (!popup || popup != midi) return {};
+    const bool wasListening = midiManager_.isInOpen();
+    std::vector<std::string> told = midiManager_.refreshDevices();
+    const ModeManager::Mode mode = modeManager_.get();
+    if (wasListening && !midiManager_.isInOpen() &&
+        (mode == ModeManager::LIVEPLAY || mode == ModeManager::LIVEPLAYPAUSE))
+        transport_.stop();
     fillDeviceMenus();
     updateEnables();
     updateChecks();
+    return told;
 }
 
 void MenuManager::check(uint32_t id, bool on) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 class MidiObject;
@@ -34,8 +35,10 @@ public:
     void attach(WindowHandle window);
     // A popup of the menu bar is about to open: the MIDI menu reads
     // the device lists again, so devices plugged in since start-up show up, and the
-    // device items get the ids of the lists as they are now.
-    void menuOpening(MenuHandle popup);
+    // device items get the ids of the lists as they are now. A device gone from them is
+    // closed (Live Play on a gone input stops, keeping its take); gives one sentence for
+    // the user for each.
+    std::vector<std::string> menuOpening(MenuHandle popup);
     // Every command of the main window, with the pointer as fractions of the client area
     // (for the commands about the note under the pointer).
     LResult onCommand(WindowHandle window, const CommandEvent& command, double pointerX,

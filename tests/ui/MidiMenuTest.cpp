@@ -181,12 +181,15 @@ TEST_F(MidiMenuWithoutInputTest, AnInputIsTickedOnlyWhileOpen) {
     ASSERT_TRUE(midi->devices().inject(0x90, 60, 100, clockSeconds()));
     pumpUi(platform);
     EXPECT_EQ(kivData.size(), 1u);
-    modeManager.set(ModeManager::COMMAND);
 
-    // Unplugged, and back.
+    // Unplugged while listening: Live Play stops and keeps its take; and back.
     midi->devices().setDevices({}, {"Synth"});
     send(WM_INITMENUPOPUP, reinterpret_cast<WParam>(midiMenu));
     EXPECT_FALSE(midiManager.isInOpen());
+    EXPECT_EQ(modeManager.get(), ModeManager::COMMAND);
+    EXPECT_EQ(kivData.size(), 2u) << "the note, ended at the stop";
+    EXPECT_EQ(logged("MIDI In device Keys is gone; closed"), 1);
+    EXPECT_EQ(platform.statusText(window()), "MIDI In Keys closed: the device is gone");
     midi->devices().setDevices({"Keys"}, {"Synth"});
     send(WM_INITMENUPOPUP, reinterpret_cast<WParam>(midiMenu));
     EXPECT_TRUE(midiManager.isInOpen());
