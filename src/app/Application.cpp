@@ -1,5 +1,7 @@
 #include "app/Application.h"
 
+#include "core/Hook.h"
+
 #include "core/AppState.h"
 #include "core/Configuration.h"
 #include "core/LibraryLog.h"
@@ -173,7 +175,7 @@ void Application::closeLostDevices() {
         transport.stop();
     for (const std::string& text : midiManager.closeLostDevices())
         mainWindow.showStatus(text);
-    upcall(upcalls.updateChecks);
+    upcall(hooks.updateChecks);
 }
 
 int Application::run() {

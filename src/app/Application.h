@@ -4,7 +4,6 @@
 #include "core/Clock.h"
 #include "core/Configuration.h"
 #include "core/Log.h"
-#include "core/Upcalls.h"
 #include "midi/MidiManager.h"
 #include "midi/MidiObject.h"
 #include "midi/MidiPlayback.h"
@@ -31,6 +30,7 @@
 #include "ui/MenuManager.h"
 #include "ui/PlayerSongEvents.h"
 #include "ui/PlayerSongSettings.h"
+#include "ui/WindowHooks.h"
 #include "ui/WindowRegistry.h"
 
 #include <filesystem>
@@ -91,16 +91,16 @@ public:
     ExportDialogs& exportDialogs;
     MidiInputHandOver midiInputHandOver{platform};
     Clock clock;
-    Upcalls upcalls;
+    WindowHooks hooks;
     AppState appState;
     Log kivLog{appState};
     Configuration configuration;
     DiagnosticWindow diagnosticWindow{configuration, kivLog,      platform,
-                                      upcalls,       viewManager, windowRegistry};
-    PlayerSongEvents playerSongEvents{upcalls, colorManager, fileStateManager, scopeManager,
+                                      hooks,         viewManager, windowRegistry};
+    PlayerSongEvents playerSongEvents{hooks, colorManager, fileStateManager, scopeManager,
                                       noteHistory};
     PlayerSongSettings playerSongSettings{colorManager, scopeManager, viewManager, midiObject};
-    KivData kivData{partManager, playerSongEvents, playerSongSettings, upcalls};
+    KivData kivData{partManager, playerSongEvents, playerSongSettings, hooks.song};
     PartManager partManager;
     NoteHistory noteHistory{kivData, scopeManager, colorManager, modeManager, clock};
     MidiObject midiObject{midiInputHandOver};
@@ -109,25 +109,25 @@ public:
                                           viewManager};
     MidiPlayback midiPlayback{midiObject, modeManager, kivData, playerPlaybackView};
     MidiRun midiRun{midiPlayback, modeManager, kivData, playerPlaybackView, clock};
-    ModeManager modeManager{midiRun, kivData, upcalls};
-    ScopeManager scopeManager{kivData, modeManager, upcalls, viewManager};
+    ModeManager modeManager{midiRun, kivData, hooks.modes};
+    ScopeManager scopeManager{kivData, modeManager, hooks.view, viewManager};
     Transport transport{modeManager, midiRun, scopeManager, midiObject};
-    RealTimeRenderingThread realTimeRenderingThread{upcalls};
+    RealTimeRenderingThread realTimeRenderingThread{hooks.view};
     GraphicsContext graphics;
-    ColorManager colorManager{configuration, partManager, upcalls, viewManager};
-    ViewManager viewManager{configuration, upcalls};
+    ColorManager colorManager{configuration, partManager, hooks.view, viewManager};
+    ViewManager viewManager{configuration, hooks.view};
     MainWindow mainWindow{appState,      colorManager,     commandManager, configuration,
                           exportDialogs, fileStateManager, graphics,       kivData,
                           menuManager,   midiObject,       midiRun,        modeManager,
                           noteHistory,   partManager,      platform,       realTimeRenderingThread,
-                          scopeManager,  transport,        upcalls,        viewManager,
+                          scopeManager,  transport,        hooks,          viewManager,
                           windowRegistry};
     MenuManager menuManager{appState,     colorAdjuster, colorManager, fileStateManager, mainWindow,
                             midiManager,  midiObject,    modeManager,  partManager,      platform,
                             scopeManager, transport,     viewManager};
     CommandManager commandManager{appState,  fileStateManager, mainWindow, menuManager,
                                   transport, viewManager,      clock};
-    FileStateManager fileStateManager{upcalls,    appState,       kivData, transport,
+    FileStateManager fileStateManager{hooks,      appState,       kivData, transport,
                                       mainWindow, commandManager, platform};
     ColorAdjuster colorAdjuster{colorManager, configuration, fileStateManager,
                                 mainWindow,   platform,      viewManager};

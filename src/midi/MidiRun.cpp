@@ -1,7 +1,6 @@
 #include "midi/MidiRun.h"
 
 #include "core/Clock.h"
-#include "core/Upcalls.h"
 #include "midi/MidiPlayback.h"
 #include "midi/ModeManager.h"
 #include "midi/PlaybackView.h"

@@ -1,9 +1,10 @@
 #include "midi/ModeManager.h"
 #include "core/MidiConstants.h"
 
+#include "core/Hook.h"
 #include "core/Log.h"
-#include "core/Upcalls.h"
 #include "midi/MidiRun.h"
+#include "midi/ModeHooks.h"
 #include "song/KivData.h"
 #include "song/KivEvent.h"
 
@@ -16,8 +17,7 @@ const char* ModeManager::name(Mode mode) {
 }
 
 void ModeManager::changed() {
-    upcall(upcalls_.updateChecks);
-    upcall(upcalls_.updateEnables);
+    upcall(hooks_.modeChanged);
 }
 
 void ModeManager::set(Mode newMode) {
@@ -33,8 +33,7 @@ void ModeManager::set(Mode newMode) {
         midiRun_.stop();
         if (current == LIVEPLAY || current == LIVEPLAYPAUSE)
             midiRun_.endLive(current == LIVEPLAYPAUSE);
-        upcall(upcalls_.invalidateAll);
-        upcall(upcalls_.invalidateKeyboard);
+        upcall(hooks_.stopped);
         break;
     case PLAYVIEW:
     case PLAY:
@@ -48,12 +47,12 @@ void ModeManager::set(Mode newMode) {
             midiRun_.startPlay();
         else
             midiRun_.startPlayView();
-        upcall(upcalls_.forgetHover);
+        upcall(hooks_.started);
         break;
     case LIVEPLAY:
         if (current == COMMAND) {
             // Live play replaces the song: unsaved changes are asked about first.
-            if (upcalls_.checkBeforeClose && !upcalls_.checkBeforeClose()) return;
+            if (hooks_.mayDropSong && !hooks_.mayDropSong()) return;
             mode.store(LIVEPLAY);
             kivData_.clear();
             midiRun_.startLive();
@@ -82,7 +81,7 @@ void ModeManager::midiIn(uint8_t status, uint8_t data1, uint8_t data2, double ar
     switch (current) {
     case COMMAND:
     case LIVEPLAYPAUSE:
-        if (keyDown && upcalls_.midiKeyboardCommand) upcalls_.midiKeyboardCommand(data1 % 12);
+        if (keyDown && hooks_.keyboardCommand) hooks_.keyboardCommand(data1 % 12);
         break;
     case PLAYVIEW:
     case PLAY:

@@ -5,7 +5,7 @@
 
 class KivData;
 class MidiRun;
-struct Upcalls;
+struct ModeHooks;
 
 // The program's operating mode, one small integer every active part consults, and the
 // transitions between modes. Also the router of every MIDI input message.
@@ -26,9 +26,9 @@ public:
     using enum Mode;
 
     // run: started and stopped as the mode changes; song: cleared for live play; hooks:
-    // the menus and windows told of each change.
-    ModeManager(MidiRun& run, KivData& song, Upcalls& hooks)
-        : midiRun_(run), kivData_(song), upcalls_(hooks) {}
+    // those above told of each change.
+    ModeManager(MidiRun& run, KivData& song, ModeHooks& hooks)
+        : midiRun_(run), kivData_(song), hooks_(hooks) {}
 
     Mode get() const { return mode.load(std::memory_order_acquire); } // any thread
     static const char* name(Mode mode);
@@ -46,7 +46,7 @@ private:
 
     MidiRun& midiRun_;
     KivData& kivData_;
-    Upcalls& upcalls_;
+    ModeHooks& hooks_;
 
     std::atomic<Mode> mode{COMMAND};
 };

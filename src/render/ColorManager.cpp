@@ -1,9 +1,10 @@
 #include "render/ColorManager.h"
 
 #include "core/Configuration.h"
+#include "core/Hook.h"
 #include "core/Log.h"
 #include "core/MidiConstants.h"
-#include "core/Upcalls.h"
+#include "render/ViewHooks.h"
 #include "render/ViewManager.h"
 #include "song/KivEvent.h"
 #include "song/PartManager.h"
@@ -12,9 +13,9 @@
 #include <cstdio>
 #include <utility>
 
-ColorManager::ColorManager(Configuration& config, const PartManager& parts, Upcalls& calls,
+ColorManager::ColorManager(Configuration& config, const PartManager& parts, ViewHooks& calls,
                            const ViewManager& view)
-    : configuration_(config), partManager_(parts), upcalls_(calls), viewManager_(view) {
+    : configuration_(config), partManager_(parts), hooks_(calls), viewManager_(view) {
     reset();
 }
 
@@ -185,7 +186,7 @@ bool ColorManager::setTonic(int pitch) {
         return false;
     }
     tonic_ = static_cast<std::uint32_t>(pitch % 12);
-    upcall(upcalls_.invalidateAll);
+    upcall(hooks_.redraw);
     return true;
 }
 

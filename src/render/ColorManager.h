@@ -10,7 +10,7 @@ class Configuration;
 class PartManager;
 class ViewManager;
 struct KivEvent;
-struct Upcalls;
+struct ViewHooks;
 
 // Every colour the displays give to notes: an off and an on colour per part and per
 // harmonic index (fifths from the tonic), the background and foreground, and the tonic.
@@ -20,7 +20,7 @@ class ColorManager {
 public:
     static constexpr int harmonicCount = 12;
 
-    ColorManager(Configuration& config, const PartManager& parts, Upcalls& calls,
+    ColorManager(Configuration& config, const PartManager& parts, ViewHooks& calls,
                  const ViewManager& view);
     // Back to the constructed state (for tests).
     void reset();
@@ -76,7 +76,7 @@ private:
 
     Configuration& configuration_;
     const PartManager& partManager_;
-    Upcalls& upcalls_;
+    ViewHooks& hooks_;
     const ViewManager& viewManager_;
     std::vector<Hsl> offPartHsl_;
     std::vector<Hsl> onPartHsl_;

@@ -1,7 +1,8 @@
 #include "render/RealTimeRenderingThread.h"
 
+#include "core/Hook.h"
 #include "core/Log.h"
-#include "core/Upcalls.h"
+#include "render/ViewHooks.h"
 
 #include <memory>
 
@@ -49,7 +50,7 @@ void RealTimeRenderingThread::Run() {
         } else if (pacing) {
             // The flag goes up before the request, so a paint that runs at once sees it.
             frameRequested = true;
-            upcall(upcalls_.invalidateAll);
+            upcall(hooks_.redraw);
         }
     }
 }

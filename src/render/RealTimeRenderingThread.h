@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-struct Upcalls;
+struct ViewHooks;
 
 // The pacing thread: while music plays it asks the main window for a frame every 10 ms;
 // all drawing happens on the window thread. Idle, it only wakes once a second.
@@ -15,7 +15,7 @@ public:
     static constexpr int pacingTimeoutMs = 10;
     static constexpr int idleTimeoutMs = 1000;
 
-    explicit RealTimeRenderingThread(Upcalls& calls) : upcalls_(calls) {}
+    explicit RealTimeRenderingThread(ViewHooks& calls) : hooks_(calls) {}
     ~RealTimeRenderingThread() override;
 
     // Pace frames / go idle. Any thread (the mode changes run on the window thread and on
@@ -36,5 +36,5 @@ protected:
     void Run() override;
 
 private:
-    Upcalls& upcalls_;
+    ViewHooks& hooks_;
 };

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Hook.h"
 #include "core/Log.h"
-#include "core/Upcalls.h"
 #include "midi/ModeManager.h"
+#include "render/ViewHooks.h"
 #include "render/ViewManager.h"
 #include "song/KivData.h"
 #include "song/KivEvent.h"
@@ -209,7 +210,7 @@ void ScopeManager::reportPosition(double t) {
     if (!tellsWindow_) return;
     const double songSpan = songEndTime_ - songStartTime_;
     const double fraction = songSpan == 0.0 ? 0.0 : (t - songStartTime_) / songSpan;
-    upcall(upcalls_.setScrollPosition, fraction);
+    upcall(hooks_.scopeMoved, fraction);
 }
 
 void ScopeManager::setStaticScope() {
@@ -275,7 +276,7 @@ void ScopeManager::setMidTime(double t) {
     if (newEnd < scopeEndTime_) trimEnd(newEnd);
 
     reportPosition(t);
-    if (tellsWindow_) upcall(upcalls_.invalidateAll);
+    if (tellsWindow_) upcall(hooks_.redraw);
 }
 
 void ScopeManager::setDynamicScope(double t) {

@@ -10,7 +10,7 @@ class KivData;
 class ModeManager;
 class ViewManager;
 struct KivEvent;
-struct Upcalls;
+struct ViewHooks;
 
 // What ScopeManager::nearestNote found under a point of the piano roll.
 struct NoteHit {
@@ -44,9 +44,9 @@ public:
     static constexpr double ZOOM_FACTOR = 1.2;
     static constexpr int ZOOM_IN_MIN_NOTES = 10;
 
-    ScopeManager(const KivData& song, const ModeManager& modes, Upcalls& calls,
+    ScopeManager(const KivData& song, const ModeManager& modes, ViewHooks& calls,
                  const ViewManager& view)
-        : kivData_(song), modeManager_(modes), upcalls_(calls), viewManager_(view) {}
+        : kivData_(song), modeManager_(modes), hooks_(calls), viewManager_(view) {}
     ScopeManager(const ScopeManager&) = delete;
     ScopeManager& operator=(const ScopeManager&) = delete;
 
@@ -115,7 +115,7 @@ private:
 
     const KivData& kivData_;
     const ModeManager& modeManager_;
-    Upcalls& upcalls_;
+    ViewHooks& hooks_;
     const ViewManager& viewManager_;
     uint8_t maxPitch_ = 127;
     uint8_t minPitch_ = 0;

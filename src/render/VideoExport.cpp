@@ -1,7 +1,7 @@
 #include "render/VideoExport.h"
 
+#include "core/Hook.h"
 #include "core/ReplacingFile.h"
-#include "core/Upcalls.h"
 #include "midi/MidiObject.h"
 #include "midi/ModeManager.h"
 #include "platform/gl/OffscreenSurface.h"
@@ -10,6 +10,7 @@
 #include "render/GraphicsContext.h"
 #include "render/ScopeManager.h"
 #include "render/SongTimeLabel.h"
+#include "render/ViewHooks.h"
 #include "render/displays/DisplayTable.h"
 #include "render/displays/FrameContext.h"
 #include "song/KivData.h"
@@ -153,7 +154,7 @@ VideoExport::Result VideoExport::run(const ProgressCallback& progress) {
         return failed("no offscreen OpenGL context could be made");
 
     // No window hooks: the export's scope moves without telling the window.
-    Upcalls quiet;
+    ViewHooks quiet;
     ScopeManager scope(kivData_, modeManager_, quiet, view_);
     scope.setTellsWindow(false);
     scope.setScopeDuration(scopeDuration_);

@@ -1,8 +1,9 @@
 #include "render/ViewManager.h"
 
 #include "core/Configuration.h"
+#include "core/Hook.h"
 #include "core/Log.h"
-#include "core/Upcalls.h"
+#include "render/ViewHooks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,8 +32,8 @@ void loadDouble(Configuration& config, const char* key, double& value) {
     if (!config.getDouble(key, value)) config.setDouble(key, value);
 }
 
-void repaint(Upcalls& calls) {
-    upcall(calls.invalidateAll);
+void repaint(ViewHooks& calls) {
+    upcall(calls.redraw);
 }
 
 } // namespace
@@ -55,7 +56,7 @@ void ViewManager::load() {
 }
 
 void ViewManager::reset() {
-    const ViewManager fresh(configuration_, upcalls_);
+    const ViewManager fresh(configuration_, hooks_);
     showNowLine_ = fresh.showNowLine_;
     showMidiKeyboardMenu_ = fresh.showMidiKeyboardMenu_;
     showDiagnosticWindow_ = fresh.showDiagnosticWindow_;
@@ -71,32 +72,32 @@ void ViewManager::reset() {
 void ViewManager::setShowNowLine(bool value) {
     showNowLine_ = value;
     configuration_.setBool(SHOW_NOW_LINE, value);
-    repaint(upcalls_);
+    repaint(hooks_);
 }
 
 void ViewManager::setShowSongTime(bool value) {
     showSongTime_ = value;
     configuration_.setBool(SHOW_SONG_TIME, value);
-    repaint(upcalls_);
+    repaint(hooks_);
 }
 
 void ViewManager::setShowLabels(bool value) {
     showLabels_ = value;
     configuration_.setBool(SHOW_LABELS, value);
-    repaint(upcalls_);
+    repaint(hooks_);
 }
 
 void ViewManager::setShowMidiKeyboardMenu(bool value) {
     showMidiKeyboardMenu_ = value;
     configuration_.setBool(SHOW_MIDI_KEYBOARD_MENU, value);
-    repaint(upcalls_);
+    repaint(hooks_);
 }
 
 void ViewManager::setShowDiagnosticWindow(bool value) {
     showDiagnosticWindow_ = value;
     configuration_.setBool(SHOW_DIAGNOSTIC_WINDOW, value);
-    upcall(upcalls_.showLog, value);
-    upcall(upcalls_.invalidateLog);
+    upcall(hooks_.showDiagnostics, value);
+    upcall(hooks_.diagnosticsChanged);
 }
 
 void ViewManager::setDisplayType(DisplayType value) {
@@ -107,7 +108,7 @@ void ViewManager::setDisplayType(DisplayType value) {
     displayType_ = value;
     displayTypeNumber_ = displayTypeToNumber(value);
     configuration_.setInt(DISPLAY_TYPE, displayTypeNumber_);
-    repaint(upcalls_);
+    repaint(hooks_);
 }
 
 void ViewManager::setColoringMode(ColoringMode value) {
@@ -117,7 +118,7 @@ void ViewManager::setColoringMode(ColoringMode value) {
     }
     coloringMode_ = value;
     configuration_.setInt(COLORING_MODE, static_cast<int>(value));
-    repaint(upcalls_);
+    repaint(hooks_);
 }
 
 void ViewManager::setStartLines(StartLines value) {
@@ -127,17 +128,17 @@ void ViewManager::setStartLines(StartLines value) {
     }
     startLines_ = value;
     configuration_.setInt(START_LINES, static_cast<int>(value));
-    repaint(upcalls_);
+    repaint(hooks_);
 }
 
 void ViewManager::scaleNoteHeight(double factor) {
     double height = factor * noteHeight_;
     if (!std::isfinite(height)) return;
     noteHeight_ = std::clamp(height, 1.0, 4.0);
-    repaint(upcalls_);
+    repaint(hooks_);
 }
 
 void ViewManager::setNoteHeight(double value) {
     noteHeight_ = value;
-    repaint(upcalls_);
+    repaint(hooks_);
 }

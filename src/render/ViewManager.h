@@ -5,14 +5,14 @@
 #include <optional>
 
 class Configuration;
-struct Upcalls;
+struct ViewHooks;
 
 // The user's view settings: display type, colouring, overlays, note height and start
 // lines. Each is persisted under "viewManager.<name>" and a change repaints the main
 // window. Window thread only.
 class ViewManager {
 public:
-    ViewManager(Configuration& config, Upcalls& calls) : configuration_(config), upcalls_(calls) {}
+    ViewManager(Configuration& config, ViewHooks& calls) : configuration_(config), hooks_(calls) {}
 
     // The stored numbers are those of kivcfg.txt and the .kivx COLORMODE record; a
     // hand-edited setting may hold another, which draws in the default colours.
@@ -59,7 +59,7 @@ public:
 
 private:
     Configuration& configuration_;
-    Upcalls& upcalls_;
+    ViewHooks& hooks_;
     bool showNowLine_ = true;
     bool showMidiKeyboardMenu_ = false;
     bool showDiagnosticWindow_ = false;

@@ -1,14 +1,15 @@
 #include "song/KivData.h"
 #include "core/MidiConstants.h"
 
+#include "core/Hook.h"
 #include "core/Log.h"
-#include "core/Upcalls.h"
 #include "song/KivdatReader.h"
 #include "song/KivxReader.h"
 #include "song/KivxWriter.h"
 #include "song/PartManager.h"
 #include "song/SmfReader.h"
 #include "song/SongBuilder.h"
+#include "song/SongHooks.h"
 #include "song/SongObserver.h"
 
 #include <algorithm>
@@ -404,7 +405,7 @@ void KivData::addRealTime(double time, uint8_t status, uint8_t pitch, uint8_t ve
         pendingNoteOff_.push_back(off);
         observer_.noteRecorded(on);
         // A recording with notes is a song the user may want to keep.
-        upcall(upcalls_.songEdited);
+        upcall(hooks_.songEdited);
         return;
     }
     if (pendingNoteOff_.empty()) {

@@ -19,7 +19,7 @@ class PartManager;
 class SongBuilder;
 class SongObserver;
 class SongSettings;
-struct Upcalls;
+struct SongHooks;
 
 // The song: every event of the loaded or recorded piece in one list ordered by time
 // (equal times in insertion order), the song-level values and the readers' entry. A
@@ -34,10 +34,10 @@ public:
     enum FileType { FT_NONE = 0, FT_OTHER = 1, FT_MIDI = 2, FT_KIVDAT = 3, FT_KIVX = 4 };
 
     // parts: the song's parts table; observer hears of loads, saves and recorded notes;
-    // settings are the values a song file carries beside its events; hooks carry the
-    // calls up to the windows.
-    KivData(PartManager& parts, SongObserver& observer, SongSettings& settings, Upcalls& hooks)
-        : parts_(parts), observer_(observer), settings_(settings), upcalls_(hooks) {}
+    // settings are the values a song file carries beside its events; hooks tell the
+    // layers above of edits.
+    KivData(PartManager& parts, SongObserver& observer, SongSettings& settings, SongHooks& hooks)
+        : parts_(parts), observer_(observer), settings_(settings), hooks_(hooks) {}
     ~KivData();
     KivData(const KivData&) = delete;
     KivData& operator=(const KivData&) = delete;
@@ -169,7 +169,7 @@ private:
     PartManager& parts_;
     SongObserver& observer_;
     SongSettings& settings_;
-    Upcalls& upcalls_;
+    SongHooks& hooks_;
 
     // The events in ascending time, equal times in insertion order. The key is the
     // event's time, which no code changes while the event is stored.

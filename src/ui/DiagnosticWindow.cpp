@@ -1,9 +1,10 @@
 #include "ui/DiagnosticWindow.h"
 
+#include "core/Hook.h"
 #include "core/Log.h"
-#include "core/Upcalls.h"
 #include "platform/Platform.h"
 #include "render/ViewManager.h"
+#include "ui/WindowHooks.h"
 #include "ui/WindowRegistry.h"
 
 #include <cstring>
@@ -18,8 +19,8 @@ void DiagnosticWindow::invalidate() {
 }
 
 DiagnosticWindow::DiagnosticWindow(Configuration& config, Log& log, Platform& platform,
-                                   Upcalls& calls, ViewManager& view, WindowRegistry& registry)
-    : Window(config, platform), kivLog_(log), upcalls_(calls), viewManager_(view),
+                                   WindowHooks& calls, ViewManager& view, WindowRegistry& registry)
+    : Window(config, platform), kivLog_(log), hooks_(calls), viewManager_(view),
       windowRegistry_(registry) {}
 
 // Lines logged later in the shut-down must not reach a window that is gone.
@@ -29,8 +30,8 @@ DiagnosticWindow::~DiagnosticWindow() {
 
 void DiagnosticWindow::create(InstanceHandle instance, int showCommand) {
     font = platform_.createFont(fontHeight, 0, "Courier");
-    upcalls_.showLog = [this](bool) { showOrHide(); };
-    upcalls_.invalidateLog = [this] { invalidate(); };
+    hooks_.view.showDiagnostics = [this](bool) { showOrHide(); };
+    hooks_.view.diagnosticsChanged = [this] { invalidate(); };
     kivLog_.setListener(this);
     Window::create(instance, "Diagnostics", 0, 0, 0, 0, windowRegistry_.procedure(), showCommand,
                    windowRegistry_, "diagnosticWindow", true);
@@ -55,7 +56,7 @@ LResult DiagnosticWindow::onPaint(WindowHandle window, const PaintEvent& event) 
 
 LResult DiagnosticWindow::onClose(WindowHandle, const CloseEvent&) {
     viewManager_.setShowDiagnosticWindow(false);
-    upcall(upcalls_.updateChecks);
+    upcall(hooks_.updateChecks);
     return 0;
 }
 

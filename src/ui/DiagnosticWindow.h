@@ -7,13 +7,13 @@
 class ViewManager;
 class Log;
 class Platform;
-struct Upcalls;
+struct WindowHooks;
 
 // The small top-level window that shows the newest lines of the log in a fixed-pitch
 // font, shown or hidden by the view setting "viewManager.showDiagnosticWindow".
 class DiagnosticWindow : public Window, public LogListener {
 public:
-    DiagnosticWindow(Configuration& config, Log& log, Platform& platform, Upcalls& calls,
+    DiagnosticWindow(Configuration& config, Log& log, Platform& platform, WindowHooks& calls,
                      ViewManager& view, WindowRegistry& registry);
     ~DiagnosticWindow() override;
 
@@ -42,7 +42,7 @@ public:
 
 private:
     Log& kivLog_;
-    Upcalls& upcalls_;
+    WindowHooks& hooks_;
     ViewManager& viewManager_;
     WindowRegistry& windowRegistry_;
 };

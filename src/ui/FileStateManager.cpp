@@ -1,7 +1,8 @@
 #include "ui/FileStateManager.h"
 
+#include "core/Hook.h"
 #include "core/Log.h"
-#include "core/Upcalls.h"
+#include "ui/WindowHooks.h"
 
 bool FileStateManager::validState() const {
     if (state >= fileStateEmpty && state <= fileStateReadOnly) return true;
@@ -32,8 +33,8 @@ bool FileStateManager::isEdited() const {
 
 void FileStateManager::change(int newState) {
     state = newState;
-    upcall(upcalls_.updateEnables);
-    upcall(upcalls_.updateTitle);
+    upcall(hooks_.updateEnables);
+    upcall(hooks_.updateTitle);
 }
 
 void FileStateManager::setEmpty() {

@@ -12,7 +12,7 @@ class KivData;
 class MainWindow;
 class Platform;
 class Transport;
-struct Upcalls;
+struct WindowHooks;
 
 // What kind of song file is loaded and whether it has unsaved changes. Every change
 // asks the menus to re-evaluate their items and the window to rebuild its title.
@@ -28,10 +28,10 @@ public:
         fileStateReadOnly = 5,       // a song from a file the program may not write
     };
 
-    FileStateManager(Upcalls& calls, AppState& app, KivData& song, Transport& transport,
+    FileStateManager(WindowHooks& calls, AppState& app, KivData& song, Transport& transport,
                      MainWindow& window, CommandManager& commands, Platform& platform)
-        : upcalls_(calls), appState_(app), kivData_(song), transport_(transport),
-          mainWindow_(window), commandManager_(commands), platform_(platform) {}
+        : hooks_(calls), appState_(app), kivData_(song), transport_(transport), mainWindow_(window),
+          commandManager_(commands), platform_(platform) {}
 
     int getState() const { return state; }
 
@@ -83,7 +83,7 @@ private:
     void stopUsingTheSong();
     void change(int newState);
 
-    Upcalls& upcalls_;
+    WindowHooks& hooks_;
     AppState& appState_;
     KivData& kivData_;
     Transport& transport_;

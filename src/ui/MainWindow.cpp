@@ -1,13 +1,14 @@
 #include "ui/MainWindow.h"
 
+#include "core/Hook.h"
 #include "core/Log.h"
-#include "core/Upcalls.h"
 #include "platform/Platform.h"
 #include "platform/ResourceIds.h"
 #include "song/KivData.h"
 #include "ui/CommandManager.h"
 #include "ui/FileStateManager.h"
 #include "ui/MenuManager.h"
+#include "ui/WindowHooks.h"
 #include "ui/WindowRegistry.h"
 
 #include <cmath>
@@ -17,13 +18,13 @@ MainWindow::MainWindow(AppState& app, ColorManager& colors, CommandManager& comm
                        GraphicsContext& canvas, KivData& song, MenuManager& menus, MidiObject& midi,
                        MidiRun& run, ModeManager& modes, NoteHistory& history, PartManager& parts,
                        Platform& platform, RealTimeRenderingThread& pacing, ScopeManager& scope,
-                       Transport& transport, Upcalls& calls, ViewManager& view,
+                       Transport& transport, WindowHooks& calls, ViewManager& view,
                        WindowRegistry& registry)
     : Window(config, platform), appState_(app), colorManager_(colors), commandManager_(commands),
       exportDialogs_(exports), fileStateManager_(fileState), graphics_(canvas), kivData_(song),
       menuManager_(menus), midiObject_(midi), midiRun_(run), modeManager_(modes),
       noteHistory_(history), partManager_(parts), realTimeRenderingThread_(pacing),
-      scopeManager_(scope), transport_(transport), upcalls_(calls), viewManager_(view),
+      scopeManager_(scope), transport_(transport), hooks_(calls), viewManager_(view),
       windowRegistry_(registry) {}
 
 void MainWindow::reset() {
@@ -41,42 +42,48 @@ void MainWindow::reset() {
     keyboardRect = Rect();
     clearKeyRects();
     paintDepth = 0;
-    upcalls_.invalidateAll = nullptr;
-    upcalls_.setScrollPosition = nullptr;
-    upcalls_.updateTitle = nullptr;
-    upcalls_.updateChecks = nullptr;
-    upcalls_.updateEnables = nullptr;
-    upcalls_.invalidateKeyboard = nullptr;
-    upcalls_.forgetHover = nullptr;
-    upcalls_.midiKeyboardCommand = nullptr;
-    upcalls_.checkBeforeClose = nullptr;
-    upcalls_.songEdited = nullptr;
+    hooks_.song = {};
+    hooks_.modes = {};
+    hooks_.view.redraw = nullptr;
+    hooks_.view.scopeMoved = nullptr;
+    hooks_.updateTitle = nullptr;
+    hooks_.updateChecks = nullptr;
+    hooks_.updateEnables = nullptr;
+    hooks_.forgetHover = nullptr;
 }
 
 void MainWindow::create(InstanceHandle instance, const char* windowTitle, int showCommand) {
     Window::create(instance, windowTitle, IDC_MAIN_CLASS, IDI_MAIN_ICON, IDR_MAIN_MENU,
                    IDI_SMALL_ICON, windowRegistry_.procedure(), showCommand, windowRegistry_,
                    "mainWindow", false);
-    // The model reaches the window through these (see core/Upcalls.h).
-    upcalls_.invalidateAll = [this] { invalidateAll(); };
-    upcalls_.setScrollPosition = [this](double fraction) { setScrollPosition(fraction); };
-    upcalls_.updateTitle = [this] { updateTitle(); };
-    upcalls_.updateChecks = [this] { menuManager_.updateChecks(); };
-    upcalls_.updateEnables = [this] {
+    // The model and the other windows reach this one through these (see ui/WindowHooks.h).
+    hooks_.view.redraw = [this] { invalidateAll(); };
+    hooks_.view.scopeMoved = [this](double fraction) { setScrollPosition(fraction); };
+    hooks_.updateTitle = [this] { updateTitle(); };
+    hooks_.updateChecks = [this] { menuManager_.updateChecks(); };
+    hooks_.updateEnables = [this] {
         menuManager_.updateEnables();
         followLiveStatus();
     };
-    upcalls_.invalidateKeyboard = [this] { invalidateKeyboard(); };
-    upcalls_.forgetHover = [this] { hover.note = nullptr; };
-    upcalls_.midiKeyboardCommand = [this](int pitchClass) {
+    hooks_.forgetHover = [this] { hover.note = nullptr; };
+    hooks_.modes.modeChanged = [this] {
+        upcall(hooks_.updateChecks);
+        upcall(hooks_.updateEnables);
+    };
+    hooks_.modes.stopped = [this] {
+        upcall(hooks_.view.redraw);
+        invalidateKeyboard();
+    };
+    hooks_.modes.started = [this] { hover.note = nullptr; };
+    hooks_.modes.keyboardCommand = [this](int pitchClass) {
         commandManager_.command(CommandManager::commandTypeMidiKeyboard, pitchClass);
     };
     // Asks only when there are unsaved changes to lose.
-    upcalls_.checkBeforeClose = [this] {
+    hooks_.modes.mayDropSong = [this] {
         return !fileStateManager_.isEdited() || checkBeforeClose();
     };
     // A live recording with notes is a song that has not been saved.
-    upcalls_.songEdited = [this] { fileStateManager_.setEdited(); };
+    hooks_.song.songEdited = [this] { fileStateManager_.setEdited(); };
     menuManager_.attach(hwnd);
 }
 

@@ -30,7 +30,7 @@ class PartManager;
 class Platform;
 class RealTimeRenderingThread;
 class ViewManager;
-struct Upcalls;
+struct WindowHooks;
 
 // A file dialog's filter: its description and its patterns, separated by ';'.
 struct FileFilter {
@@ -71,7 +71,7 @@ public:
                KivData& song, MenuManager& menus, MidiObject& midi, MidiRun& run,
                ModeManager& modes, NoteHistory& history, PartManager& parts, Platform& platform,
                RealTimeRenderingThread& pacing, ScopeManager& scope, Transport& transport,
-               Upcalls& calls, ViewManager& view, WindowRegistry& registry);
+               WindowHooks& calls, ViewManager& view, WindowRegistry& registry);
     // Back to the constructed state (the platform window is forgotten, not destroyed).
     void reset();
 
@@ -198,7 +198,7 @@ private:
     RealTimeRenderingThread& realTimeRenderingThread_;
     ScopeManager& scopeManager_;
     Transport& transport_;
-    Upcalls& upcalls_;
+    WindowHooks& hooks_;
     ViewManager& viewManager_;
     WindowRegistry& windowRegistry_;
 };

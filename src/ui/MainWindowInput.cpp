@@ -3,8 +3,8 @@
 #include "ui/MainWindow.h"
 
 #include "core/AppState.h"
+#include "core/Hook.h"
 #include "core/Log.h"
-#include "core/Upcalls.h"
 #include "midi/ModeManager.h"
 #include "platform/Platform.h"
 #include "render/ScopeManager.h"
@@ -13,6 +13,7 @@
 #include "ui/CommandManager.h"
 #include "ui/KeyCommands.h"
 #include "ui/MenuManager.h"
+#include "ui/WindowHooks.h"
 
 #include <optional>
 
@@ -272,7 +273,7 @@ void MainWindow::onLeftButton(const Point& position) {
     const int pitchClass = transport_.mode() == ModeManager::COMMAND ? keyboardKeyAt(x, y) : -1;
     if (pitchClass >= 0) {
         // The same command as that key pressed on a MIDI keyboard.
-        upcall(upcalls_.midiKeyboardCommand, pitchClass);
+        upcall(hooks_.modes.keyboardCommand, pitchClass);
         return;
     }
     Rect client;

@@ -1,14 +1,15 @@
 #include "ui/PlayerSongEvents.h"
 
-#include "core/Upcalls.h"
+#include "core/Hook.h"
 #include "render/ColorManager.h"
 #include "render/NoteHistory.h"
 #include "render/ScopeManager.h"
 #include "ui/FileStateManager.h"
+#include "ui/WindowHooks.h"
 
 void PlayerSongEvents::songCleared() {
     // The window's note under the pointer must not outlive the song.
-    upcall(upcalls_.forgetHover);
+    upcall(hooks_.forgetHover);
     colorManager_.loadHarmonicColors();
     fileStateManager_.setEmpty();
     scopeManager_.reset();
@@ -36,12 +37,12 @@ void PlayerSongEvents::fileReadOnly() {
 void PlayerSongEvents::loadFinished() {
     noteHistory_.configure(DECAY_BAND_COUNT, decayTable);
     // The window title suffix (" -- " name, " [Read-only]" in file states 0 and 5).
-    upcall(upcalls_.updateTitle);
+    upcall(hooks_.updateTitle);
 }
 
 void PlayerSongEvents::songSaved() {
     fileStateManager_.setSaved();
-    upcall(upcalls_.updateTitle);
+    upcall(hooks_.updateTitle);
 }
 
 void PlayerSongEvents::noteRecorded(const KivEvent* event) {

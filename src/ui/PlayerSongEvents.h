@@ -6,16 +6,16 @@ class ColorManager;
 class FileStateManager;
 class NoteHistory;
 class ScopeManager;
-struct Upcalls;
+struct WindowHooks;
 
 // Carries the song store's news to the file state, the scope, the colours, the note
 // history and the window.
 class PlayerSongEvents : public SongObserver {
 public:
-    PlayerSongEvents(Upcalls& calls, ColorManager& colors, FileStateManager& fileState,
+    PlayerSongEvents(WindowHooks& calls, ColorManager& colors, FileStateManager& fileState,
                      ScopeManager& scope, NoteHistory& history)
-        : upcalls_(calls), colorManager_(colors), fileStateManager_(fileState),
-          scopeManager_(scope), noteHistory_(history) {}
+        : hooks_(calls), colorManager_(colors), fileStateManager_(fileState), scopeManager_(scope),
+          noteHistory_(history) {}
 
     void songCleared() override;
     void partsAssigned() override;
@@ -27,7 +27,7 @@ public:
     void noteRecorded(const KivEvent* event) override;
 
 private:
-    Upcalls& upcalls_;
+    WindowHooks& hooks_;
     ColorManager& colorManager_;
     FileStateManager& fileStateManager_;
     ScopeManager& scopeManager_;

@@ -12,7 +12,7 @@ protected:
 
     Platform& platform = app.platform;
     MidiInputHandOver& midiInputHandOver = app.midiInputHandOver;
-    Upcalls& upcalls = app.upcalls;
+    WindowHooks& hooks = app.hooks;
     AppState& appState = app.appState;
     Log& kivLog = app.kivLog;
     Configuration& configuration = app.configuration;

@@ -36,7 +36,6 @@ void pumpUi(Platform& ui) {
 }
 
 #include "core/Clock.h"
-#include "core/Upcalls.h"
 #include "midi/MidiManager.h"
 #include "midi/MidiPlayback.h"
 #include "midi/MidiRun.h"

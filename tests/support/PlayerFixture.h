@@ -19,7 +19,7 @@ protected:
 
     ScriptedPlatform& scripted() const;
 
-    // The main window as start-up creates it (menu bar, scroll bar, upcalls).
+    // The main window as start-up creates it (menu bar, scroll bar, hooks).
     void createMainWindow();
     // 40 notes of 0.125 s, one every 0.25 s from 0 to 9.75 s, pitches 60 .. 71 going
     // round, on track 1 named "Melody"; the song ends at 9.875 s.

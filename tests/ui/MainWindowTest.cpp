@@ -2,7 +2,6 @@
 
 #include "core/AppState.h"
 #include "core/Configuration.h"
-#include "core/Upcalls.h"
 #include "midi/ModeManager.h"
 #include "render/RealTimeRenderingThread.h"
 #include "render/ScopeManager.h"
@@ -10,6 +9,7 @@
 #include "song/KivData.h"
 #include "song/PartManager.h"
 #include "ui/MainWindow.h"
+#include "ui/WindowHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -242,7 +242,7 @@ TEST_F(MainWindowTest, LeftClickMovesTimeUnlessOnAKey) {
     // Shown: a key takes the click, as the same key of a MIDI keyboard would.
     static std::vector<int> commands;
     commands.clear();
-    upcalls.midiKeyboardCommand = [](int pitchClass) { commands.push_back(pitchClass); };
+    hooks.modes.keyboardCommand = [](int pitchClass) { commands.push_back(pitchClass); };
     scopeManager.gotoStart();
     viewManager.setShowMidiKeyboardMenu(true);
     mainWindow.layoutKeyboard(client);
@@ -262,7 +262,7 @@ TEST_F(MainWindowTest, LeftClickMovesTimeUnlessOnAKey) {
     modeManager.set(ModeManager::LIVEPLAY);
     send(WM_LBUTTONDOWN, 0, makeLParam(x, y));
     EXPECT_EQ(modeManager.get(), ModeManager::COMMAND);
-    upcalls.midiKeyboardCommand = nullptr;
+    hooks.modes.keyboardCommand = nullptr;
 }
 
 TEST_F(MainWindowTest, MinimisedWindowDrawsNothing) {

@@ -3,11 +3,11 @@
 #include "core/AppState.h"
 #include "core/Configuration.h"
 #include "core/Log.h"
-#include "core/Upcalls.h"
 #include "platform/ScriptedPlatform.h"
 #include "render/ViewManager.h"
 #include "support/AppTest.h"
 #include "ui/DiagnosticWindow.h"
+#include "ui/WindowHooks.h"
 #include "ui/WindowRegistry.h"
 
 #include <gtest/gtest.h>
@@ -166,7 +166,7 @@ class DiagnosticWindowUiTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        upcalls.updateChecks = [this] { ++checksUpdated; };
+        hooks.updateChecks = [this] { ++checksUpdated; };
     }
     int checksUpdated = 0;
 };
@@ -239,7 +239,7 @@ TEST_F(DiagnosticWindowUiTest, CloseSavesThePlacement) {
 }
 
 TEST_F(DiagnosticWindowUiTest, LogNoLongerReachesAWindowThatIsGone) {
-    auto window = std::make_unique<DiagnosticWindow>(configuration, kivLog, platform, upcalls,
+    auto window = std::make_unique<DiagnosticWindow>(configuration, kivLog, platform, hooks,
                                                      viewManager, windowRegistry);
     kivLog.setListener(window.get());
     dprintf("while it lives");

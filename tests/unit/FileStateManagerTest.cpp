@@ -1,7 +1,7 @@
 #include "ui/FileStateManager.h"
 #include "core/Log.h"
-#include "core/Upcalls.h"
 #include "support/AppTest.h"
+#include "ui/WindowHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@ int titleUpdates = 0;
 class FileStateManagerTest : public AppTest {
 protected:
     void SetUp() override {
-        upcalls.updateEnables = [] { ++enableUpdates; };
-        upcalls.updateTitle = [] { ++titleUpdates; };
+        hooks.updateEnables = [] { ++enableUpdates; };
+        hooks.updateTitle = [] { ++titleUpdates; };
         enableUpdates = titleUpdates = 0;
     }
     // Back to the empty state between the cases of one test.

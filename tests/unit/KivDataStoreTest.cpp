@@ -1,9 +1,9 @@
 // The event store: ordering, navigation, range queries, clearing, file names.
-#include "core/Upcalls.h"
 #include "song/KivxReader.h"
 #include "song/KivxWriter.h"
 #include "ui/PlayerSongEvents.h"
 #include "ui/PlayerSongSettings.h"
+#include "ui/WindowHooks.h"
 
 #include "support/SongTestSupport.h"
 #include "support/TempDir.h"
@@ -270,10 +270,10 @@ TEST_F(KivDataStoreTest, ANamedPipeAsTheSettingsBesideASongIsPassedOver) {
 // given, and leaves the program's store and parts table alone.
 TEST_F(KivDataStoreTest, AStoreOfItsOwnUsesThePartsAndHooksItWasGiven) {
     PartManager parts;
-    Upcalls hooks;
+    SongHooks ownHooks;
     int edits = 0;
-    hooks.songEdited = [&] { ++edits; };
-    KivData song{parts, playerSongEvents, playerSongSettings, hooks};
+    ownHooks.songEdited = [&] { ++edits; };
+    KivData song{parts, playerSongEvents, playerSongSettings, ownHooks};
     ASSERT_TRUE(KivxReader::loadText(song, parts,
                                      "PART 3 5 2 0\nEVENTS 2\n0 4 0 92 3c 64\n10000 4 0 82 3c 00\n",
                                      "own.kivx")

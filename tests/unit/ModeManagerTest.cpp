@@ -3,7 +3,6 @@
 #include "midi/ModeManager.h"
 #include "core/Clock.h"
 #include "core/Log.h"
-#include "core/Upcalls.h"
 #include "midi/MidiManager.h"
 #include "midi/MidiObject.h"
 #include "midi/MidiRun.h"
@@ -12,6 +11,7 @@
 #include "render/ViewManager.h"
 #include "song/KivData.h"
 #include "support/MidiTestSupport.h"
+#include "ui/WindowHooks.h"
 
 #include <chrono>
 #include <functional>
@@ -31,10 +31,10 @@ protected:
         menuRefreshes = edits = 0;
         lastCommand = -1;
         answerBeforeClose = true;
-        upcalls.updateChecks = [] { ++menuRefreshes; };
-        upcalls.midiKeyboardCommand = [](int pitchClass) { lastCommand = pitchClass; };
-        upcalls.songEdited = [] { ++edits; };
-        upcalls.checkBeforeClose = [] { return answerBeforeClose; };
+        hooks.modes.modeChanged = [] { ++menuRefreshes; };
+        hooks.modes.keyboardCommand = [](int pitchClass) { lastCommand = pitchClass; };
+        hooks.song.songEdited = [] { ++edits; };
+        hooks.modes.mayDropSong = [] { return answerBeforeClose; };
         ASSERT_TRUE(midiObject.setIn(0, midiManager.inputHandler()));
     }
     void loadSong() {

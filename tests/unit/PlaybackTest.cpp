@@ -2,7 +2,6 @@
 // take milliseconds); due times are exact stream times whatever the speed.
 #include "core/AppState.h"
 #include "core/Clock.h"
-#include "core/Upcalls.h"
 #include "midi/MidiObject.h"
 #include "midi/MidiPlayback.h"
 #include "midi/MidiRun.h"
@@ -12,6 +11,7 @@
 #include "render/Transport.h"
 #include "song/KivData.h"
 #include "support/MidiTestSupport.h"
+#include "ui/WindowHooks.h"
 
 #include <chrono>
 #include <cmath>
@@ -78,7 +78,7 @@ struct OwnMidiStack {
     KivData& kivData;
     PlayerPlaybackView& playerPlaybackView;
     const Clock& clock;
-    Upcalls hooks;
+    ModeHooks hooks;
     MidiObject midi;
     ModeManager modes{run, kivData, hooks};
     MidiPlayback playback{midi, modes, kivData, playerPlaybackView};
@@ -393,7 +393,7 @@ TEST_F(Playback, AStackOfItsOwnPlaysThroughTheObjectsItWasGiven) {
     scopeManager.setMidTime(0.0);
     OwnMidiStack own(kivData, playerPlaybackView, midiInputHandOver, app.clock);
     int checks = 0;
-    own.hooks.updateChecks = [&] { ++checks; };
+    own.hooks.modeChanged = [&] { ++checks; };
     ScopedMidiDevices devices(own.midi, {}, {"Recorder"});
     devices.devices().setTimeScale(timeScale_);
     ASSERT_TRUE(own.midi.setOut(0, true));

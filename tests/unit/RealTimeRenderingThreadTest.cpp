@@ -1,8 +1,8 @@
 #include "render/RealTimeRenderingThread.h"
 #include "core/Clock.h"
 #include "core/Log.h"
-#include "core/Upcalls.h"
 #include "support/AppTest.h"
+#include "ui/WindowHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ class RealTimeRenderingThreadTest : public AppTest {
 protected:
     void SetUp() override {
         invalidations = 0;
-        upcalls.invalidateAll = countInvalidation;
+        hooks.view.redraw = countInvalidation;
     }
 };
 

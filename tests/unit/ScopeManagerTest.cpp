@@ -1,7 +1,6 @@
 #include "render/ScopeManager.h"
 
 #include "core/Log.h"
-#include "core/Upcalls.h"
 #include "midi/ModeManager.h"
 #include "render/ViewManager.h"
 #include "song/KivData.h"
@@ -10,6 +9,7 @@
 #include "support/SmfBuilder.h"
 #include "support/SongTestSupport.h"
 #include "support/TempDir.h"
+#include "ui/WindowHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -31,11 +31,11 @@ protected:
     void SetUp() override {
         Calls::scrolls = Calls::repaints = 0;
         Calls::fraction = -1.0;
-        upcalls.setScrollPosition = [](double f) {
+        hooks.view.scopeMoved = [](double f) {
             ++Calls::scrolls;
             Calls::fraction = f;
         };
-        upcalls.invalidateAll = [] { ++Calls::repaints; };
+        hooks.view.redraw = [] { ++Calls::repaints; };
     }
 
     // Songs are made through the readers' builder.

@@ -2,8 +2,8 @@
 #include "core/AppState.h"
 #include "core/Configuration.h"
 #include "core/Log.h"
-#include "core/Upcalls.h"
 #include "support/AppTest.h"
+#include "ui/WindowHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,8 @@ protected:
     void SetUp() override {
         repaints = 0;
         logShown = -1;
-        upcalls.invalidateAll = [] { ++repaints; };
-        upcalls.showLog = [](bool show) { logShown = show; };
+        hooks.view.redraw = [] { ++repaints; };
+        hooks.view.showDiagnostics = [](bool show) { logShown = show; };
     }
     // Back to the defaults, with an empty store and log, between the cases of one test.
     void clean() {
@@ -176,9 +176,9 @@ TEST_F(ViewManagerTest, SettingsSurviveTheFile) {
 
 TEST_F(ViewManagerTest, WritesToAndRepaintsThroughTheObjectsItWasGiven) {
     Configuration ownSettings;
-    Upcalls ownHooks;
+    ViewHooks ownHooks;
     int ownRepaints = 0;
-    ownHooks.invalidateAll = [&] { ++ownRepaints; };
+    ownHooks.redraw = [&] { ++ownRepaints; };
     ViewManager view{ownSettings, ownHooks};
     view.setShowNowLine(false);
     view.setNoteHeight(3.0);
