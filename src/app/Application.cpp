@@ -65,7 +65,7 @@ void Application::stopThreads() {
 }
 
 void Application::init(void* instance, int showCommand, const char* commandLine) {
-    const char* appTitle = appState.title();
+    const char* appTitle = appState.programName();
     if (appState.getMode() != 1 && appState.getMode() != 2)
         fatal("invalid application mode %d", appState.getMode());
     dprintf("%s  %s starting (built %s %s)", appTitle, timeOfDay().c_str(), __DATE__, __TIME__);
@@ -141,8 +141,9 @@ void Application::keepUnsavedTake() {
 
 void Application::offerUnsavedTake() {
     const std::string path = unsavedTakeFile().string();
-    const bool open = platform.messageBox(mainWindow.hwnd, "Open the take that was not saved?",
-                                          appState.title(), MB_YESNO | MB_ICONQUESTION) == IDYES;
+    const bool open =
+        platform.messageBox(mainWindow.hwnd, "Open the take that was not saved?",
+                            appState.programName(), MB_YESNO | MB_ICONQUESTION) == IDYES;
     // Asked once: kept in memory from here on, or let go.
     if (open && !fileStateManager.isEdited() && fileStateManager.loadSong(path)) {
         // A take has no name of its own: Save asks for one, and Exit asks before it goes.

@@ -38,7 +38,7 @@ void AppState::reset() {
     applicationMode = 0;
 }
 
-const char* AppState::title() const {
+const char* AppState::programName() const {
     switch (applicationMode) {
     case 1:
         return "Orvanel Player";

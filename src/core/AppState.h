@@ -27,8 +27,8 @@ public:
     const std::string& getConfigDirectory() const { return configDirectory; }
     const std::string& getStateDirectory() const { return stateDirectory; }
 
-    // The title the application mode gives the main window.
-    const char* title() const;
+    // The program's name in its application mode.
+    const char* programName() const;
 
     // Back to the constructed state (the directories are taken again).
     void reset();

@@ -107,7 +107,7 @@ void Log::vlog(const char* format, va_list args) {
     }
     char text[LogLine::SIZE];
     formatLine(text, format, args);
-    // The window draws every line at the full width a line can have.
+    // Every line is padded to the full width a line can have, so it is shown whole.
     size_t length = strnlen(text, TEXT_LENGTH);
     std::memset(text + length, ' ', TEXT_LENGTH - length);
     text[TEXT_LENGTH] = '\0';

@@ -62,7 +62,7 @@ bool FileStateManager::confirmReplacing(const std::string& target) {
     if (!kivData_.isIncomplete() || !isFileSongCameFrom(kivData_, target)) return true;
     const std::string question = "This song was read incompletely from " + kivData_.getFileName() +
                                  "; saving will replace the file with what was read.";
-    return platform_.messageBox(mainWindow_.hwnd, question.c_str(), appState_.title(),
+    return platform_.messageBox(mainWindow_.hwnd, question.c_str(), appState_.programName(),
                                 MB_OKCANCEL | MB_ICONWARNING) == IDOK;
 }
 
@@ -78,7 +78,7 @@ std::string FileStateManager::initialSaveName(const std::string& fileName) {
 
 void FileStateManager::reportLoad(const LoadResult& result) {
     if (result.kind == LoadResult::Kind::Loaded) return;
-    platform_.messageBox(mainWindow_.hwnd, result.sentence.c_str(), appState_.title(),
+    platform_.messageBox(mainWindow_.hwnd, result.sentence.c_str(), appState_.programName(),
                          MB_OK | (result.ok() ? MB_ICONWARNING : MB_ICONERROR), result.detail());
 }
 
@@ -86,7 +86,8 @@ bool FileStateManager::reportSave(const WriteResult& result) {
     if (result) return true;
     dprintf("ERROR: FileStateManager: %s not saved", result.file.c_str());
     const std::string text = "The song was not saved: " + result.sentence() + ".";
-    platform_.messageBox(mainWindow_.hwnd, text.c_str(), appState_.title(), MB_OK | MB_ICONERROR);
+    platform_.messageBox(mainWindow_.hwnd, text.c_str(), appState_.programName(),
+                         MB_OK | MB_ICONERROR);
     return false;
 }
 
@@ -183,7 +184,8 @@ bool FileStateManager::exportMidi() {
         return true;
     }
     const std::string text = "The MIDI file was not written: " + written.sentence() + ".";
-    platform_.messageBox(mainWindow_.hwnd, text.c_str(), appState_.title(), MB_OK | MB_ICONERROR);
+    platform_.messageBox(mainWindow_.hwnd, text.c_str(), appState_.programName(),
+                         MB_OK | MB_ICONERROR);
     return false;
 }
 

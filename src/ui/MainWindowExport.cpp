@@ -59,7 +59,7 @@ void MainWindow::exportVideo() {
     std::string problem;
     if (!VideoExport::check(settings, kivData_, problem)) {
         const std::string text = "Cannot export the video: " + problem + ".";
-        platform_.messageBox(hwnd, text.c_str(), appState_.title(), MB_OK | MB_ICONWARNING);
+        platform_.messageBox(hwnd, text.c_str(), appState_.programName(), MB_OK | MB_ICONWARNING);
         return;
     }
 
@@ -89,7 +89,7 @@ void MainWindow::exportVideo() {
     case VideoExport::Outcome::Failed: {
         dprintf("ERROR: video export failed: %s", result.message.c_str());
         const std::string text = "The video could not be exported: " + result.message + ".";
-        platform_.messageBox(hwnd, text.c_str(), appState_.title(), MB_OK | MB_ICONERROR);
+        platform_.messageBox(hwnd, text.c_str(), appState_.programName(), MB_OK | MB_ICONERROR);
         break;
     }
     }

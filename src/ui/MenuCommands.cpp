@@ -75,7 +75,8 @@ Outcome playPause(const Subsystems& s, const MenuCommand&) {
 
 Outcome livePlay(const Subsystems& s, const MenuCommand& c) {
     if (s.transport.livePlay() == Transport::Outcome::NoInput)
-        s.platform.messageBox(c.window, noInputText, s.appState.title(), MB_OK | MB_ICONWARNING);
+        s.platform.messageBox(c.window, noInputText, s.appState.programName(),
+                              MB_OK | MB_ICONWARNING);
     return Outcome::Done;
 }
 

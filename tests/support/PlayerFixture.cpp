@@ -24,7 +24,7 @@ void PlayerFixture::TearDown() {
 
 void PlayerFixture::createMainWindow() {
     appState.setMode(1);
-    mainWindow.create(nullptr, appState.title(), SW_SHOW);
+    mainWindow.create(nullptr, appState.programName(), SW_SHOW);
     ASSERT_NE(window(), nullptr);
 }
 
