@@ -239,7 +239,9 @@ void DisplayLabels::barNumbers(const FrameContext& frame, double tLeft, double t
     // Every step-th bar (1, 1 + step, ...), step a power of two: the smallest that keeps
     // every two numbers drawn apart. Starting from what the window's width allows keeps
     // the search short however many bars are in view.
-    const auto fits = static_cast<size_t>(std::max(1.0, 2.0 / minApart));
+    // (Without a font the numbers have no width: then every bar fits.)
+    const auto fits =
+        static_cast<size_t>(std::clamp(2.0 / minApart, 1.0, static_cast<double>(bars.size())));
     size_t step = 1;
     while (step < (end - begin) / fits)
         step *= 2;
