@@ -46,6 +46,8 @@ for period in ${JACK_PERIODS:-256 1024}; do
     done
     kill "$dumper"
     wait "$dumper" 2> /dev/null || true
+    # Its own losses ("ringbuffer was full, skipping event") it says on stderr.
+    if [ -s dump.err ]; then echo "jack_midi_dump said:"; cat dump.err; fi
     # When the server itself missed cycles, jack_midi_dump misses what was written in
     # them (our port keeps what it has not written for the next cycle): a shortfall is
     # then reported, not failed, as long as what arrived came in order and nothing else.
