@@ -97,8 +97,8 @@ public:
     Configuration configuration;
     DiagnosticWindow diagnosticWindow{configuration, kivLog,      platform,
                                       hooks,         viewManager, windowRegistry};
-    PlayerSongEvents playerSongEvents{hooks, colorManager, fileStateManager, scopeManager,
-                                      noteHistory};
+    PlayerSongEvents playerSongEvents{hooks,        colorManager, fileStateManager,
+                                      scopeManager, noteHistory,  viewManager};
     PlayerSongSettings playerSongSettings{colorManager, scopeManager, viewManager, midiObject};
     KivData kivData{partManager, playerSongEvents, playerSongSettings, hooks.song};
     PartManager partManager;

@@ -188,7 +188,7 @@ bool ScriptedPlatform::fileDialog(const FileDialogRequest& request, std::string&
 int ScriptedPlatform::messageBoxNative(WindowRecord* owner, const std::string& text,
                                        const std::string& caption, uint32_t type,
                                        const std::string& detail) {
-    messageBoxes_.push_back({text, caption, type, owner, detail});
+    messageBoxes_.push_back({text, caption, type, owner, detail, owner ? owner->title : ""});
     if (messageBoxAnswers_.empty()) return IDOK;
     const int answer = messageBoxAnswers_.front();
     messageBoxAnswers_.pop_front();

@@ -36,6 +36,7 @@ public:
         uint32_t type;
         WindowHandle owner;
         std::string detail;
+        std::string ownerTitle; // the owner's title while the box was up
     };
     struct ShownPopup {
         std::vector<std::string> texts;

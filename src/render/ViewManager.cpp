@@ -47,7 +47,7 @@ void ViewManager::load() {
     loadBool(configuration_, SHOW_MIDI_KEYBOARD_MENU, showMidiKeyboardMenu_);
     int coloring = static_cast<int>(coloringMode_);
     loadInt(configuration_, COLORING_MODE, coloring);
-    coloringMode_ = static_cast<ColoringMode>(coloring);
+    coloringMode_ = userColoringMode_ = static_cast<ColoringMode>(coloring);
     loadInt(configuration_, DISPLAY_TYPE, displayTypeNumber_);
     displayType_ = displayTypeFromNumber(displayTypeNumber_);
     int lines = static_cast<int>(startLines_);
@@ -64,6 +64,7 @@ void ViewManager::reset() {
     showLabels_ = fresh.showLabels_;
     noteHeight_ = fresh.noteHeight_;
     coloringMode_ = fresh.coloringMode_;
+    userColoringMode_ = fresh.userColoringMode_;
     displayType_ = fresh.displayType_;
     displayTypeNumber_ = fresh.displayTypeNumber_;
     startLines_ = fresh.startLines_;
@@ -116,8 +117,20 @@ void ViewManager::setColoringMode(ColoringMode value) {
         fatal("ViewManager::setColoringMode() invalid mode");
         return;
     }
-    coloringMode_ = value;
+    coloringMode_ = userColoringMode_ = value;
     configuration_.setInt(COLORING_MODE, static_cast<int>(value));
+    repaint(hooks_);
+}
+
+void ViewManager::setSongColoringMode(ColoringMode value) {
+    if (value != ColoringMode::BY_PART && value != ColoringMode::BY_PITCH_CLASS) return;
+    coloringMode_ = value;
+    repaint(hooks_);
+}
+
+void ViewManager::endSongSettings() {
+    if (coloringMode_ == userColoringMode_) return;
+    coloringMode_ = userColoringMode_;
     repaint(hooks_);
 }
 

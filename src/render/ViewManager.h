@@ -45,8 +45,14 @@ public:
     void setShowDiagnosticWindow(bool value);
     // Anything but the named types is a fatal error.
     void setDisplayType(DisplayType value);
-    // Anything but the named modes is a fatal error.
+    // The user's choice, kept in the settings. Anything but the named modes is a fatal
+    // error.
     void setColoringMode(ColoringMode value);
+    // A song file's colouring: shown while that song is loaded, never written to the
+    // settings, and undone by endSongSettings.
+    void setSongColoringMode(ColoringMode value);
+    // The song is gone: back to the colouring the user chose.
+    void endSongSettings();
     // Anything but the named kinds is a fatal error.
     void setStartLines(StartLines value);
     // noteHeight times factor, kept within 1 .. 4; the key is not written.
@@ -67,6 +73,7 @@ private:
     bool showLabels_ = true;
     double noteHeight_ = 1.0;
     ColoringMode coloringMode_ = ColoringMode::BY_PART;
+    ColoringMode userColoringMode_ = ColoringMode::BY_PART;
     std::optional<DisplayType> displayType_ = DisplayType::PIANO_ROLL;
     int displayTypeNumber_ = 0;
     StartLines startLines_ = StartLines::NONE;

@@ -96,11 +96,13 @@ bool FileStateManager::loadSong(const std::string& name) {
     // its file (an edited song was saved or dropped before the open got here).
     const std::string previous = state == fileStateEmpty ? "" : kivData_.getFileName();
     const LoadResult result = kivData_.load(name);
-    reportLoad(result);
+    // Back before the message, so that the song and its title stay on screen meanwhile.
     if (!result.ok() && !previous.empty()) {
         dprintf("Reopening %s", previous.c_str());
         kivData_.load(previous);
+        mainWindow_.invalidateAll();
     }
+    reportLoad(result);
     return result.ok();
 }
 

@@ -4,6 +4,7 @@
 #include "render/ColorManager.h"
 #include "render/NoteHistory.h"
 #include "render/ScopeManager.h"
+#include "render/ViewManager.h"
 #include "ui/FileStateManager.h"
 #include "ui/WindowHooks.h"
 
@@ -13,6 +14,8 @@ void PlayerSongEvents::songCleared() {
     colorManager_.loadHarmonicColors();
     fileStateManager_.setEmpty();
     scopeManager_.reset();
+    // A song file's own settings go with it.
+    viewManager_.endSongSettings();
 }
 
 void PlayerSongEvents::partsAssigned() {

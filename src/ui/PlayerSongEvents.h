@@ -6,6 +6,7 @@ class ColorManager;
 class FileStateManager;
 class NoteHistory;
 class ScopeManager;
+class ViewManager;
 struct WindowHooks;
 
 // Carries the song store's news to the file state, the scope, the colours, the note
@@ -13,9 +14,9 @@ struct WindowHooks;
 class PlayerSongEvents : public SongObserver {
 public:
     PlayerSongEvents(WindowHooks& calls, ColorManager& colors, FileStateManager& fileState,
-                     ScopeManager& scope, NoteHistory& history)
-        : hooks_(calls), colorManager_(colors), fileStateManager_(fileState), scopeManager_(scope),
-          noteHistory_(history) {}
+                     ScopeManager& scope, NoteHistory& history, ViewManager& view)
+        : hooks_(calls), colorManager_(colors), fileStateManager_(fileState),
+          scopeManager_(scope), noteHistory_(history), viewManager_(view) {}
 
     void songCleared() override;
     void partsAssigned() override;
@@ -32,4 +33,5 @@ private:
     FileStateManager& fileStateManager_;
     ScopeManager& scopeManager_;
     NoteHistory& noteHistory_;
+    ViewManager& viewManager_;
 };

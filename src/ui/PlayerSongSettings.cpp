@@ -61,7 +61,7 @@ int PlayerSongSettings::coloringMode() const {
 }
 
 void PlayerSongSettings::setColoringMode(int mode) {
-    viewManager_.setColoringMode(static_cast<ViewManager::ColoringMode>(mode));
+    viewManager_.setSongColoringMode(static_cast<ViewManager::ColoringMode>(mode));
 }
 
 bool PlayerSongSettings::forceChannelOne() const {

@@ -3,10 +3,12 @@
 #include "support/PlayerFixture.h"
 
 #include "core/AppState.h"
+#include "core/Configuration.h"
 #include "midi/ModeManager.h"
 #include "platform/ResourceIds.h"
 #include "render/ColorManager.h"
 #include "render/ScopeManager.h"
+#include "render/ViewManager.h"
 #include "song/KivData.h"
 #include "support/TempDir.h"
 #include "ui/CommandManager.h"
@@ -18,6 +20,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -319,3 +322,29 @@ TEST_F(FileCommandsTest, InvertMarksOnlyASongWithParts) {
 }
 
 } // namespace
+
+// A .kivx file's colouring shows with that song only: it is not written to the settings
+// and the next song opened is coloured as the user chose.
+TEST_F(FileCommandsTest, ASongsColouringDoesNotLeakToTheNextSong) {
+    viewManager.load(); // the user's colouring, by part, in the settings
+    open(mid);
+    scripted().answerFileDialog(kivx);
+    command(IDM_SAVE_AS);
+    std::ifstream in(kivx);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = text.find("COLORMODE 1 0");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 13, "COLORMODE 1 1");
+    std::ofstream(kivx, std::ios::trunc) << text;
+
+    open(kivx);
+    EXPECT_EQ(viewManager.coloringMode(), ViewManager::ColoringMode::BY_PITCH_CLASS);
+    int stored = -1;
+    ASSERT_TRUE(configuration.getInt("viewManager.coloringMode", stored));
+    EXPECT_EQ(stored, 0);
+    open(mid);
+    EXPECT_EQ(viewManager.coloringMode(), ViewManager::ColoringMode::BY_PART);
+    open(kivx);
+    command(IDM_CLOSE);
+    EXPECT_EQ(viewManager.coloringMode(), ViewManager::ColoringMode::BY_PART);
+}

@@ -74,10 +74,13 @@ TEST_F(LoadFailureMessageTest, FailedOpenShowsTheReasonAndAGoodOpenShowsNothing)
     EXPECT_EQ(kivData.getFileName(), good);
     const size_t events = kivData.size();
 
-    // The song on screen stays when the next one cannot be opened.
+    // The song on screen stays when the next one cannot be opened, with its title also
+    // while the message is up.
     scripted().answerFileDialog(garbage);
     command(IDM_OPEN);
     ASSERT_EQ(boxes().size(), shown + 1);
+    EXPECT_EQ(boxes().back().ownerTitle, "Orvanel Player -- " + good);
+    EXPECT_EQ(platform.windowText(window()), "Orvanel Player -- " + good);
     EXPECT_EQ(kivData.getFileName(), good);
     EXPECT_EQ(kivData.size(), events);
     EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateImported);
