@@ -77,6 +77,7 @@ void Application::init(void* instance, int showCommand, const char* commandLine)
     midiObject.init();
     midiManager.init();
     viewManager.load();
+    fileStateManager.recentFiles().load();
 
     diagnosticWindow.create(instance, showCommand);
     diagnosticWindow.showOrHide();

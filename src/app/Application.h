@@ -127,8 +127,8 @@ public:
                             scopeManager, transport,     viewManager};
     CommandManager commandManager{appState,  fileStateManager, mainWindow, menuManager,
                                   transport, viewManager,      clock};
-    FileStateManager fileStateManager{hooks,      appState,       kivData, transport,
-                                      mainWindow, commandManager, platform};
+    FileStateManager fileStateManager{hooks,      appState,       kivData,  transport,
+                                      mainWindow, commandManager, platform, configuration};
     ColorAdjuster colorAdjuster{colorManager, configuration, fileStateManager,
                                 mainWindow,   platform,      viewManager};
     WindowRegistry windowRegistry;

@@ -141,6 +141,49 @@ std::string Platform::statusText(WindowHandle window) const {
     return r ? r->status : std::string();
 }
 
+void Platform::setWindowModified(WindowHandle window, bool modified) {
+    WindowRecord* r = record(window);
+    if (!r || r->modified == modified) return;
+    r->modified = modified;
+    titleChanged(*r);
+}
+
+bool Platform::isWindowModified(WindowHandle window) const {
+    WindowRecord* r = record(window);
+    return r && r->modified;
+}
+
+void Platform::setFullScreen(WindowHandle window, bool on) {
+    WindowRecord* r = record(window);
+    if (!r || r->fullScreen == on) return;
+    r->fullScreen = on;
+    fullScreenNative(*r);
+}
+
+bool Platform::isFullScreen(WindowHandle window) const {
+    WindowRecord* r = record(window);
+    return r && r->fullScreen;
+}
+
+void Platform::setFileDropHandler(WindowHandle window,
+                                  std::function<void(const std::string&)> handler) {
+    if (WindowRecord* r = record(window)) r->fileDrop = std::move(handler);
+}
+
+bool Platform::acceptsFiles(WindowHandle window) const {
+    WindowRecord* r = record(window);
+    return r && r->fileDrop;
+}
+
+bool Platform::dropFile(WindowHandle window, const std::string& path) {
+    if (!acceptsFiles(window)) return false;
+    // Not inside the drop itself: opening may ask questions, and the drag's source waits.
+    runOnUiThread([this, window, path] {
+        if (WindowRecord* r = record(window); r && r->fileDrop) r->fileDrop(path);
+    });
+    return true;
+}
+
 bool Platform::getClientRect(WindowHandle window, Rect& rect) const {
     WindowRecord* r = record(window);
     return r && clientRectNative(*r, rect);

@@ -103,6 +103,19 @@ public:
     // The message in a top-level window's status bar, until the next one.
     bool setStatusText(WindowHandle window, const char* text);
     std::string statusText(WindowHandle window) const;
+    // Whether the title marks unsaved changes (as "*" or the desktop's own sign); the
+    // title's text stays as set.
+    void setWindowModified(WindowHandle window, bool modified);
+    bool isWindowModified(WindowHandle window) const;
+    // A top-level window over the whole screen, without frame and menu bar, or back.
+    void setFullScreen(WindowHandle window, bool on);
+    bool isFullScreen(WindowHandle window) const;
+    // Files dropped onto the window go to handler, one call each, from the message loop.
+    void setFileDropHandler(WindowHandle window, std::function<void(const std::string&)> handler);
+    // A file dropped onto window, handed to its handler from the message loop; false when
+    // the window takes no files.
+    bool dropFile(WindowHandle window, const std::string& path);
+    bool acceptsFiles(WindowHandle window) const;
     bool getClientRect(WindowHandle window, Rect& rect) const;
     bool getWindowPlacement(WindowHandle window, WindowPlacement& placement) const;
     bool moveWindow(WindowHandle window, int x, int y, int width, int height, bool repaint);
@@ -196,8 +209,9 @@ protected:
     virtual bool createNative(WindowRecord& record, const WindowCreation& creation) = 0;
     virtual void destroyNative(WindowRecord& record) = 0;
     virtual void showNative(WindowRecord& record, int command) = 0;
-    virtual void titleChanged(WindowRecord& record) = 0;
+    virtual void titleChanged(WindowRecord& record) = 0; // also when modified changes
     virtual void statusChanged(WindowRecord& /*record*/) {}
+    virtual void fullScreenNative(WindowRecord&) {}
     virtual bool clientRectNative(const WindowRecord& record, Rect& rect) const = 0;
     virtual bool placementNative(const WindowRecord& record, WindowPlacement& placement) const = 0;
     virtual bool moveNative(WindowRecord& record, int x, int y, int width, int height) = 0;

@@ -5,6 +5,7 @@
 #include "platform/WindowEvent.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,4 +34,7 @@ struct WindowRecord : WindowObject {
     std::intptr_t dialogResult = 0;
     std::atomic<bool> paintPending{false};
     std::atomic<int> invalidateCalls{0}; // every request, merged or not
+    bool fullScreen = false;
+    bool modified = false;                            // the title marks unsaved changes
+    std::function<void(const std::string&)> fileDrop; // takes files dropped onto the window
 };

@@ -63,6 +63,8 @@ public:
     // Takes a pitch 0..127; anything else is logged and refused.
     bool setTonic(int pitch);
     void invert();
+    // The background is light (the colours were inverted from the dark default).
+    bool isLight() const { return backgroundHsl_.l > 0.5; }
 
     void assignPartColors();
     void loadHarmonicColors();

@@ -2,12 +2,14 @@
 
 #include "core/WriteResult.h"
 #include "song/LoadResult.h"
+#include "ui/RecentFiles.h"
 
 #include <cstddef>
 #include <string>
 
 class AppState;
 class CommandManager;
+class Configuration;
 class KivData;
 class MainWindow;
 class Platform;
@@ -29,9 +31,11 @@ public:
     };
 
     FileStateManager(WindowHooks& calls, AppState& app, KivData& song, Transport& transport,
-                     MainWindow& window, CommandManager& commands, Platform& platform)
-        : hooks_(calls), appState_(app), kivData_(song), transport_(transport), mainWindow_(window),
-          commandManager_(commands), platform_(platform) {}
+                     MainWindow& window, CommandManager& commands, Platform& platform,
+                     Configuration& settings)
+        : hooks_(calls), appState_(app), kivData_(song), transport_(transport),
+          mainWindow_(window), commandManager_(commands), platform_(platform),
+          recentFiles_(settings) {}
 
     int getState() const { return state; }
 
@@ -61,6 +65,15 @@ public:
     // the song's own file and state stay as they are.
     bool exportMidi();
     bool exitProgram();
+    // Opens the song at path as File > Open would once its dialog answered (a song
+    // dropped onto the window).
+    bool openPath(const std::string& path);
+    // File > Recent files: the song at index of the list; one that is gone is taken off
+    // the list with a message.
+    bool openRecent(size_t index);
+    // The songs opened last, kept in the settings.
+    RecentFiles& recentFiles() { return recentFiles_; }
+    const RecentFiles& recentFiles() const { return recentFiles_; }
     // The name Save As offers for a song loaded from fileName: a .kivx name unchanged,
     // a .mid name with the extension made ".kivx", otherwise nothing.
     static std::string initialSaveName(const std::string& fileName);
@@ -76,11 +89,16 @@ public:
     // A message box with the reason a save failed; true when the song was saved.
     bool reportSave(const WriteResult& result);
 
-    void reset() { state = fileStateEmpty; }
+    void reset() {
+        state = fileStateEmpty;
+        recentFiles_.reset();
+    }
 
 private:
     bool validState() const;
     void stopUsingTheSong();
+    // After a song was chosen: load it, show it and its Play page.
+    void showChosenSong(const std::string& name);
     void change(int newState);
 
     WindowHooks& hooks_;
@@ -90,6 +108,7 @@ private:
     MainWindow& mainWindow_;
     CommandManager& commandManager_;
     Platform& platform_;
+    RecentFiles recentFiles_;
 
     int state = fileStateEmpty;
 };

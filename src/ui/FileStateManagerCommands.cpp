@@ -103,6 +103,7 @@ bool FileStateManager::loadSong(const std::string& name) {
         mainWindow_.invalidateAll();
     }
     reportLoad(result);
+    if (result.ok()) recentFiles_.add(name);
     return result.ok();
 }
 
@@ -122,11 +123,36 @@ bool FileStateManager::openFile() {
     std::optional<std::string> name =
         mainWindow_.getFileName(true, songsFilter, openTitle, "", filtersByKind);
     if (!name) return false;
-    loadSong(*name);
+    showChosenSong(*name);
+    return true;
+}
+
+void FileStateManager::showChosenSong(const std::string& name) {
+    loadSong(name);
     mainWindow_.invalidateAll();
     // A song just opened is there to be played: show the Play page.
     commandManager_.command(CommandManager::commandTypeMidiKeyboard, CommandManager::cmdClassRun);
+}
+
+bool FileStateManager::openPath(const std::string& path) {
+    stopUsingTheSong();
+    if (isEdited() && !mainWindow_.checkBeforeClose()) return false;
+    showChosenSong(path);
     return true;
+}
+
+bool FileStateManager::openRecent(size_t index) {
+    if (index >= recentFiles_.files().size()) return false;
+    const std::string path = recentFiles_.files()[index];
+    if (!fileExists(path)) {
+        recentFiles_.remove(path);
+        const std::string text =
+            path + " is no longer there, so it was taken off the list of recent files.";
+        platform_.messageBox(mainWindow_.hwnd, text.c_str(), "Song not found",
+                             MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    return openPath(path);
 }
 
 bool FileStateManager::closeFile() {

@@ -84,6 +84,9 @@ void MainWindow::create(InstanceHandle instance, const char* windowTitle, int sh
     };
     // A live recording with notes is a song that has not been saved.
     hooks_.song.songEdited = [this] { fileStateManager_.setEdited(); };
+    // A song dropped onto the window opens as from File > Open.
+    platform_.setFileDropHandler(
+        hwnd, [this](const std::string& path) { fileStateManager_.openPath(path); });
     menuManager_.attach(hwnd);
 }
 
@@ -111,7 +114,18 @@ void MainWindow::invalidateKeyboard() {
 void MainWindow::setTitleSuffix(const char* suffix) {
     titleText = title;
     if (suffix) titleText += suffix;
-    if (hwnd) platform_.setWindowText(hwnd, titleText.c_str());
+    if (!hwnd) return;
+    platform_.setWindowText(hwnd, titleText.c_str());
+    // The title also shows whether there are changes to save.
+    platform_.setWindowModified(hwnd, fileStateManager_.isEdited());
+}
+
+void MainWindow::setFullScreen(bool on) {
+    if (hwnd) platform_.setFullScreen(hwnd, on);
+}
+
+bool MainWindow::isFullScreen() const {
+    return hwnd && platform_.isFullScreen(hwnd);
 }
 
 void MainWindow::updateTitle() {

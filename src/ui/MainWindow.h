@@ -103,6 +103,9 @@ public:
     void updateTitle();
     // A short message for the user in the status bar, until the next one.
     void showStatus(const std::string& text);
+    // Full screen (F11, View > Full screen) on or off.
+    void setFullScreen(bool on);
+    bool isFullScreen() const;
     // The close request (window close box): asks "Save changes?" for an edited song, then
     // destroys the window, which ends the program.
     void closeRequest();
@@ -143,6 +146,8 @@ public:
     // At each change of mode: the indicator comes with live play and goes with it.
     void followLiveStatus();
     void paintSongTime();
+    // The empty window says how to get a song into it.
+    void paintEmptyHint();
     void paintKeyboard();
 
     // The frame context of the display about to be painted, from the program's state.

@@ -175,6 +175,12 @@ LResult MainWindow::onOtherEvent(WindowHandle window, const WindowEvent& event) 
 bool MainWindow::onKeyCommand(const KeyEvent& event) {
     // Keys beyond 16 bits and repeats are left to the platform.
     if (event.virtualKey > 0xFFFF || event.repeat != 1) return false;
+    // F11 as in other programs; Escape also leaves full screen, whose window has no menu.
+    if (event.virtualKey == VK_F11 || (event.virtualKey == VK_ESCAPE && isFullScreen())) {
+        setFullScreen(event.virtualKey == VK_F11 && !isFullScreen());
+        menuManager_.updateChecks();
+        return true;
+    }
     switch (KeyCommands::run({event.virtualKey, event.modifiers}, {transport_, scopeManager_})) {
     case KeyCommands::Outcome::Done:
         return true;
@@ -222,6 +228,11 @@ LResult MainWindow::onScroll(WindowHandle, const ScrollEvent& event) {
 
 LResult MainWindow::onWheel(WindowHandle, const WheelEvent& event) {
     bool up = event.delta > 0;
+    // The wheel scrolls through the song as the scroll bar's arrows do; with Ctrl it zooms.
+    if (!(event.buttons & MK_CONTROL)) {
+        transport_.seek(up ? Transport::Seek::PreviousNote : Transport::Seek::NextNote);
+        return 0;
+    }
     const std::optional<DisplayType> type = viewManager_.displayType();
     if (!type) return 0;
     switch (*type) {

@@ -21,6 +21,7 @@
 #include "render/ViewManager.h"
 #include "song/KivData.h"
 #include "song/PartManager.h"
+#include "ui/FileStateManager.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -98,6 +99,20 @@ void MainWindow::paintDisplay() {
                              transport_.loop(), scopeManager_.scopeStartTime(),
                              scopeManager_.scopeEndTime(), colorGrey);
     }
+    if (mode == ModeManager::COMMAND && !fileStateManager_.hasSong() && kivData_.size() == 0)
+        paintEmptyHint();
+}
+
+void MainWindow::paintEmptyHint() {
+    static constexpr char hint[] = "Open a song with Ctrl+O or drop it here";
+    constexpr int length = sizeof hint - 1;
+    const Size extent = graphics_.textExtent(hint, length);
+    // Centred in the part above the keyboard strip.
+    const double free = graphics_.viewportHeight() * (1.0 - keyboardHeightFraction / 2.0);
+    const int x = (graphics_.viewportWidth() - extent.cx) / 2;
+    const int y = static_cast<int>(free / 2.0) + extent.cy / 2;
+    graphics_.drawText(graphics_.pixelToGl(x, y), hint, length,
+                       colorManager_.isLight() ? colorGrey : colorLightGrey);
 }
 
 void MainWindow::paintRunFrame() {

@@ -64,7 +64,7 @@ Outcome invert(const Subsystems& s, const MenuCommand&) {
     s.colorManager.invert();
     if (s.fileStateManager.hasSong() && s.partManager.size() > 0) s.fileStateManager.setEdited();
     s.mainWindow.invalidateAll();
-    return Outcome::Done;
+    return checked(s);
 }
 
 Outcome playPause(const Subsystems& s, const MenuCommand&) {
@@ -207,6 +207,15 @@ const Entry commands[] = {
          return checked(s);
      }},
     {IDM_SOUND_FONT, IDM_SOUND_FONT, soundFont},
+    {IDM_FULL_SCREEN, IDM_FULL_SCREEN,
+     [](const Subsystems& s, const MenuCommand&) {
+         s.mainWindow.setFullScreen(!s.mainWindow.isFullScreen());
+         return checked(s);
+     }},
+    {IDM_RECENT_FIRST, IDM_RECENT_LAST,
+     [](const Subsystems& s, const MenuCommand& c) {
+         return s.fileStateManager.openRecent(c.id - IDM_RECENT_FIRST), Outcome::Done;
+     }},
     {IDM_PLAY_PAUSE, IDM_PLAY_PAUSE, playPause},
     {IDM_LOOP_START, IDM_LOOP_START,
      [](const Subsystems& s, const MenuCommand&) {

@@ -38,8 +38,9 @@ MenuManager::MenuManager(AppState& app, ColorAdjuster& adjuster, ColorManager& c
                          ViewManager& view)
     : commands_({app, adjuster, colors, fileState, window, *this, midi, parts, platform, scope,
                  transport, view}),
-      colorManager_(colors), fileStateManager_(fileState), midiManager_(midi), midiObject_(devices),
-      platform_(platform), modeManager_(modes), transport_(transport), viewManager_(view) {}
+      colorManager_(colors), fileStateManager_(fileState), mainWindow_(window), midiManager_(midi),
+      midiObject_(devices), platform_(platform), modeManager_(modes), transport_(transport),
+      viewManager_(view) {}
 
 uint32_t MenuManager::displayTypeCommand(DisplayType type) {
     return displayTypeCommands[displayTypeToNumber(type)];
@@ -66,6 +67,7 @@ MenuHandle MenuManager::deviceMenu(int position) const {
 void MenuManager::attach(WindowHandle window) {
     menu = platform_.getMenu(window);
     fillDeviceMenus();
+    fillRecentFiles();
     updateEnables();
     updateChecks();
 }
@@ -95,7 +97,33 @@ void MenuManager::fillDeviceMenus() {
     }
 }
 
+void MenuManager::fillRecentFiles() {
+    Platform& p = platform_;
+    MenuHandle file = menu ? p.getSubMenu(menu, fileMenuPosition) : nullptr;
+    MenuHandle recent = file ? p.getSubMenu(file, recentFilesPosition) : nullptr;
+    if (!recent) return;
+    while (p.getMenuItemCount(recent) > 0)
+        p.removeMenu(recent, 0, MF_BYPOSITION);
+    const std::vector<std::string>& files = fileStateManager_.recentFiles().files();
+    if (files.empty()) {
+        // Says why there is nothing to choose.
+        p.appendMenu(recent, MF_STRING | MF_GRAYED, IDM_RECENT_FIRST, "No songs opened yet");
+        return;
+    }
+    for (size_t i = 0; i < files.size(); ++i) {
+        // The number is the mnemonic; a "&" of the path is shown as it is.
+        std::string text = "&" + std::to_string((i + 1) % 10) + "  ";
+        for (char c : files[i])
+            text += c == '&' ? std::string("&&") : std::string(1, c);
+        p.appendMenu(recent, MF_STRING, IDM_RECENT_FIRST + static_cast<uint32_t>(i), text.c_str());
+    }
+}
+
 std::vector<std::string> MenuManager::menuOpening(MenuHandle popup) {
+    if (popup && menu && popup == platform_.getSubMenu(menu, fileMenuPosition)) {
+        fillRecentFiles();
+        return {};
+    }
     MenuHandle midi = menu ? platform_.getSubMenu(menu, midiMenuPosition) : nullptr;
     if (!popup || popup != midi) return {};
     const bool wasListening = midiManager_.isInOpen();
@@ -159,6 +187,8 @@ void MenuManager::updateChecks() {
     for (size_t i = 0; i < outIds.size(); ++i)
         check(outIds[i], i == midiManager_.getOutDevice());
     check(IDM_FORCE_CHANNEL_1, midiManager_.getForceChannelOnePlayback());
+    check(IDM_INVERT, colorManager_.isLight());
+    check(IDM_FULL_SCREEN, mainWindow_.isFullScreen());
     for (int pitchClass = 0; pitchClass < 12; ++pitchClass)
         check(IDM_TONIC_C + pitchClass, colorManager_.tonic() == pitchClass);
 }
@@ -182,7 +212,4 @@ void MenuManager::updateEnables() {
     // Export plays the song through its own run: not beside a live take.
     enable(IDM_EXPORT_VIDEO,
            modeManager_.get() == ModeManager::COMMAND && fileStateManager_.hasSong());
-    // The player does not edit songs: these would do nothing, so they say so by being grey.
-    for (uint32_t id : {IDM_SELECT_ALL, IDM_CUT, IDM_COPY, IDM_PASTE})
-        enable(id, false);
 }

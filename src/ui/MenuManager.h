@@ -21,8 +21,10 @@ class ModeManager;
 // of its own. UI thread.
 class MenuManager {
 public:
-    // Positions in the menu bar and in its MIDI popup.
-    static constexpr int midiMenuPosition = 4;
+    // Positions in the menu bar and in its File and MIDI popups.
+    static constexpr int fileMenuPosition = 0;
+    static constexpr int recentFilesPosition = 1;
+    static constexpr int midiMenuPosition = 3;
     static constexpr int midiInPosition = 0;
     static constexpr int midiOutPosition = 1;
 
@@ -37,8 +39,10 @@ public:
     // the device lists again, so devices plugged in since start-up show up, and the
     // device items get the ids of the lists as they are now. A device gone from them is
     // closed (Live Play on a gone input stops, keeping its take); gives one sentence for
-    // the user for each.
+    // the user for each. The File menu lists the recent files as they are now.
     std::vector<std::string> menuOpening(MenuHandle popup);
+    // File > Recent files again from the file state's list.
+    void fillRecentFiles();
     // Every command of the main window, with the pointer as fractions of the client area
     // (for the commands about the note under the pointer).
     LResult onCommand(WindowHandle window, const CommandEvent& command, double pointerX,
@@ -66,6 +70,7 @@ private:
     MenuCommands commands_;
     ColorManager& colorManager_;
     FileStateManager& fileStateManager_;
+    MainWindow& mainWindow_;
     MidiManager& midiManager_;
     MidiObject& midiObject_;
     Platform& platform_;

@@ -93,6 +93,7 @@ TEST_F(MainWindowFrameTest, PianoRollIsTheDefaultDisplay) {
 }
 
 TEST_F(MainWindowFrameTest, UnknownDisplayTypeDrawsTheBackgroundAndSaysSoEachFrame) {
+    loadSong(); // the empty window would show its hint
     configuration.setInt("viewManager.displayType", 12);
     viewManager.load();
     frame();
@@ -100,6 +101,16 @@ TEST_F(MainWindowFrameTest, UnknownDisplayTypeDrawsTheBackgroundAndSaysSoEachFra
     EXPECT_EQ(logged("ERROR: display type 12 unsupported"), 2);
     PixelBox bg = findColor(image, colorManager.backgroundColor());
     EXPECT_EQ(bg.count, width * height);
+}
+
+// The empty window says how to get a song into it, across its middle.
+TEST_F(MainWindowFrameTest, TheEmptyWindowShowsAHint) {
+    viewManager.setShowNowLine(false);
+    const OffscreenSurface::Image empty = frame();
+    const int hint =
+        pixels(empty, Rect{0, height / 3, width, 2 * height / 3}, MainWindow::colorLightGrey);
+    EXPECT_GT(hint, 50);
+    EXPECT_EQ(pixels(empty, Rect{0, 0, width, height}, MainWindow::colorLightGrey), hint);
 }
 
 } // namespace

@@ -136,10 +136,11 @@ edited=$(pixel edited "$noteX" "$noteY")
 
 # --- Close asks "Save changes?"; Cancel keeps the song
 keys ctrl+w
-waitWindow "^Dialog$" > /dev/null || fail "Close of an edited song did not ask \"Save changes?\""
+waitWindow "^Save changes\?$" > /dev/null || fail "Close of an edited song did not ask \"Save changes?\""
 keys Escape
-waitGone "^Dialog$" || fail "Cancel did not close \"Save changes?\""
-expectTitle "Orvanel Player -- $MID"
+waitGone "^Save changes\?$" || fail "Cancel did not close \"Save changes?\""
+# The title marks the changes still to save.
+expectTitle "Orvanel Player -- $MID*"
 
 # --- File > Save As (fifth from the end of the File menu) writes a .kivx
 focusMain
@@ -153,7 +154,7 @@ head -1 "$KIVX" | grep -q "^COLOR " || fail "$KIVX does not begin with its colou
 focusMain
 keys ctrl+w
 expectTitle "Orvanel Player"
-[ -z "$(xdotool search --onlyvisible --name "^Dialog$" 2> /dev/null || true)" ] ||
+[ -z "$(xdotool search --onlyvisible --name "^Save changes\?$" 2> /dev/null || true)" ] ||
     fail "Close of a saved song asked \"Save changes?\""
 shot closed edited "Close"
 [ "$(pixel closed "$noteX" "$noteY")" != "$edited" ] || fail "Close left the song in the picture"
@@ -185,9 +186,9 @@ for start in p space; do
     still=stopped2
 done
 
-# --- View > "MIDI keyboard menu" (second from the end of View); its keys run commands
+# --- View > "MIDI keyboard menu" (its mnemonic k); its keys run commands
 focusMain
-keys alt+f Right Right Up Up Return Escape
+keys alt+v k
 # The A-sharp key of the page just opened (Play) shows its label in red.
 shot strip stopped2 "View > MIDI keyboard menu"
 read -r _ _ width height <<< "$(geometry "$MAIN")"
@@ -200,17 +201,17 @@ xdotool mousemove --window "$MAIN" $((stripLeft + 5 + 75 * 5 + 35)) $((stripY + 
 shot songEnd gotoPage "the End key"
 
 # --- "Save changes?" before Open: Save (the default button) writes the edit first
-invert() { # View > "Invert light/dark", fifth from the end of View
+invert() { # View > "Invert light/dark" (its mnemonic i)
     focusMain
     shot beforeInvert
-    keys alt+f Right Right Up Up Up Up Up Return Escape
+    keys alt+v i
     shot inverted beforeInvert "Invert light/dark"
 }
 cp "$KIVX" saved.kivx
 invert
 focusMain
 keys ctrl+o
-waitWindow "^Dialog$" > /dev/null || fail "Open of an edited song did not ask \"Save changes?\""
+waitWindow "^Save changes\?$" > /dev/null || fail "Open of an edited song did not ask \"Save changes?\""
 keys Return
 waitWindow "^Open KIV or MIDI file$" > /dev/null || fail "Save did not go on to the open dialog"
 keys Escape
@@ -227,9 +228,9 @@ expectTitle "Orvanel Player -- $KIVX"
 invert
 focusMain
 keys ctrl+w
-SAVE=$(waitWindow "^Dialog$") || fail "Close of an edited song did not ask \"Save changes?\""
+SAVE=$(waitWindow "^Save changes\?$") || fail "Close of an edited song did not ask \"Save changes?\""
 xdotool mousemove --window "$SAVE" 142 70 click 1 # "Discard" at 70, 36 (50 x 14 units)
-waitGone "^Dialog$" || fail "Discard did not close \"Save changes?\""
+waitGone "^Save changes\?$" || fail "Discard did not close \"Save changes?\""
 expectTitle "Orvanel Player"
 cmp -s "$KIVX" saved.kivx || fail "Discard changed the saved file"
 

@@ -60,7 +60,7 @@ kill -0 "$PID" 2> /dev/null || fail "the player ended when its input went away"
 focusMain
 keys alt+f x
 # "Save changes?" for the recording: Discard.
-SAVE=$(waitWindow "^Dialog$") || fail "Exit after a recording did not ask \"Save changes?\""
+SAVE=$(waitWindow "^Save changes\?$") || fail "Exit after a recording did not ask \"Save changes?\""
 xdotool mousemove --window "$SAVE" 142 70 click 1 # "Discard" at 70, 36 (50 x 14 units)
 finish
 grep -q "MIDI: JACK ports available" "$KIVLOG" || fail "no JACK ports in the log"

@@ -14,12 +14,12 @@ SONG="$BUILD/demo.mid"
 . "$(dirname "$0")/lib/common.sh"
 e2eStart import compare convert
 
-# View > "Display type ..." > the entry of a type, through the File menu's mnemonic;
+# View > "Display type ..." > the entry of a type, through the View menu's mnemonic;
 # waits for the picture of another display.
 chooseDisplay() {
     local i
     settledShot .beforeDisplay
-    keys alt+f Right Right Right
+    keys alt+v Right
     for ((i = 0; i < $1; i++)); do
         keys Down
     done
@@ -35,8 +35,8 @@ whitePixels() {
 }
 
 startPlayer "^Orvanel Player -- " "$SONG"
-# View > "Labels" (sixth from the end of View) off: the pixels below are the marks' alone.
-keys alt+f Right Right Up Up Up Up Up Up Return Escape
+# View > "Labels" (its mnemonic l) off: the pixels below are the marks' alone.
+keys alt+v l
 sleep 0.3
 
 # At the start the song's first and highest note (pitch 76 at 0 s) stands on the

@@ -56,8 +56,11 @@ changedShot zoomOut zoomIn "Down"
 read -r _ _ width height <<< "$(geometry "$MAIN")"
 xdotool mousemove --window "$MAIN" $((width / 4)) $((height / 2))
 shot beforeWheel
-xdotool click 4
+# The wheel scrolls to the next note; with Ctrl it zooms.
+xdotool click 5
 changedShot beforeWheel wheel "the wheel"
+xdotool keydown ctrl click 4 keyup ctrl
+changedShot wheel ctrlWheel "Ctrl+wheel"
 # The right arrow of the horizontal scroll bar at the bottom right.
 xdotool mousemove --window "$MAIN" $((width - 5)) $((height - 5))
 shot beforeScroll
@@ -74,10 +77,10 @@ shot stopped1
 shot stopped2
 [ "$(differ stopped1 stopped2)" = "0" ] || fail "a typed character did not stop playback"
 
-# View is the third menu and "Diagnostic window" its last item.
+# View > "Diagnostic window" (its mnemonic g).
 [ -z "$(xdotool search --onlyvisible --name "^Diagnostics$" 2> /dev/null || true)" ] ||
     fail "the log window is shown before it was asked for"
-keys alt+f Right Right Up Return
+keys alt+v g
 LOG=$(waitWindow "^Diagnostics$") || fail "View > Diagnostic window did not show the log"
 
 xdotool windowmove "$MAIN" 100 80

@@ -15,6 +15,7 @@
 #include "ui/FileStateManager.h"
 #include "ui/MainWindow.h"
 #include "ui/MenuManager.h"
+#include "ui/RecentFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -347,4 +349,65 @@ TEST_F(FileCommandsTest, ASongsColouringDoesNotLeakToTheNextSong) {
     open(kivx);
     command(IDM_CLOSE);
     EXPECT_EQ(viewManager.coloringMode(), ViewManager::ColoringMode::BY_PART);
+}
+
+// File > Recent files: the songs opened, newest first and each once, at most ten; one
+// that is gone is taken off the list with a message.
+TEST_F(FileCommandsTest, RecentFilesListTheSongsOpenedAndDropOneThatIsGone) {
+    auto recentTexts = [&] {
+        MenuHandle file = platform.getSubMenu(menuManager.getMenu(), MenuManager::fileMenuPosition);
+        menuManager.menuOpening(file);
+        MenuHandle recent = platform.getSubMenu(file, MenuManager::recentFilesPosition);
+        return recent->texts();
+    };
+    EXPECT_EQ(recentTexts(), std::vector<std::string>{"No songs opened yet"});
+    const std::string other = dir.file("other & more.mid");
+    fs::copy_file(mid, other);
+    open(mid);
+    open(other);
+    open(mid);
+    EXPECT_EQ(recentTexts(),
+              (std::vector<std::string>{"&1  " + mid, "&2  " + dir.file("other && more.mid")}));
+    for (int i = 0; i < 12; ++i) {
+        const std::string copy = dir.file("copy" + std::to_string(i) + ".mid");
+        fs::copy_file(mid, copy);
+        open(copy);
+    }
+    ASSERT_EQ(fileStateManager.recentFiles().files().size(), RecentFiles::LIMIT);
+    EXPECT_EQ(fileStateManager.recentFiles().files()[0], dir.file("copy11.mid"));
+
+    command(IDM_RECENT_FIRST + 1); // copy10.mid
+    EXPECT_EQ(kivData.getFileName(), dir.file("copy10.mid"));
+    EXPECT_EQ(fileStateManager.recentFiles().files()[0], dir.file("copy10.mid"));
+    fs::remove(dir.file("copy11.mid"));
+    command(IDM_RECENT_FIRST + 1);
+    ASSERT_EQ(scripted().messageBoxes().size(), 1u);
+    EXPECT_EQ(scripted().messageBoxes()[0].caption, "Song not found");
+    EXPECT_EQ(kivData.getFileName(), dir.file("copy10.mid"));
+    EXPECT_EQ(fileStateManager.recentFiles().files().size(), RecentFiles::LIMIT - 1);
+    // Kept in the settings for the next start.
+    const char* stored = configuration.getString("recentFiles.0");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(std::string(stored), dir.file("copy10.mid"));
+    EXPECT_EQ(std::string(configuration.getString("recentFiles.9")), "");
+}
+
+// A song dropped onto the window opens as from File > Open, from the message loop.
+TEST_F(FileCommandsTest, ASongDroppedOntoTheWindowOpens) {
+    kivData.clear();
+    EXPECT_TRUE(platform.acceptsFiles(window()));
+    EXPECT_TRUE(platform.dropFile(window(), mid));
+    EXPECT_TRUE(kivData.getFileName().empty()) << "opened inside the drop";
+    scripted().pump();
+    EXPECT_EQ(kivData.getFileName(), mid);
+    EXPECT_EQ(title(), "Orvanel Player -- " + mid);
+}
+
+// The title marks unsaved changes, and the mark goes when they are saved.
+TEST_F(FileCommandsTest, TheTitleMarksUnsavedChanges) {
+    editedKivx();
+    EXPECT_TRUE(platform.isWindowModified(window()));
+    command(IDM_SAVE);
+    EXPECT_FALSE(platform.isWindowModified(window()));
+    EXPECT_EQ(title(), "Orvanel Player -- " + kivx);
 }

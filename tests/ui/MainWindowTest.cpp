@@ -3,12 +3,14 @@
 #include "core/AppState.h"
 #include "core/Configuration.h"
 #include "midi/ModeManager.h"
+#include "platform/ResourceIds.h"
 #include "render/RealTimeRenderingThread.h"
 #include "render/ScopeManager.h"
 #include "render/ViewManager.h"
 #include "song/KivData.h"
 #include "song/PartManager.h"
 #include "ui/MainWindow.h"
+#include "ui/MenuManager.h"
 #include "ui/WindowHooks.h"
 
 #include <gtest/gtest.h>
@@ -124,10 +126,18 @@ TEST_F(MainWindowTest, ScrollBarMovesThroughTheSong) {
     EXPECT_EQ(logged("WM_HSCROLL(hPos:17 nScrollCode:9)"), 1);
 }
 
-TEST_F(MainWindowTest, WheelZoomsOrScalesTheNoteUnderThePointer) {
+// The wheel scrolls through the song note by note; with Ctrl it zooms, or scales the
+// note under the pointer.
+TEST_F(MainWindowTest, WheelScrollsAndWithCtrlZoomsOrScalesTheNoteUnderThePointer) {
     auto wheel = [&](int delta) {
-        send(WM_MOUSEWHEEL, makeWParam(0, static_cast<uint16_t>(delta)));
+        send(WM_MOUSEWHEEL, makeWParam(MK_CONTROL, static_cast<uint16_t>(delta)));
     };
+    const double start = scopeManager.scopeMidTime();
+    send(WM_MOUSEWHEEL, makeWParam(0, static_cast<uint16_t>(-120)));
+    EXPECT_GT(scopeManager.scopeMidTime(), start);
+    send(WM_MOUSEWHEEL, makeWParam(0, static_cast<uint16_t>(120)));
+    EXPECT_DOUBLE_EQ(scopeManager.scopeMidTime(), start);
+    EXPECT_NEAR(scopeManager.scopeSpan(), 10.0, 1e-9);
 
     pointAtBackground();
     EXPECT_NE(mainWindow.hover.distance, 0.0);
@@ -175,13 +185,13 @@ TEST_F(MainWindowTest, ContextMenuNamesThePartUnderThePointer) {
     std::string onNote =
         "Part " + std::to_string(part) + ", track " + std::to_string(track) + ", Melody";
     EXPECT_EQ(popups[0].texts,
-              (std::vector<std::string>{onNote, "-", "Adjust color", "Set as tonic"}));
+              (std::vector<std::string>{onNote, "-", "&Adjust color", "Set as &tonic"}));
     // The information line is greyed; "Set as tonic" only when the pointer is on a note.
     ASSERT_EQ(popups[0].enabled.size(), 4u);
     EXPECT_FALSE(popups[0].enabled[0]);
     EXPECT_TRUE(popups[0].enabled[3]);
     EXPECT_EQ(popups[1].texts,
-              (std::vector<std::string>{"Background", "-", "Adjust color", "Set as tonic"}));
+              (std::vector<std::string>{"Background", "-", "&Adjust color", "Set as &tonic"}));
     ASSERT_EQ(popups[1].enabled.size(), 4u);
     EXPECT_FALSE(popups[1].enabled[0]);
     EXPECT_FALSE(popups[1].enabled[3]);
@@ -375,3 +385,25 @@ TEST_F(MainWindowTest, InputDuringPlaybackStopsOrSeeks) {
 }
 
 } // namespace
+
+// F11 and View > "Full screen" switch full screen, Escape leaves it, and the item and
+// View > "Invert light/dark" show their tick.
+TEST_F(MainWindowTest, FullScreenAndInvertShowTheirState) {
+    const auto ticked = [&](uint32_t id) { return menuManager.getMenu()->isChecked(id); };
+    pressKey(VK_F11);
+    EXPECT_TRUE(platform.isFullScreen(window()));
+    EXPECT_TRUE(ticked(IDM_FULL_SCREEN));
+    pressKey(VK_ESCAPE);
+    EXPECT_FALSE(platform.isFullScreen(window()));
+    EXPECT_FALSE(ticked(IDM_FULL_SCREEN));
+    command(IDM_FULL_SCREEN);
+    EXPECT_TRUE(platform.isFullScreen(window()));
+    pressKey(VK_F11);
+    EXPECT_FALSE(platform.isFullScreen(window()));
+
+    EXPECT_FALSE(ticked(IDM_INVERT));
+    command(IDM_INVERT);
+    EXPECT_TRUE(ticked(IDM_INVERT));
+    command(IDM_INVERT);
+    EXPECT_FALSE(ticked(IDM_INVERT));
+}

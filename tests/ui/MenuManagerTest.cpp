@@ -1,6 +1,7 @@
 #include "support/PlayerFixture.h"
 
 #include "core/AppState.h"
+#include "platform/Menu.h"
 #include "platform/ResourceIds.h"
 #include "render/ViewManager.h"
 #include "resources/Resources.h"
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -138,15 +141,27 @@ TEST_F(MenuManagerTest, FileItemsFollowTheFileState) {
     EXPECT_TRUE(enabled(IDM_SAVE_AS));
 }
 
-TEST_F(MenuManagerTest, EditItemsThatDoNothingAreGreyWithTheirTexts) {
+// The player edits no songs: its menu bar has no Edit items that could never act.
+TEST_F(MenuManagerTest, NoEditItemsThatCouldNeverAct) {
     fileStateManager.setOwnFormat(); // a song that could be written
-    const std::pair<uint32_t, const char*> items[] = {
-        {IDM_SELECT_ALL, "Select All"}, {IDM_CUT, "Cut"}, {IDM_COPY, "Copy"}, {IDM_PASTE, "Paste"}};
-    for (const auto& [id, text] : items) {
-        EXPECT_FALSE(enabled(id)) << text;
-        ASSERT_NE(menuManager.getMenu()->findItem(id), nullptr) << text;
-        EXPECT_EQ(menuManager.getMenu()->findItem(id)->text, text);
-    }
+    for (uint32_t id : {IDM_SELECT_ALL, IDM_CUT, IDM_COPY, IDM_PASTE})
+        EXPECT_EQ(menuManager.getMenu()->findItem(id), nullptr) << id;
+}
+
+// Every menu and item of the menu bar has a mnemonic ("&"), but for the device items the
+// MIDI system names and the recent files, which are numbered.
+TEST_F(MenuManagerTest, EveryMenuAndItemHasAMnemonic) {
+    std::function<void(const Menu&)> visit = [&](const Menu& m) {
+        for (int i = 0; i < m.count(); ++i) {
+            const Menu::Item* item = m.item(i);
+            if (item->separator() || (item->id >= IDM_FIRST_DEVICE && !item->popup)) continue;
+            if (item->id >= IDM_RECENT_FIRST && item->id <= IDM_RECENT_LAST) continue;
+            if (item->id == IDM_MIDI_IN_NONE || item->id == IDM_MIDI_OUT_NONE) continue;
+            EXPECT_NE(item->text.find('&'), std::string::npos) << item->text;
+            if (item->popup) visit(*item->popup);
+        }
+    };
+    visit(*menuManager.getMenu());
 }
 
 } // namespace

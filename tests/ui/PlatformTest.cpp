@@ -219,8 +219,8 @@ TEST_F(PlatformTest, MainMenuHoldsTheItemsByPositionAndId) {
     MenuHandle bar = sp.getMenu(window);
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->texts(),
-              (std::vector<std::string>{"&File", "Edit", "View", "Play", "MIDI", "&Help"}));
-    MenuHandle midi = sp.getSubMenu(bar, 4);
+              (std::vector<std::string>{"&File", "&View", "&Play", "&MIDI", "&Help"}));
+    MenuHandle midi = sp.getSubMenu(bar, 3);
     MenuHandle in = sp.getSubMenu(midi, 0);
     MenuHandle out = sp.getSubMenu(midi, 1);
     ASSERT_NE(in, nullptr);
@@ -249,7 +249,7 @@ TEST_F(PlatformTest, MainMenuHoldsTheItemsByPositionAndId) {
 }
 
 TEST_F(PlatformTest, DisplayTypeItemsAreInTypeOrder) {
-    MenuHandle view = sp.getSubMenu(sp.getMenu(window), 2);
+    MenuHandle view = sp.getSubMenu(sp.getMenu(window), 1);
     MenuHandle types = sp.getSubMenu(view, 0);
     ASSERT_NE(types, nullptr);
     const int idsByType[12] = {170, 172, 171, 177, 176, 174, 173, 178, 175, 193, 194, 195};
@@ -265,7 +265,7 @@ TEST_F(PlatformTest, PopupMenuPostsTheChosenEnabledItem) {
     ASSERT_NE(loaded, nullptr);
     MenuHandle popup = sp.getSubMenu(loaded, 0);
     EXPECT_EQ(popup->texts(),
-              (std::vector<std::string>{"InfoText", "-", "Adjust color", "Set as tonic"}));
+              (std::vector<std::string>{"InfoText", "-", "&Adjust color", "Set as &tonic"}));
     sp.modifyMenu(popup, IDM_INFO_TEXT, MF_BYCOMMAND | MF_GRAYED | MF_STRING, IDM_INFO_TEXT,
                   "Background");
     sp.enableMenuItem(popup, IDM_SET_AS_TONIC, MF_BYCOMMAND | MF_GRAYED);

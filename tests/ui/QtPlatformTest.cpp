@@ -132,13 +132,18 @@ protected:
 };
 
 TEST_F(QtPlatformTest, WindowKeepsItsTitleGeometryAndClientArea) {
-    EXPECT_EQ(top()->windowTitle(), "Orvanel Player");
+    // Qt's placeholder for the mark of unsaved changes ends every title.
+    EXPECT_EQ(top()->windowTitle(), "Orvanel Player[*]");
     qt.setWindowText(window, "Orvanel Player -- /tmp/a.mid");
-    EXPECT_EQ(top()->windowTitle(), "Orvanel Player -- /tmp/a.mid");
-    // A file name in UTF-8 shows as its characters.
-    qt.setWindowText(window, "Orvanel Player -- /tmp/F\xc3\xbcr Elise.mid");
+    EXPECT_EQ(top()->windowTitle(), "Orvanel Player -- /tmp/a.mid[*]");
+    EXPECT_FALSE(top()->isWindowModified());
+    qt.setWindowModified(window, true);
+    EXPECT_TRUE(top()->isWindowModified());
+    EXPECT_EQ(qt.windowText(window), "Orvanel Player -- /tmp/a.mid");
+    // A file name in UTF-8 shows as its characters; its own "[*]" is no placeholder.
+    qt.setWindowText(window, "Orvanel Player -- /tmp/F\xc3\xbcr Elise[*].mid");
     EXPECT_EQ(top()->windowTitle(),
-              QString::fromUtf8(u8"Orvanel Player -- /tmp/F\u00fcr Elise.mid"));
+              QString::fromUtf8(u8"Orvanel Player -- /tmp/F\u00fcr Elise[[*]].mid[*]"));
     WindowPlacement wp;
     ASSERT_TRUE(qt.getWindowPlacement(window, wp));
     EXPECT_EQ(wp.normal, (Rect{40, 50, 540, 350}));
@@ -178,18 +183,18 @@ TEST_F(QtPlatformTest, MenuBarMirrorsTheModelAndPostsTheChosenId) {
     QStringList titles;
     for (QAction* a : bar->actions())
         titles << a->text();
-    EXPECT_EQ(titles, (QStringList{"&File", "Edit", "View", "Play", "MIDI", "&Help"}));
+    EXPECT_EQ(titles, (QStringList{"&File", "&View", "&Play", "&MIDI", "&Help"}));
 
     MenuHandle menu = qt.getMenu(window);
     qt.checkMenuItem(menu, IDM_DIAGNOSTIC_WINDOW, MF_BYCOMMAND | MF_CHECKED);
     qt.enableMenuItem(menu, IDM_SAVE, MF_BYCOMMAND | MF_GRAYED);
-    QMenu* view = bar->actions()[2]->menu();
+    QMenu* view = bar->actions()[1]->menu();
     QMenu* file = bar->actions()[0]->menu();
     emit view->aboutToShow();
     emit file->aboutToShow();
     QAction* diagnostic = nullptr;
     for (QAction* a : view->actions())
-        if (a->text() == "Diagnostic window") diagnostic = a;
+        if (a->text() == "Dia&gnostic window") diagnostic = a;
     ASSERT_NE(diagnostic, nullptr);
     EXPECT_TRUE(diagnostic->isChecked());
     QAction* save = nullptr;
@@ -200,7 +205,7 @@ TEST_F(QtPlatformTest, MenuBarMirrorsTheModelAndPostsTheChosenId) {
 
     // Each opening menu was announced to the window with its model, before it filled.
     ASSERT_EQ(messages(), (std::vector<uint32_t>{WM_INITMENUPOPUP, WM_INITMENUPOPUP}));
-    EXPECT_EQ(std::get<MenuOpenEvent>(got[0].event).menu, qt.getSubMenu(menu, 2));
+    EXPECT_EQ(std::get<MenuOpenEvent>(got[0].event).menu, qt.getSubMenu(menu, 1));
     EXPECT_EQ(std::get<MenuOpenEvent>(got[1].event).menu, qt.getSubMenu(menu, 0));
     got.clear();
 
@@ -215,10 +220,10 @@ TEST_F(QtPlatformTest, MenuBarMirrorsTheModelAndPostsTheChosenId) {
 TEST_F(QtPlatformTest, AMenuChangedWhileItOpensShowsTheChange) {
     QMenuBar* bar = top()->findChild<QMenuBar*>();
     ASSERT_NE(bar, nullptr);
-    MenuHandle midi = qt.getSubMenu(qt.getMenu(window), 4);
+    MenuHandle midi = qt.getSubMenu(qt.getMenu(window), 3);
     ASSERT_NE(qt.getSubMenu(midi, 0), nullptr);
     changeOnOpen = midi;
-    QPointer<QMenu> midiMenu = bar->actions()[4]->menu();
+    QPointer<QMenu> midiMenu = bar->actions()[3]->menu();
     emit midiMenu->aboutToShow();
     ASSERT_FALSE(midiMenu.isNull());
     QMenu* inMenu = midiMenu->actions()[0]->menu();

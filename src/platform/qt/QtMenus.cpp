@@ -11,7 +11,7 @@ namespace {
 // A sub-menu that fills itself from its model before it shows.
 QMenu* addSubMenu(QWidget* parent, Menu* model, const Menu::Item& item,
                   const QtMenus::Chosen& chosen, const QtMenus::Opening& opening) {
-    auto* sub = new QMenu(QString::fromLatin1(item.text.c_str()), parent);
+    auto* sub = new QMenu(QString::fromUtf8(item.text.c_str()), parent);
     sub->menuAction()->setEnabled(item.enabled());
     QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, model, chosen, opening] {
         if (opening) opening(model);
@@ -47,7 +47,7 @@ void QtMenus::fill(QMenu* menu, Menu* model, const Chosen& chosen, const Opening
         } else if (item->popup) {
             menu->addMenu(addSubMenu(menu, item->popup.get(), *item, chosen, opening));
         } else {
-            auto* action = new QAction(QString::fromLatin1(item->text.c_str()), menu);
+            auto* action = new QAction(QString::fromUtf8(item->text.c_str()), menu);
             action->setData(item->id);
             action->setCheckable(item->checked());
             action->setChecked(item->checked());
@@ -67,7 +67,7 @@ void QtMenus::fillBar(QMenuBar* bar, Menu* model, const Chosen& chosen, const Op
         if (item->popup) {
             bar->addMenu(addSubMenu(bar, item->popup.get(), *item, chosen, opening));
         } else if (!item->separator()) {
-            auto* action = new QAction(QString::fromLatin1(item->text.c_str()), bar);
+            auto* action = new QAction(QString::fromUtf8(item->text.c_str()), bar);
             action->setData(item->id);
             action->setEnabled(item->enabled());
             uint32_t id = item->id;

@@ -76,6 +76,8 @@ bool QtPlatform::init(int& argc, char** argv) {
         ownedApp_ = std::make_unique<QApplication>(argc, argv);
     }
     QApplication::setQuitOnLastWindowClosed(false); // the program's loop decides
+    // The desktop matches the windows to the installed menu entry and its icon.
+    QGuiApplication::setDesktopFileName("org.orvanel.Player");
     if (!router_) router_ = std::make_unique<QtEventRouter>(this);
     return true;
 }
@@ -140,13 +142,14 @@ bool QtPlatform::createNative(WindowRecord& record, const WindowCreation& creati
     }
     QtRecord& q = qt(record);
     q.top = new QtTopWindow(this, &record);
-    q.top->setWindowTitle(QString::fromLocal8Bit(record.title.c_str()));
+    titleChanged(record);
     if (const WindowClass* c = findClass(record.className)) {
         QIcon icon = iconFor(c->iconId);
         QIcon small = iconFor(c->smallIconId);
         for (const QSize& size : small.availableSizes())
             icon.addPixmap(small.pixmap(size));
-        if (!icon.isNull()) q.top->setWindowIcon(icon);
+        // The installed icon where there is one, else our own drawing.
+        if (!icon.isNull()) q.top->setWindowIcon(QIcon::fromTheme("org.orvanel.Player", icon));
     }
     auto* central = new QWidget(q.top);
     auto* layout = new QVBoxLayout(central);
@@ -220,12 +223,25 @@ void QtPlatform::showNative(WindowRecord& record, int command) {
 
 void QtPlatform::titleChanged(WindowRecord& record) {
     QtRecord& q = qt(record);
-    // Titles carry file names, which are bytes in the locale's encoding (UTF-8).
-    QString title = QString::fromLocal8Bit(record.title.c_str());
-    if (q.dialog)
+    // Titles carry file names, which are bytes in the locale's encoding (UTF-8); a
+    // "[*]" of the name itself is no placeholder.
+    QString title = QString::fromLocal8Bit(record.title.c_str()).replace("[*]", "[[*]]");
+    if (q.dialog) {
         q.dialog->setWindowTitle(title);
-    else if (q.top)
-        q.top->setWindowTitle(title);
+    } else if (q.top) {
+        // Qt shows "*" (or the desktop's sign) in place of the placeholder when modified.
+        q.top->setWindowTitle(title + "[*]");
+        q.top->setWindowModified(record.modified);
+    }
+}
+
+void QtPlatform::fullScreenNative(WindowRecord& record) {
+    QtRecord& q = qt(record);
+    if (!q.top) return;
+    q.top->setWindowState(record.fullScreen ? q.top->windowState() | Qt::WindowFullScreen
+                                            : q.top->windowState() & ~Qt::WindowFullScreen);
+    // The menu bar would cover the picture; F11 and the context menu bring the window back.
+    if (q.top->menuWidget()) q.top->menuWidget()->setVisible(!record.fullScreen);
 }
 
 void QtPlatform::statusChanged(WindowRecord& record) {

@@ -49,6 +49,7 @@ protected:
     void showNative(WindowRecord& record, int command) override;
     void titleChanged(WindowRecord& record) override;
     void statusChanged(WindowRecord& record) override;
+    void fullScreenNative(WindowRecord& record) override;
     bool clientRectNative(const WindowRecord& record, Rect& rect) const override;
     bool placementNative(const WindowRecord& record, WindowPlacement& placement) const override;
     bool moveNative(WindowRecord& record, int x, int y, int width, int height) override;
