@@ -90,7 +90,7 @@ settledShot ended
 kill -0 "$PID" 2> /dev/null || fail "the player ended when the server stopped"
 focusMain
 keys alt+f x
-SAVE=$(waitWindow "^Dialog$") || fail "the take was not kept: Exit did not ask to save it"
+SAVE=$(waitWindow "^Save changes\?$") || fail "the take was not kept: Exit did not ask to save it"
 xdotool mousemove --window "$SAVE" 142 70 click 1 # "Discard"
 finish
 grep -q "MIDI In device notes:out: the JACK server stopped; closed" "$KIVLOG" ||
