@@ -61,6 +61,10 @@ int usage(const char* problem) {
     return 2;
 }
 
+// The size of the frames of the warm-up, which no one sees.
+constexpr int kWarmupWidth = 64;
+constexpr int kWarmupHeight = 48;
+
 struct Frame {
     int width = 0;
     int height = 0;
@@ -90,9 +94,13 @@ bool drawAt(Application& app, OffscreenRenderer& renderer, DisplayType type, con
     app.transport.play();
     bool drawn = true;
     for (int i = 1; i <= frames && drawn; ++i) {
-        // Steps of span / frames, so the last frame falls on the time itself.
+        // Steps of span / frames, so the last frame falls on the time itself. The frames
+        // before it only carry the displays' state forward: they are drawn small, as no
+        // one sees them, and only the last one at the picture's size.
         clock.advance(span * i / frames - clock.now());
-        drawn = renderer.drawRunFrame(frame.width, frame.height);
+        const bool last = i == frames;
+        drawn = renderer.drawRunFrame(last ? frame.width : kWarmupWidth,
+                                      last ? frame.height : kWarmupHeight);
     }
     app.transport.stop();
     app.midiRun.setSilent(false);
