@@ -33,9 +33,8 @@ public:
     FileStateManager(WindowHooks& calls, AppState& app, KivData& song, Transport& transport,
                      MainWindow& window, CommandManager& commands, Platform& platform,
                      Configuration& settings)
-        : hooks_(calls), appState_(app), kivData_(song), transport_(transport),
-          mainWindow_(window), commandManager_(commands), platform_(platform),
-          recentFiles_(settings) {}
+        : hooks_(calls), appState_(app), kivData_(song), transport_(transport), mainWindow_(window),
+          commandManager_(commands), platform_(platform), recentFiles_(settings) {}
 
     int getState() const { return state; }
 

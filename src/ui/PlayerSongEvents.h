@@ -15,8 +15,8 @@ class PlayerSongEvents : public SongObserver {
 public:
     PlayerSongEvents(WindowHooks& calls, ColorManager& colors, FileStateManager& fileState,
                      ScopeManager& scope, NoteHistory& history, ViewManager& view)
-        : hooks_(calls), colorManager_(colors), fileStateManager_(fileState),
-          scopeManager_(scope), noteHistory_(history), viewManager_(view) {}
+        : hooks_(calls), colorManager_(colors), fileStateManager_(fileState), scopeManager_(scope),
+          noteHistory_(history), viewManager_(view) {}
 
     void songCleared() override;
     void partsAssigned() override;
