@@ -119,9 +119,12 @@ GlRect DisplayLabels::legend(const FrameContext& frame, Corner corner,
         swatch(canvas, entries[i], {left + swatchX * 0.5, mid}, {swatchX * 0.5, swatchY * 0.5});
         canvas.drawLabelText({left + swatchX * 2.0, y}, entries[i].text, text);
     }
-    if (shownCount < entries.size())
-        canvas.drawLabelText({left, top - line.y * static_cast<double>(shownCount)},
-                             "+" + std::to_string(entries.size() - shownCount) + " more", text);
+    if (shownCount < entries.size()) {
+        std::string more = "+";
+        more += std::to_string(entries.size() - shownCount);
+        more += " more";
+        canvas.drawLabelText({left, top - line.y * static_cast<double>(shownCount)}, more, text);
+    }
     return {left, top, left + width, top - height};
 }
 
