@@ -112,7 +112,9 @@ void MenuManager::fillRecentFiles() {
     }
     for (size_t i = 0; i < files.size(); ++i) {
         // The number is the mnemonic; a "&" of the path is shown as it is.
-        std::string text = "&" + std::to_string((i + 1) % 10) + "  ";
+        std::string text = "&";
+        text += std::to_string((i + 1) % 10);
+        text += "  ";
         for (char c : files[i])
             text += c == '&' ? std::string("&&") : std::string(1, c);
         p.appendMenu(recent, MF_STRING, IDM_RECENT_FIRST + static_cast<uint32_t>(i), text.c_str());
