@@ -145,6 +145,8 @@ void Application::offerUnsavedTake() {
     const bool open =
         platform.messageBox(mainWindow.hwnd, "Open the take that was not saved?",
                             appState.programName(), MB_YESNO | MB_ICONQUESTION) == IDYES;
+    // Ended by a signal before an answer came: the take stays for the next start.
+    if (platform.modalLoopsEnded()) return;
     // Asked once: kept in memory from here on, or let go.
     if (open && !fileStateManager.isEdited() && fileStateManager.loadSong(path)) {
         // A take has no name of its own: Save asks for one, and Exit asks before it goes.
@@ -163,8 +165,10 @@ void Application::endOnRequest(int signal) {
     // channel; live play ends and its take stays in the store.
     transport.stop();
     keepUnsavedTake();
-    if (mainWindow.hwnd) platform.destroyWindow(mainWindow.hwnd);
     appState.setRequestExit();
+    // A signal that comes while a dialog is up ends that dialog's loop first; the window
+    // it belongs to is still in use below it, so it goes with the rest at the end.
+    if (!platform.endModalLoops() && mainWindow.hwnd) platform.destroyWindow(mainWindow.hwnd);
     // The request came between two messages (from the event loop's wait): the loop
     // hears of it through a message of its own.
     platform.postQuitMessage(0);

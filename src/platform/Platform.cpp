@@ -16,6 +16,7 @@ void Platform::reset() {
     calls_.clear();
     fonts_.clear();
     quit_ = false;
+    modalEnded_ = false;
     exitCode_ = 0;
     currentKeys_ = 0;
 }
@@ -551,7 +552,7 @@ bool Platform::drawMenuBar(WindowHandle window) {
 
 bool Platform::trackPopupMenu(MenuHandle menu, uint32_t, int x, int y, WindowHandle owner) {
     WindowRecord* r = record(owner);
-    if (!menu || !r) return false;
+    if (!menu || !r || modalEnded_) return false;
     uint32_t chosen = 0;
     if (!trackPopupNative(*menu, x, y, *r, chosen) || chosen == 0) return false;
     postMessage(owner, WM_COMMAND, makeWParam(static_cast<uint16_t>(chosen), 0), 0);
@@ -576,6 +577,7 @@ WindowRecord* Platform::newDialogRecord(int resourceId, const DialogProcedure& p
 
 std::intptr_t Platform::dialogBox(int resourceId, WindowHandle owner,
                                   const DialogProcedure& procedure, LParam param) {
+    if (modalEnded_) return IDCANCEL;
     WindowRecord* dialog = newDialogRecord(resourceId, procedure);
     if (!dialog) return -1;
     std::intptr_t result = runDialog(*dialog, record(owner), param);
@@ -605,10 +607,17 @@ DialogProcedure Platform::buttonDialogProc() {
 }
 
 bool Platform::getFileName(const FileDialogRequest& request, std::string& path) {
-    return fileDialog(request, path);
+    return !modalEnded_ && fileDialog(request, path);
 }
 
 int Platform::messageBox(WindowHandle owner, const char* text, const char* caption, uint32_t type,
                          const std::string& detail) {
+    if (modalEnded_)
+        return (type & MB_YESNO) != 0 ? IDNO : (type & MB_OKCANCEL) != 0 ? IDCANCEL : IDOK;
     return messageBoxNative(record(owner), text ? text : "", caption ? caption : "", type, detail);
+}
+
+bool Platform::endModalLoops() {
+    modalEnded_ = true;
+    return endModalNative();
 }

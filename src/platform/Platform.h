@@ -199,6 +199,12 @@ public:
     // of the box.
     int messageBox(WindowHandle owner, const char* text, const char* caption, uint32_t type,
                    const std::string& detail = {});
+    // The program is ending: every modal loop that runs (a dialog, a message box, the file
+    // dialog, a pop-up menu, a progress dialog) ends as if cancelled, and the ones asked
+    // for from here on are cancelled at once. True when a loop was running: its caller's
+    // windows are still in use on the stack, so they are left to the end.
+    bool endModalLoops();
+    bool modalLoopsEnded() const { return modalEnded_; }
 
     // Back to the state after construction: no windows, menus, fonts or messages.
     virtual void reset();
@@ -227,6 +233,7 @@ protected:
     virtual std::intptr_t runDialog(WindowRecord& dialog, WindowRecord* owner, LParam param) = 0;
     virtual void dialogEnded(WindowRecord& dialog) = 0;
     virtual bool fileDialog(const FileDialogRequest& request, std::string& path) = 0;
+    virtual bool endModalNative() { return false; }
     virtual int messageBoxNative(WindowRecord* owner, const std::string& text,
                                  const std::string& caption, uint32_t type,
                                  const std::string& detail) = 0;
@@ -260,6 +267,7 @@ protected:
     std::deque<std::function<void()>> calls_;
     std::vector<std::unique_ptr<Font>> fonts_;
     bool quit_ = false;
+    bool modalEnded_ = false; // UI thread
     int exitCode_ = 0;
     uint8_t currentKeys_ = 0;
 };

@@ -4,7 +4,8 @@
 # (from the scripted MIDI input) ends it as File > Exit does, without questions: exit
 # status 0, every sounding note ended and all-notes-off on every channel, the settings
 # and the log written, and the take kept. The next start asks "Open the take that was
-# not saved?"; yes opens it, still unsaved, so SIGINT keeps it once more.
+# not saved?"; a signal while it asks keeps the take, yes opens it, still unsaved, so
+# SIGINT keeps it once more. A signal while a message box is up ends the player too.
 #
 # Usage: signals.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -64,14 +65,22 @@ grep -q "^EVENTS " "$TAKE" || fail "the kept take holds no events"
 grep -q "The take that was not saved is kept in $TAKE" "$KIVLOG" || fail "the log does not say where"
 grep -q "^midiManager.inDevice tString Scripted Input$" "$KIVCFG" || fail "the settings were not written"
 
-# --- the next start offers it; yes opens it, unsaved
-cp "$TAKE" take.kivx
-startPlayer "^Orvanel Player$"
-# The question is a window of its own under the program's name, besides the main one.
+# A question or a message is a window of its own under the program's name, besides the
+# main one.
 question() {
     xdotool search --onlyvisible --name "^Orvanel Player$" 2> /dev/null | grep -vx "$MAIN" | tail -1
 }
 questionShown() { [ -n "$(question)" ]; }
+
+# --- the next start offers it; SIGTERM while it asks ends the player and keeps the take
+cp "$TAKE" take.kivx
+startPlayer "^Orvanel Player$"
+waitUntil questionShown || fail "no question about the take"
+endBy TERM
+[ -s "$TAKE" ] || fail "the take was let go when a signal ended the question"
+
+# --- yes opens it, unsaved
+startPlayer "^Orvanel Player$"
 waitUntil questionShown || fail "no question about the take"
 xdotool windowfocus --sync "$(question)" 2> /dev/null || true
 xdotool key Return # Yes, the default
@@ -81,4 +90,11 @@ endBy INT
 # The same events (a reloaded take has its part in the table, which a fresh one lacks).
 events() { sed -n '/^EVENTS/,$p' "$1"; }
 [ "$(events take.kivx)" = "$(events "$TAKE")" ] || fail "the take came back changed"
+
+# --- SIGTERM while the message about a song that cannot be read is up
+rm -f "$TAKE"
+echo "not a song" > bad.mid
+startPlayer "^Orvanel Player$" bad.mid
+waitUntil questionShown || fail "no message about the song that cannot be read"
+endBy TERM
 echo "PASS"

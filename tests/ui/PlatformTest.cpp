@@ -367,4 +367,26 @@ TEST_F(PlatformTest, FileDialogsAnswerFromTheScriptAndAreRecorded) {
     EXPECT_EQ(sp.fileDialogs()[0].title, "Save KIV file (*.kivx)");
 }
 
+TEST_F(PlatformTest, AfterModalLoopsEndEveryDialogIsCancelledUnasked) {
+    sp.answerDialog(IDC_DISCARD, IDD_SAVE_CHANGES);
+    sp.answerMessageBox(IDYES);
+    sp.answerFileDialog(std::string("/tmp/song.kivx"));
+    sp.answerPopupMenu(IDM_ADJUST_COLOR);
+    EXPECT_FALSE(sp.endModalLoops()); // none was running
+    EXPECT_TRUE(sp.modalLoopsEnded());
+    // A "no" must not stand for an answer the user gave: callers check why it came.
+    EXPECT_EQ(sp.dialogBox(IDD_SAVE_CHANGES, window, sp.buttonDialogProc(), 0), IDCANCEL);
+    EXPECT_EQ(sp.messageBox(window, "Open it?", "Orvanel Player", MB_YESNO), IDNO);
+    EXPECT_EQ(sp.messageBox(window, "Replace it?", "Orvanel Player", MB_OKCANCEL), IDCANCEL);
+    std::string path;
+    EXPECT_FALSE(sp.getFileName(FileDialogRequest{}, path));
+    MenuHandle loaded = sp.loadMenu(IDR_CONTEXT_MENU);
+    EXPECT_FALSE(sp.trackPopupMenu(sp.getSubMenu(loaded, 0), TPM_RIGHTBUTTON, 0, 0, window));
+    sp.destroyMenu(loaded);
+    EXPECT_TRUE(sp.popups().empty());
+    EXPECT_TRUE(sp.dialogs().empty());
+    EXPECT_TRUE(sp.messageBoxes().empty());
+    EXPECT_TRUE(sp.fileDialogs().empty());
+}
+
 } // namespace

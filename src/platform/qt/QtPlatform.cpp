@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QSurfaceFormat>
@@ -527,6 +528,25 @@ bool QtPlatform::fileDialog(const FileDialogRequest& request, std::string& path)
     if (accepted != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     path = dialog.selectedFiles().first().toLocal8Bit().toStdString();
     return !path.empty();
+}
+
+bool QtPlatform::endModalNative() {
+    bool ended = false;
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+        ended = true;
+    }
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(window);
+        if (!dialog || !dialog->isVisible() || dialog->windowModality() == Qt::NonModal) continue;
+        // Closing a progress dialog cancels its work; it ends its loop once that has stopped.
+        if (qobject_cast<QProgressDialog*>(dialog))
+            dialog->close();
+        else
+            dialog->done(QDialog::Rejected);
+        ended = true;
+    }
+    return ended;
 }
 
 int QtPlatform::messageBoxNative(WindowRecord* owner, const std::string& text,

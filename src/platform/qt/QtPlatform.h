@@ -64,6 +64,7 @@ protected:
     std::intptr_t runDialog(WindowRecord& dialog, WindowRecord* owner, LParam param) override;
     void dialogEnded(WindowRecord& dialog) override;
     bool fileDialog(const FileDialogRequest& request, std::string& path) override;
+    bool endModalNative() override;
     int messageBoxNative(WindowRecord* owner, const std::string& text, const std::string& caption,
                          uint32_t type, const std::string& detail) override;
     bool waitForMessages() override;
