@@ -9,6 +9,7 @@
 #include "midi/MidiPlayback.h"
 #include "midi/MidiRun.h"
 #include "midi/ModeManager.h"
+#include "midi/PartStates.h"
 #include "platform/Platform.h"
 #include "platform/midi/MidiInputHandOver.h"
 #include "platform/video/ExportDialogs.h"
@@ -107,11 +108,12 @@ public:
     MidiManager midiManager{configuration, midiObject, modeManager};
     PlayerPlaybackView playerPlaybackView{scopeManager, realTimeRenderingThread, noteHistory,
                                           viewManager};
-    MidiPlayback midiPlayback{midiObject, modeManager, kivData, playerPlaybackView};
+    PartStates partStates;
+    MidiPlayback midiPlayback{midiObject, modeManager, kivData, playerPlaybackView, partStates};
     MidiRun midiRun{midiPlayback, modeManager, kivData, playerPlaybackView, clock};
     ModeManager modeManager{midiRun, kivData, hooks.modes};
     ScopeManager scopeManager{kivData, modeManager, hooks.view, viewManager};
-    Transport transport{modeManager, midiRun, scopeManager, midiObject};
+    Transport transport{modeManager, midiRun, scopeManager, midiObject, partStates};
     RealTimeRenderingThread realTimeRenderingThread{hooks.view};
     GraphicsContext graphics;
     ColorManager colorManager{configuration, partManager, hooks.view, viewManager};

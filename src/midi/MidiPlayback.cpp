@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "midi/MidiObject.h"
 #include "midi/ModeManager.h"
+#include "midi/PartStates.h"
 #include "midi/PlaybackView.h"
 #include "song/KivData.h"
 #include "song/KivEvent.h"
@@ -183,7 +184,7 @@ size_t MidiPlayback::buildState(double startTime, const KivEvent* stopAt, bool n
     // the run starts there, in the store for a loop's start.
     auto strike = [&](const KivEvent* e) {
         if (n < PREAMBLE_SIZE && e->isNoteOn() && e->other && e->time < startTime &&
-            e->other->time > startTime)
+            e->other->time > startTime && sends(e))
             out[n++] = {static_cast<uint8_t>(e->noteType | (e->channel & CHANNEL_MASK)), e->pitch,
                         e->velocity};
     };
@@ -215,6 +216,12 @@ void MidiPlayback::count(uint8_t status, uint8_t data1, uint8_t data2) {
     } else if (n > 0) {
         --n;
     }
+}
+
+bool MidiPlayback::sends(const KivEvent* e) const {
+    const uint8_t kind = e->noteType & KIND_MASK;
+    if (kind != NOTE_ON && kind != NOTE_OFF && kind != NOTE_AFTERTOUCH) return true;
+    return partStates_.isSent(e->part);
 }
 
 bool MidiPlayback::due(const KivEvent* e, double windowEnd) const {
@@ -274,7 +281,8 @@ bool MidiPlayback::feedLocked(bool first) {
 
     while (!full && nextMeToPlay && feedTime_ <= windowEnd && due(nextMeToPlay, windowEnd)) {
         const KivEvent* e = nextMeToPlay;
-        if (e->kivType == KT_DEAD) { // its status would be a data byte
+        // A dead event's status would be a data byte.
+        if (e->kivType == KT_DEAD || !sends(e)) {
             nextMeToPlay = kivData_.next(e);
             continue;
         }

@@ -10,6 +10,7 @@
 
 class KivData;
 class ModeManager;
+class PartStates;
 struct KivEvent;
 
 // The feeder: walks the song store and turns its events into stream buffers of about
@@ -28,9 +29,12 @@ public:
     static constexpr double MILLISECONDS = 1000.0;
 
     // midi: the output fed; modes: feeding stops outside the playing modes; song: the
-    // store walked; view: the scope whose sounding notes a run strikes again at its start.
-    MidiPlayback(MidiObject& midi, ModeManager& modes, const KivData& song, PlaybackView& view)
-        : midiObject_(midi), modeManager_(modes), kivData_(song), view_(view) {}
+    // store walked; view: the scope whose sounding notes a run strikes again at its start;
+    // parts: whose notes are sent (read at every event, so a change holds from the next
+    // event fed; a run restarts to end what sounds).
+    MidiPlayback(MidiObject& midi, ModeManager& modes, const KivData& song, PlaybackView& view,
+                 const PartStates& parts)
+        : midiObject_(midi), modeManager_(modes), kivData_(song), view_(view), partStates_(parts) {}
     // The stream thread calls into the feeder: its stream is closed first.
     ~MidiPlayback();
 
@@ -80,12 +84,15 @@ private:
     void wrap() REQUIRES(feedLock_);
     void count(uint8_t status, uint8_t data1, uint8_t data2) REQUIRES(feedLock_);
     bool due(const KivEvent* e, double windowEnd) const REQUIRES(feedLock_);
+    // The event goes to the output: it is no note of a part held back.
+    bool sends(const KivEvent* e) const;
     uint32_t deltaTo(double time) const REQUIRES(feedLock_);
 
     MidiObject& midiObject_;
     ModeManager& modeManager_;
     const KivData& kivData_;
     PlaybackView& view_;
+    const PartStates& partStates_;
 
     mutable Mutex feedLock_;
     uint32_t runNumber_ GUARDED_BY(feedLock_) = 0;

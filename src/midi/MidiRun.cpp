@@ -119,6 +119,18 @@ void MidiRun::restartAtScope() {
     begin(t, playEnd);
 }
 
+void MidiRun::restartHere() {
+    const ModeManager::Mode mode = modeManager_.get();
+    if (mode == ModeManager::PLAY) {
+        restartAtScope();
+        return;
+    }
+    // Play-view keeps its still picture: the run goes on from its own moment.
+    if (mode != ModeManager::PLAYVIEW || songTime >= playEnd) return;
+    if (!silent) midiPlayback_.stop();
+    begin(songTime, playEnd);
+}
+
 void MidiRun::update() {
     double now = clock_.seconds();
     ModeManager::Mode mode = modeManager_.get();

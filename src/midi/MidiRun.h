@@ -38,6 +38,10 @@ public:
     // the run goes on from the scope's new moment as a new start does (the controller
     // state there first). Past the run's end the run ends there.
     void restartAtScope();
+    // What is sent changed while playing (a part muted or soloed): the stream stops at
+    // once, so what sounds is ended, and the run goes on from the moment it is at, the
+    // notes still sent there struck again.
+    void restartHere();
 
     // Once per frame while the mode is not "command"; UI thread.
     void update();

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "midi/MidiObject.h"
 #include "midi/MidiRun.h"
+#include "midi/PartStates.h"
 #include "render/ScopeManager.h"
 
 #include <algorithm>
@@ -203,4 +204,18 @@ void Transport::applySpeed(double factor) {
     midiRun_.setSpeed(factor);
     // A play under way goes on at the new speed from where it is.
     if (mode() == ModeManager::PLAY) midiRun_.restartAtScope();
+}
+
+bool Transport::mutePart(int part, bool on) {
+    const bool changed = partStates_.isMuted(part) != on;
+    if (!partStates_.setMuted(part, on)) return false;
+    if (changed) midiRun_.restartHere();
+    return true;
+}
+
+bool Transport::soloPart(int part, bool on) {
+    const bool changed = partStates_.isSoloed(part) != on;
+    if (!partStates_.setSoloed(part, on)) return false;
+    if (changed) midiRun_.restartHere();
+    return true;
 }

@@ -8,6 +8,7 @@
 
 class MidiObject;
 class MidiRun;
+class PartStates;
 class ScopeManager;
 
 // The transport: the playback position and the rules of play, pause, stop, seek and live
@@ -22,8 +23,10 @@ public:
     // The moves of the position that the keys, the scroll bar and the keyboard menu name.
     enum class Seek { Start, End, PageBack, PageForward, PreviousNote, NextNote };
 
-    Transport(ModeManager& modes, MidiRun& run, ScopeManager& scope, const MidiObject& midi)
-        : modeManager_(modes), midiRun_(run), scopeManager_(scope), midiObject_(midi) {}
+    Transport(ModeManager& modes, MidiRun& run, ScopeManager& scope, const MidiObject& midi,
+              PartStates& parts)
+        : modeManager_(modes), midiRun_(run), scopeManager_(scope), midiObject_(midi),
+          partStates_(parts) {}
 
     ModeManager::Mode mode() const { return modeManager_.get(); }
     // A song is being played (from its current moment, or the stretch in view).
@@ -82,6 +85,13 @@ public:
     void setSpeedPercent(int percent);
     void setSpeedFactor(double factor);
 
+    // Mutes or solos a part (see PartStates). While a song plays, the change is heard at
+    // once: the notes of a part no longer sent end there, those of a part sent again
+    // start. False for a part number no song can have.
+    bool mutePart(int part, bool on);
+    bool soloPart(int part, bool on);
+    const PartStates& partStates() const { return partStates_; }
+
 private:
     void moveBy(const std::function<void(ScopeManager&)>& move);
     void changeLoop(const PlayLoop& loop);
@@ -91,5 +101,6 @@ private:
     MidiRun& midiRun_;
     ScopeManager& scopeManager_;
     const MidiObject& midiObject_;
+    PartStates& partStates_;
     int speedPercent_ = 100;
 };

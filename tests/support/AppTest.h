@@ -25,6 +25,7 @@ protected:
     MidiObject& midiObject = app.midiObject;
     MidiManager& midiManager = app.midiManager;
     PlayerPlaybackView& playerPlaybackView = app.playerPlaybackView;
+    PartStates& partStates = app.partStates;
     MidiPlayback& midiPlayback = app.midiPlayback;
     MidiRun& midiRun = app.midiRun;
     ModeManager& modeManager = app.modeManager;

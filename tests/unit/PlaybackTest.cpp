@@ -81,7 +81,8 @@ struct OwnMidiStack {
     ModeHooks hooks;
     MidiObject midi;
     ModeManager modes{run, kivData, hooks};
-    MidiPlayback playback{midi, modes, kivData, playerPlaybackView};
+    PartStates parts;
+    MidiPlayback playback{midi, modes, kivData, playerPlaybackView, parts};
     MidiRun run{playback, modes, kivData, playerPlaybackView, clock};
 };
 
