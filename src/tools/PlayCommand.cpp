@@ -9,12 +9,14 @@
 #include "midi/MidiPlayback.h"
 #include "midi/MidiRun.h"
 #include "midi/ModeManager.h"
+#include "midi/PartStates.h"
 #include "platform/midi/MidiPlatform.h"
 #include "platform/midi/RealMidiPlatform.h"
 #include "platform/midi/recorder/RecorderFileSink.h"
 #include "platform/midi/synth/SynthOutputSink.h"
 #include "render/Transport.h"
 #include "song/KivData.h"
+#include "song/PartManager.h"
 #include "tools/StopSignals.h"
 #include "tools/ToolCommand.h"
 #include "tools/ToolSession.h"
@@ -90,6 +92,18 @@ const char* runUntilCommandMode(Application& app) {
     return nullptr;
 }
 
+// A comma-separated list of part numbers, as "2,5".
+bool parseParts(const QString& text, std::vector<int>& out) {
+    for (const QString& item : text.split(',')) {
+        const std::string s = item.trimmed().toStdString();
+        int part = 0;
+        auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), part);
+        if (s.empty() || ec != std::errc() || ptr != s.data() + s.size() || part < 0) return false;
+        out.push_back(part);
+    }
+    return true;
+}
+
 // Lateness of the sends: the 99th percentile and the largest, in milliseconds.
 void reportTiming(std::vector<double> late) {
     if (late.empty()) return;
@@ -141,6 +155,9 @@ void addPlayOptions(QCommandLineParser& parser) {
         {"loop", "Play the stretch from --from to --to N times (0: until stopped).", "N"});
     parser.addOption(
         {"speed", "Play at F times the song's own speed, 0.25 to 2 (default 1).", "F", "1"});
+    parser.addOption(
+        {"mute", "Send no notes of these parts (numbers as 'notes' prints them).", "P,Q"});
+    parser.addOption({"solo", "Send the notes of these parts only.", "P,Q"});
     ToolSession::addSoundFontOption(parser);
 }
 
@@ -148,7 +165,14 @@ int runPlay(Application& app, QCommandLineParser& parser, const QStringList& arg
     const int modes = parser.isSet("record") + parser.isSet("wav") + parser.isSet("device");
     if (arguments.size() != 1 || modes != 1) {
         std::fprintf(stderr, "usage: orvanel-tool play FILE [--from T] [--to T] [--loop N] "
-                             "[--speed F] (--record OUT.txt | --wav OUT.wav | --device NAME)\n");
+                             "[--speed F] [--mute P,Q] [--solo P,Q] (--record OUT.txt | --wav "
+                             "OUT.wav | --device NAME)\n");
+        return 2;
+    }
+    std::vector<int> muted, soloed;
+    if ((parser.isSet("mute") && !parseParts(parser.value("mute"), muted)) ||
+        (parser.isSet("solo") && !parseParts(parser.value("solo"), soloed))) {
+        std::fprintf(stderr, "orvanel-tool play: --mute and --solo take part numbers, as 2,5\n");
         return 2;
     }
     double from = 0.0, to = INFINITY;
@@ -271,6 +295,21 @@ int runPlay(Application& app, QCommandLineParser& parser, const QStringList& arg
         app.midiObject.reset();
         return 2;
     }
+
+    for (const std::vector<int>* list : {&muted, &soloed})
+        for (int part : *list)
+            if (static_cast<size_t>(part) >= app.partManager.size()) {
+                std::fprintf(stderr,
+                             "orvanel-tool play: the song has no part %d (it has %zu, numbered "
+                             "from 0)\n",
+                             part, app.partManager.size());
+                app.midiObject.reset();
+                return 2;
+            }
+    for (int part : muted)
+        app.transport.mutePart(part, true);
+    for (int part : soloed)
+        app.transport.soloPart(part, true);
 
     app.transport.seekTo(from);
     app.transport.setPlayLimit(to);
