@@ -98,9 +98,10 @@ public:
     Configuration configuration;
     DiagnosticWindow diagnosticWindow{configuration, kivLog,      platform,
                                       hooks,         viewManager, windowRegistry};
-    PlayerSongEvents playerSongEvents{hooks,        colorManager, fileStateManager,
-                                      scopeManager, noteHistory,  viewManager};
-    PlayerSongSettings playerSongSettings{colorManager, scopeManager, viewManager, midiObject};
+    PlayerSongEvents playerSongEvents{hooks,       colorManager, fileStateManager, scopeManager,
+                                      noteHistory, viewManager,  partStates};
+    PlayerSongSettings playerSongSettings{colorManager, scopeManager, viewManager, midiObject,
+                                          partStates};
     KivData kivData{partManager, playerSongEvents, playerSongSettings, hooks.song};
     PartManager partManager;
     NoteHistory noteHistory{kivData, scopeManager, colorManager, modeManager, clock};

@@ -34,10 +34,11 @@ struct TagInfo {
 };
 
 // TRACKTEXT's count is not compared; EVENTS' is the number of event lines.
-constexpr TagInfo tags[] = {{"COLOR", 7},           {"PART", 3},      {"COLORMODE", 1},
-                            {"BACKGROUNDHSL", 3},   {"WIDTH", 1},     {"HEIGHT", 1},
-                            {"FORCECHANNELONE", 1}, {"TEMPO", 1},     {"TONIC", 1},
-                            {"TICUSEC", 1},         {"TRACKTEXT", 2}, {"EVENTS", 0}};
+constexpr TagInfo tags[] = {
+    {"COLOR", 7},         {"PART", 3},  {"PARTSTATE", 4}, {"COLORMODE", 1},
+    {"BACKGROUNDHSL", 3}, {"WIDTH", 1}, {"HEIGHT", 1},    {"FORCECHANNELONE", 1},
+    {"TEMPO", 1},         {"TONIC", 1}, {"TICUSEC", 1},   {"TRACKTEXT", 2},
+    {"EVENTS", 0}};
 
 const TagInfo* findTag(std::string_view tag) {
     for (const TagInfo& t : tags)
@@ -274,8 +275,8 @@ bool KivxReader::readSetting(std::string_view name) {
         return true;
     }
 
-    const int n = name == "PART" ? 3 : 1;
-    int v[3] = {};
+    const int n = name == "PART" ? 3 : name == "PARTSTATE" ? 4 : 1;
+    int v[4] = {};
     for (int i = 0; i < n; ++i) {
         if (!in_.readInt(v[i])) {
             dprintf("ERROR: problem with %s", tag);
@@ -289,6 +290,16 @@ bool KivxReader::readSetting(std::string_view name) {
         }
         parts_.addPart(uint32_t(v[0]), uint32_t(v[1]), uint32_t(v[2]));
         return true;
+    }
+    if (name == "PARTSTATE") {
+        if (v[0] < 0 || v[0] > maxIndex || v[1] < 0 || v[1] > 1 || v[2] < 0 || v[2] > 1 ||
+            v[3] < -1 || v[3] > 1) {
+            dprintf("ERROR: PARTSTATE %d %d %d %d refused", v[0], v[1], v[2], v[3]);
+            return false;
+        }
+        PartFlags flags{v[1] != 0, v[2] != 0, std::nullopt};
+        if (v[3] >= 0) flags.playedByMe = v[3] != 0;
+        return song_.settings().setPartFlags(v[0], flags);
     }
     if (name == "COLORMODE" || name == "FORCECHANNELONE") {
         if (v[0] != 0 && v[0] != 1) {

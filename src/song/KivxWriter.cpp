@@ -133,6 +133,18 @@ std::string KivxWriter::text(KivData& song, const PartManager& parts) {
             putInt(out, v);
         }
         out += '\n';
+        // Only a part the user set gets its flags; the last one says whether he plays it
+        // (-1: when it is muted).
+        const PartFlags flags = settings.partFlags(i);
+        if (!flags.isDefault()) {
+            putTag(out, "PARTSTATE", 4);
+            for (int v : {i, int(flags.muted), int(flags.soloed),
+                          flags.playedByMe ? int(*flags.playedByMe) : -1}) {
+                out += ' ';
+                putInt(out, v);
+            }
+            out += '\n';
+        }
     }
 
     putIntRecord(out, "COLORMODE", settings.coloringMode());

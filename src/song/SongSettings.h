@@ -2,6 +2,19 @@
 
 #include "core/Hsl.h"
 
+#include <optional>
+
+// What the user set for one part: whether it is muted or soloed, and whether he plays it
+// himself (empty: the part is his when it is muted).
+struct PartFlags {
+    bool muted = false;
+    bool soloed = false;
+    std::optional<bool> playedByMe;
+
+    bool isDefault() const { return !muted && !soloed && !playedByMe; }
+    bool operator==(const PartFlags&) const = default;
+};
+
 // The settings a song file carries beside its events (colours, widths, modes), kept by
 // the layers above the store; the readers set them and the writer reads them.
 class SongSettings {
@@ -25,4 +38,8 @@ public:
     virtual void setColoringMode(int mode) = 0;
     virtual bool forceChannelOne() const = 0;
     virtual void setForceChannelOne(bool force) = 0;
+    // Every part's flags are the default ones when a song is cleared.
+    virtual PartFlags partFlags(int part) const = 0;
+    // False (logged) for a part number no song can have.
+    virtual bool setPartFlags(int part, const PartFlags& flags) = 0;
 };

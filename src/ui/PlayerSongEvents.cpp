@@ -1,6 +1,7 @@
 #include "ui/PlayerSongEvents.h"
 
 #include "core/Hook.h"
+#include "midi/PartStates.h"
 #include "render/ColorManager.h"
 #include "render/NoteHistory.h"
 #include "render/ScopeManager.h"
@@ -16,6 +17,8 @@ void PlayerSongEvents::songCleared() {
     scopeManager_.reset();
     // A song file's own settings go with it.
     viewManager_.endSongSettings();
+    // Every part of a new song is heard; a .kivx brings its own mutes and solos.
+    partStates_.clear();
 }
 
 void PlayerSongEvents::partsAssigned() {

@@ -5,6 +5,7 @@
 class ColorManager;
 class FileStateManager;
 class NoteHistory;
+class PartStates;
 class ScopeManager;
 class ViewManager;
 struct WindowHooks;
@@ -14,9 +15,10 @@ struct WindowHooks;
 class PlayerSongEvents : public SongObserver {
 public:
     PlayerSongEvents(WindowHooks& calls, ColorManager& colors, FileStateManager& fileState,
-                     ScopeManager& scope, NoteHistory& history, ViewManager& view)
+                     ScopeManager& scope, NoteHistory& history, ViewManager& view,
+                     PartStates& parts)
         : hooks_(calls), colorManager_(colors), fileStateManager_(fileState), scopeManager_(scope),
-          noteHistory_(history), viewManager_(view) {}
+          noteHistory_(history), viewManager_(view), partStates_(parts) {}
 
     void songCleared() override;
     void partsAssigned() override;
@@ -34,4 +36,5 @@ private:
     ScopeManager& scopeManager_;
     NoteHistory& noteHistory_;
     ViewManager& viewManager_;
+    PartStates& partStates_;
 };

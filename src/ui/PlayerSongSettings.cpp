@@ -1,6 +1,8 @@
 #include "ui/PlayerSongSettings.h"
 
+#include "core/Log.h"
 #include "midi/MidiObject.h"
+#include "midi/PartStates.h"
 #include "render/ColorManager.h"
 #include "render/ScopeManager.h"
 #include "render/ViewManager.h"
@@ -70,4 +72,19 @@ bool PlayerSongSettings::forceChannelOne() const {
 
 void PlayerSongSettings::setForceChannelOne(bool force) {
     midiObject_.setForceChannelOne(force);
+}
+
+PartFlags PlayerSongSettings::partFlags(int part) const {
+    return {partStates_.isMuted(part), partStates_.isSoloed(part),
+            partStates_.playedByMeChoice(part)};
+}
+
+bool PlayerSongSettings::setPartFlags(int part, const PartFlags& flags) {
+    if (!partStates_.setMuted(part, flags.muted)) {
+        dprintf("ERROR: flags of part %d refused", part);
+        return false;
+    }
+    partStates_.setSoloed(part, flags.soloed);
+    partStates_.setPlayedByMe(part, flags.playedByMe);
+    return true;
 }

@@ -4,6 +4,7 @@
 
 class ColorManager;
 class MidiObject;
+class PartStates;
 class ScopeManager;
 class ViewManager;
 
@@ -12,8 +13,9 @@ class ViewManager;
 class PlayerSongSettings : public SongSettings {
 public:
     PlayerSongSettings(ColorManager& colors, ScopeManager& scope, ViewManager& view,
-                       MidiObject& midi)
-        : colorManager_(colors), scopeManager_(scope), viewManager_(view), midiObject_(midi) {}
+                       MidiObject& midi, PartStates& parts)
+        : colorManager_(colors), scopeManager_(scope), viewManager_(view), midiObject_(midi),
+          partStates_(parts) {}
 
     Hsl offPartHsl(int part) const override;
     Hsl onPartHsl(int part) const override;
@@ -31,10 +33,13 @@ public:
     void setColoringMode(int mode) override;
     bool forceChannelOne() const override;
     void setForceChannelOne(bool force) override;
+    PartFlags partFlags(int part) const override;
+    bool setPartFlags(int part, const PartFlags& flags) override;
 
 private:
     ColorManager& colorManager_;
     ScopeManager& scopeManager_;
     ViewManager& viewManager_;
     MidiObject& midiObject_;
+    PartStates& partStates_;
 };

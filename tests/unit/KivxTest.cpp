@@ -344,6 +344,10 @@ TEST_F(KivxTest, BrokenFilesAreLoggedAndReadingGoesOn) {
         {"part track below 0", "PART 3 -1 0 0", "ERROR: PART -1 0 0 refused"},
         {"part track too large", "PART 3 1048576 0 0", "ERROR: PART 1048576 0 0 refused"},
         {"part channel", "PART 3 0 16 0", "ERROR: PART 0 16 0 refused"},
+        {"partstate flag", "PARTSTATE 4 0 2 0 -1", "ERROR: PARTSTATE 0 2 0 -1 refused"},
+        {"partstate played by me", "PARTSTATE 4 0 1 0 5", "ERROR: PARTSTATE 0 1 0 5 refused"},
+        {"partstate part too large", "PARTSTATE 4 1048576 1 0 -1",
+         "ERROR: PARTSTATE 1048576 1 0 -1 refused"},
         {"tracktext track", "TRACKTEXT 2 x y", "ERROR: problem with TRACKTEXT"},
         {"tracktext track below 0", "TRACKTEXT 2 -3 y", "ERROR: TRACKTEXT track -3 refused"},
         {"int overflow", "TONIC 1 99999999999", "ERROR: problem with TONIC"},
@@ -421,6 +425,38 @@ TEST_F(KivxTest, ReaderEdgeCases) {
     EXPECT_EQ(on->part, 0);
     EXPECT_EQ(partManager.getPart(1).track, 1u);
     EXPECT_EQ(partManager.getPart(1).channel, 2u);
+}
+
+// Mutes, solos and the parts the user plays come back as they were saved; a file from
+// before they were kept, and any other song, has every part sent.
+TEST_F(KivxTest, PartStatesRoundTrip) {
+    const std::string threeParts = "PART 3 0 0 0\nPART 3 1 1 0\nPART 3 2 2 0\nEVENTS 6\n"
+                                   "0 4 0 90 3c 64\n10 4 0 80 3c 00\n0 4 1 91 3e 64\n"
+                                   "10 4 1 81 3e 00\n0 4 2 92 40 64\n10 4 2 82 40 00\n";
+    ASSERT_TRUE(loadKivx(threeParts));
+    EXPECT_TRUE(partStates.allSent());
+    partStates.setMuted(0, true);
+    partStates.setSoloed(1, true);
+    partStates.setSoloed(2, true);
+    partStates.setPlayedByMe(2, false);
+    const fs::path saved = dir / "states.kivx";
+    ASSERT_TRUE(kivData.saveKivxAs(saved.string()));
+    const std::string text = readText(saved);
+    EXPECT_NE(text.find("PART 3 0 0 0\nPARTSTATE 4 0 1 0 -1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("PART 3 1 1 0\nPARTSTATE 4 1 0 1 -1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("PART 3 2 2 0\nPARTSTATE 4 2 0 1 0\n"), std::string::npos) << text;
+
+    ASSERT_TRUE(loadKivx(threeParts, "other.kivx"));
+    EXPECT_TRUE(partStates.allSent()) << "a file without the records";
+    ASSERT_TRUE(kivData.load(saved.string()).ok());
+    EXPECT_FALSE(partStates.isSent(0));
+    EXPECT_TRUE(partStates.isSent(1) && partStates.isSent(2));
+    EXPECT_TRUE(partStates.isPlayedByMe(0));
+    EXPECT_FALSE(partStates.isPlayedByMe(1));
+    EXPECT_EQ(partStates.playedByMeChoice(2), false);
+    EXPECT_EQ(readText(saved), text);
+    ASSERT_TRUE(kivData.saveKivxAs(saved.string()));
+    EXPECT_EQ(readText(saved), text) << "saved again line for line";
 }
 
 TEST_F(KivxTest, SettingsGoToTheirOwners) {
