@@ -76,6 +76,12 @@ void Application::init(void* instance, int showCommand, const char* commandLine)
         [this] { platform.runOnUiThread([this] { closeLostDevices(); }); });
     midiObject.init();
     midiManager.init();
+    // The metronome's loudness is a setting of its own, kept at its default until changed.
+    int metronomeVolume = ClickTrack::DEFAULT_VOLUME;
+    if (configuration.getInt("midiRun.metronomeVolume", metronomeVolume))
+        transport.setMetronomeVolume(metronomeVolume);
+    else
+        configuration.setInt("midiRun.metronomeVolume", metronomeVolume);
     viewManager.load();
     fileStateManager.recentFiles().load();
 

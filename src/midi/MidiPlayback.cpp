@@ -50,14 +50,18 @@ void MidiPlayback::setNextMeToPlay(const KivEvent* event) {
 }
 
 void MidiPlayback::startMidiOutFeed(double startTime, double endTime, double speed,
-                                    const PlayLoop& loop) {
+                                    const PlayLoop& loop, const ClickTrack::Plan& clicks) {
     MutexLock lock(feedLock_);
     midiObject_.setSendTag(++runNumber_);
-    feedStartTime_ = feedTime_ = startTime;
+    feedStartTime_ = startTime;
+    // The stream's time begins with the count-in.
+    feedTime_ = startTime - clicks.countIn.length();
     feedEndTime_ = endTime;
     speed_ = speed > 0.0 ? speed : 1.0;
     passBaseMs_ = 0.0;
-    passStart_ = startTime;
+    passStart_ = feedTime_;
+    clicks_.start(clicks.beats ? &kivData_.beats() : nullptr, startTime, clicks.countIn,
+                  clicks.volume);
     std::memset(sounding_, 0, sizeof sounding_);
     looping_ = loop.active() && startTime < loop.end;
     loopPreambleCount_ = 0;
@@ -224,9 +228,17 @@ bool MidiPlayback::sends(const KivEvent* e) const {
     return partStates_.isSent(e->part);
 }
 
-bool MidiPlayback::due(const KivEvent* e, double windowEnd) const {
+bool MidiPlayback::due(double time, double windowEnd) const {
     // A loop's pass ends just before its end point; the next begins at its start.
-    return e->time <= windowEnd && (!looping_ || e->time < loopEnd_);
+    return time <= windowEnd && (!looping_ || time < loopEnd_);
+}
+
+bool MidiPlayback::queueAt(double time, uint8_t status, uint8_t data1, uint8_t data2) {
+    const uint32_t delta = deltaTo(time);
+    if (!midiObject_.queue(delta, status, data1, data2)) return false;
+    fedMilliseconds += delta;
+    count(status, data1, data2);
+    return true;
 }
 
 void MidiPlayback::wrap() {
@@ -241,7 +253,9 @@ void MidiPlayback::wrap() {
     passBaseMs_ += (loopEnd_ - passStart_) * MILLISECONDS / speed_;
     passStart_ = loopStart_;
     feedTime_ = loopStart_;
+    preambleTime_ = loopStart_;
     nextMeToPlay = loopFirst_;
+    clicks_.restart(loopStart_);
     if (wrapsLeft_ > 0) --wrapsLeft_;
 }
 
@@ -265,35 +279,65 @@ bool MidiPlayback::feedLocked(bool first) {
     uint32_t queued = 0;
     bool full = false;
 
-    if (first) buildPreamble(feedTime_);
-    while (preambleNext_ < preambleCount_) {
-        const Message& m = preamble_[preambleNext_];
-        const uint32_t delta = deltaTo(feedTime_);
-        if (!midiObject_.queue(delta, m.status, m.data1, m.data2)) {
-            full = true;
-            break;
-        }
-        fedMilliseconds += delta;
-        count(m.status, m.data1, m.data2);
-        ++preambleNext_;
-        ++queued;
+    if (first) {
+        preambleToBuild_ = true;
+        preambleTime_ = feedStartTime_;
     }
-
-    while (!full && nextMeToPlay && feedTime_ <= windowEnd && due(nextMeToPlay, windowEnd)) {
-        const KivEvent* e = nextMeToPlay;
+    while (!full) {
+        ClickTrack::Click click{};
+        const bool clickDue = clicks_.peek(click) && due(click.time, windowEnd);
+        // The count-in's clicks, then the song's state at the start, then the song.
+        if (preambleToBuild_ || preambleNext_ < preambleCount_) {
+            if (clickDue && click.time < preambleTime_) {
+                if (!queueAt(click.time, click.status, click.key, click.velocity)) {
+                    full = true;
+                    break;
+                }
+                feedTime_ = std::max(feedTime_, click.time);
+                clicks_.pop();
+                ++queued;
+                continue;
+            }
+            if (preambleTime_ > windowEnd) break;
+            if (preambleToBuild_) {
+                buildPreamble(preambleTime_);
+                preambleToBuild_ = false;
+            }
+            while (preambleNext_ < preambleCount_) {
+                const Message& m = preamble_[preambleNext_];
+                if (!queueAt(preambleTime_, m.status, m.data1, m.data2)) {
+                    full = true;
+                    break;
+                }
+                ++preambleNext_;
+                ++queued;
+            }
+            feedTime_ = std::max(feedTime_, preambleTime_);
+            continue;
+        }
+        const KivEvent* e =
+            nextMeToPlay && due(nextMeToPlay->time, windowEnd) ? nextMeToPlay : nullptr;
+        if (clickDue && (!e || click.time <= e->time)) {
+            if (!queueAt(click.time, click.status, click.key, click.velocity)) {
+                full = true;
+                break;
+            }
+            feedTime_ = std::max(feedTime_, click.time);
+            clicks_.pop();
+            ++queued;
+            continue;
+        }
+        if (!e) break;
         // A dead event's status would be a data byte.
         if (e->kivType == KT_DEAD || !sends(e)) {
             nextMeToPlay = kivData_.next(e);
             continue;
         }
-        uint32_t delta = deltaTo(e->time);
-        if (!midiObject_.queue(delta, e->noteType + e->channel, e->pitch, e->velocity)) {
+        if (!queueAt(e->time, e->noteType + e->channel, e->pitch, e->velocity)) {
             // The event waits for the next buffer, which begins where this one ends.
             full = true;
             break;
         }
-        fedMilliseconds += delta;
-        count(static_cast<uint8_t>(e->noteType + e->channel), e->pitch, e->velocity);
         feedTime_ = std::max(feedTime_, e->time);
         nextMeToPlay = kivData_.next(e);
         ++queued;

@@ -2,6 +2,7 @@
 
 #include "core/MidiConstants.h"
 #include "core/Mutex.h"
+#include "midi/ClickTrack.h"
 #include "midi/MidiObject.h"
 #include "midi/PlayLoop.h"
 
@@ -42,9 +43,12 @@ public:
     // Feeds from startTime to endTime, at speed times the song's own pace; with an active
     // loop whose end comes after startTime, the feed goes on from the loop's start at its
     // end (what sounds is ended there and the state at the start sent first), with no gap
-    // in the stream's time, until the loop's passes are played.
+    // in the stream's time, until the loop's passes are played. The metronome's clicks
+    // go in among the song's events; a count-in comes before startTime, so the song's
+    // first moment is sent that much later.
     void startMidiOutFeed(double startTime, double endTime, double speed = 1.0,
-                          const PlayLoop& loop = {}) EXCLUDES(feedLock_);
+                          const PlayLoop& loop = {}, const ClickTrack::Plan& clicks = {})
+        EXCLUDES(feedLock_);
     bool feedMidiOut(bool first) EXCLUDES(feedLock_); // any thread
     void stop() EXCLUDES(feedLock_);
     void reset() EXCLUDES(feedLock_);
@@ -83,7 +87,9 @@ private:
     // At the loop's end: what sounds is ended, the feed goes on from the loop's start.
     void wrap() REQUIRES(feedLock_);
     void count(uint8_t status, uint8_t data1, uint8_t data2) REQUIRES(feedLock_);
-    bool due(const KivEvent* e, double windowEnd) const REQUIRES(feedLock_);
+    bool due(double time, double windowEnd) const REQUIRES(feedLock_);
+    // Queues one message at song time; false when the buffer is full.
+    bool queueAt(double time, uint8_t status, uint8_t data1, uint8_t data2) REQUIRES(feedLock_);
     // The event goes to the output: it is no note of a part held back.
     bool sends(const KivEvent* e) const;
     uint32_t deltaTo(double time) const REQUIRES(feedLock_);
@@ -108,6 +114,11 @@ private:
     std::array<Message, PREAMBLE_SIZE> preamble_ GUARDED_BY(feedLock_){};
     size_t preambleCount_ GUARDED_BY(feedLock_) = 0;
     size_t preambleNext_ GUARDED_BY(feedLock_) = 0;
+    // The preamble is sent at this song time (a run's start or a loop's), built there
+    // first when a run starts; a count-in's clicks come before it.
+    double preambleTime_ GUARDED_BY(feedLock_) = 0.0;
+    bool preambleToBuild_ GUARDED_BY(feedLock_) = false;
+    ClickTrack clicks_ GUARDED_BY(feedLock_);
     // The stream's time is passBaseMs_ at song time passStart_, and runs speed_ times
     // slower than the song's; a loop's wrap moves both, so the stream's time never jumps.
     double speed_ GUARDED_BY(feedLock_) = 1.0;

@@ -18,9 +18,17 @@ void MidiRun::reset() {
     loop = runLoop = PlayLoop();
     wraps = 0;
     takeStarted = false;
+    metronome = false;
+    metronomeVolume = ClickTrack::DEFAULT_VOLUME;
+    countInNext = false;
+    countIn = 0.0;
 }
 
-void MidiRun::begin(double start, double end) {
+void MidiRun::setMetronomeVolume(int volume) {
+    metronomeVolume = std::clamp(volume, 1, 127);
+}
+
+void MidiRun::begin(double start, double end, bool withCountIn) {
     startSongTime = start;
     songTime = start;
     playEnd = end;
@@ -34,9 +42,15 @@ void MidiRun::begin(double start, double end) {
     // controllers and program changes before the first note are not skipped.
     if (!silent) midiPlayback_.setNextMeToPlay(kivData_.firstEventAtOrAfter(start));
     view_.resetNoteHistory(start);
-    startClock = lastUpdateClock = clock_.seconds();
+    ClickTrack::Plan clicks{metronome, metronomeVolume, {}};
+    // A silent run has no one to count in.
+    if (withCountIn && !silent) clicks.countIn = ClickTrack::countInAt(kivData_.beats(), start);
+    countIn = clicks.countIn.length();
+    // The song's time starts once the count-in is over.
+    lastUpdateClock = clock_.seconds();
+    startClock = lastUpdateClock + countIn / runSpeed;
     view_.startRendering();
-    if (!silent) midiPlayback_.startMidiOutFeed(start, endSongTime, runSpeed, runLoop);
+    if (!silent) midiPlayback_.startMidiOutFeed(start, endSongTime, runSpeed, runLoop, clicks);
 }
 
 bool MidiRun::loopFits() const {
@@ -53,7 +67,9 @@ void MidiRun::startPlay() {
         view_.setMidTime(loop.start);
     else if (at >= std::min(view_.songEndTime(), playLimit))
         view_.gotoStart();
-    begin(view_.scopeMidTime(), std::min(view_.songEndTime(), playLimit));
+    const bool withCountIn = metronome || countInNext;
+    countInNext = false;
+    begin(view_.scopeMidTime(), std::min(view_.songEndTime(), playLimit), withCountIn);
 }
 
 void MidiRun::startPlayView() {
@@ -144,6 +160,8 @@ void MidiRun::update() {
     songTime = mode == ModeManager::LIVEPLAY && !takeStarted
                    ? startSongTime
                    : (now - startClock) * runSpeed + startSongTime;
+    // During a count-in the picture waits at the start.
+    songTime = std::max(songTime, startSongTime);
     if (runLoop.on && songTime >= runLoop.end) {
         // Past the loop's end the run goes on from its start, pass after pass, as the
         // feeder does; after the last pass it ends at the loop's end.

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 
+#include "midi/ClickTrack.h"
 #include "midi/PlayLoop.h"
 
 #include <cstdint>
@@ -65,6 +66,17 @@ public:
     // play starts before the loop's end.
     void setLoop(const PlayLoop& l) { loop = l; }
     const PlayLoop& getLoop() const { return loop; }
+    // The metronome: a click on every beat while a song plays, and a count-in of one bar
+    // before a play starts. A run under way keeps its clicks until it starts again.
+    void setMetronome(bool on) { metronome = on; }
+    bool getMetronome() const { return metronome; }
+    // The accent's velocity, 1 to 127.
+    void setMetronomeVolume(int volume);
+    int getMetronomeVolume() const { return metronomeVolume; }
+    // The next play starts with a count-in, metronome or not.
+    void countInNextPlay() { countInNext = true; }
+    // Song seconds of the count-in of the run under way; 0 when it has none.
+    double getCountIn() const { return countIn; }
     // A silent run feeds no output: offline frames (the tool's rendered pictures) take
     // every clock step of playback without a device and make no sound.
     void setSilent(bool on) { silent = on; }
@@ -79,7 +91,8 @@ private:
     const Clock& clock_;
     static constexpr double LIVE_END = std::numeric_limits<double>::max();
 
-    void begin(double start, double end);
+    // withCountIn: the clicks of one bar come first, while the picture waits at start.
+    void begin(double start, double end, bool withCountIn = false);
     bool loopFits() const;
     // The output has sent every event up to the run's end. The stream keeps its own clock,
     // which may lag this one (its start came later, or its thread was kept waiting), so
@@ -104,4 +117,8 @@ private:
     int wraps = 0;
     double runSpeed = 1.0;
     bool takeStarted = false; // the live take has had its first message
+    bool metronome = false;
+    int metronomeVolume = ClickTrack::DEFAULT_VOLUME;
+    bool countInNext = false;
+    double countIn = 0.0;
 };

@@ -219,3 +219,17 @@ bool Transport::soloPart(int part, bool on) {
     if (changed) midiRun_.restartHere();
     return true;
 }
+
+bool Transport::metronome() const {
+    return midiRun_.getMetronome();
+}
+
+void Transport::setMetronome(bool on) {
+    if (on == metronome()) return;
+    midiRun_.setMetronome(on);
+    midiRun_.restartHere();
+}
+
+void Transport::setMetronomeVolume(int volume) {
+    midiRun_.setMetronomeVolume(volume);
+}

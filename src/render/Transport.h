@@ -92,6 +92,15 @@ public:
     bool soloPart(int part, bool on);
     const PartStates& partStates() const { return partStates_; }
 
+    // The metronome: a click on every beat, accented on each bar's first, and a count-in
+    // of one bar before a play. Turned on or off while a song plays, it goes on from
+    // where playback is, with the clicks or without them.
+    bool metronome() const;
+    void setMetronome(bool on);
+    void toggleMetronome() { setMetronome(!metronome()); }
+    // The accent's velocity, 1 to 127 (the other beats a little softer).
+    void setMetronomeVolume(int volume);
+
 private:
     void moveBy(const std::function<void(ScopeManager&)>& move);
     void changeLoop(const PlayLoop& loop);

@@ -76,6 +76,8 @@ const MenuTemplateEntry mainMenu[] = {
     {1, 0, IDM_SLOWER, "Slo&wer"},
     {1, 0, IDM_FASTER, "&Faster"},
     {1, 0, IDM_NORMAL_SPEED, "&Normal speed"},
+    {1, SEP, 0, nullptr},
+    {1, 0, IDM_METRONOME, "&Metronome"},
     {0, POPUP, 0, "&MIDI"},
     {1, POPUP, 0, "MIDI &In"},
     {2, 0, IDM_MIDI_IN_NONE, "None"},

@@ -48,6 +48,7 @@ void KivData::adopt(SongBuilder& song) {
                 skippedLines_.push_back(line);
     }
     if (!song.barStarts_.empty()) barStarts_ = std::move(song.barStarts_);
+    if (!song.beats_.empty()) beats_ = std::move(song.beats_);
     if (song.events_.size() > 0) songPools_.push_back(std::move(song.events_));
     if (list_.empty()) {
         list_ = std::move(song.list_);
@@ -254,6 +255,7 @@ void KivData::clear() {
     incompleteReason_.clear();
     skippedLines_.clear();
     barStarts_.clear();
+    beats_.clear();
 }
 
 void KivData::reset() {

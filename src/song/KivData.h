@@ -121,6 +121,15 @@ public:
     // for a song without them (the song is then measured in seconds). At most maxBars.
     const std::vector<double>& barStarts() const { return barStarts_; }
     static constexpr size_t maxBars = 100000;
+    // Every beat of a song timed in beats (a MIDI file's), rising: the beats of its time
+    // signatures, or of 4/4 without one, each timed by the tempo in force at it; empty
+    // for a song timed in seconds. At most maxBeats.
+    struct Beat {
+        double time;
+        bool barStart; // the first beat of its bar
+    };
+    const std::vector<Beat>& beats() const { return beats_; }
+    static constexpr size_t maxBeats = 400000;
 
     // --- live recording ---
 
@@ -196,5 +205,6 @@ private:
     std::string incompleteReason_; // the first reason given
     std::vector<size_t> skippedLines_;
     std::vector<double> barStarts_;
+    std::vector<Beat> beats_;
     SongDumps dumps_;
 };

@@ -258,7 +258,7 @@ bool SongBuilder::deriveTrueTimings(const std::vector<KivEvent*>& tickOrder) {
 
 void SongBuilder::mapBars(const std::vector<KivEvent*>& tickOrder, double secondsPerTick) {
     // Frame-based ticks have no quarter notes to count bars in.
-    if (timeSignatures_.empty() || timeBase_.timeDivisionMethod != 2) return;
+    if (timeBase_.timeDivisionMethod != 2) return;
     const double ticksPerQuarter = timeBase_.ticksPerQuarter;
 
     // The tempo in force from each tempo change on, as deriveTrueTimings applied it.
@@ -271,7 +271,7 @@ void SongBuilder::mapBars(const std::vector<KivEvent*>& tickOrder, double second
             tempos.push_back(
                 {double(event->ticks), event->time, event->usecs / 1e6 / ticksPerQuarter});
     size_t tempo = 0;
-    // Bars come in rising ticks, so the tempo they fall in only moves forward.
+    // Beats come in rising ticks, so the tempo they fall in only moves forward.
     auto secondsAt = [&](double ticks) {
         while (tempo + 1 < tempos.size() && tempos[tempo + 1].ticks <= ticks)
             ++tempo;
@@ -279,29 +279,39 @@ void SongBuilder::mapBars(const std::vector<KivEvent*>& tickOrder, double second
         return t.time + (ticks - t.ticks) * t.secondsPerTick;
     };
 
+    // A song without time signatures is numbered in seconds, but still has beats: MIDI
+    // counts it in 4/4.
+    const bool hasSignatures = !timeSignatures_.empty();
     std::stable_sort(
         timeSignatures_.begin(), timeSignatures_.end(),
         [](const TimeSignature& a, const TimeSignature& b) { return a.ticks < b.ticks; });
     // Before the first time signature, bars are of four quarter notes.
-    if (timeSignatures_.front().ticks > 0)
+    if (timeSignatures_.empty() || timeSignatures_.front().ticks > 0)
         timeSignatures_.insert(timeSignatures_.begin(), TimeSignature{0, 4, 2});
     double lastTick = 0.0;
     for (const KivEvent* event : tickOrder)
         lastTick = std::max(lastTick, double(event->ticks));
-    for (size_t i = 0; i < timeSignatures_.size() && barStarts_.size() < KivData::maxBars; ++i) {
+    bool full = false;
+    for (size_t i = 0; i < timeSignatures_.size() && !full; ++i) {
         const TimeSignature& signature = timeSignatures_[i];
         const double start = signature.ticks;
         const bool last = i + 1 == timeSignatures_.size();
         const double end = last ? std::max(lastTick, start) : timeSignatures_[i + 1].ticks;
         // A later signature at the same tick replaces this one.
         if (!last && end == start) continue;
-        const double barTicks =
-            signature.numerator * ticksPerQuarter * 4.0 / double(1u << signature.power);
+        const double beatTicks = ticksPerQuarter * 4.0 / double(1u << signature.power);
         // Counted from the start, so that no rounding adds up.
-        for (double k = 0; barStarts_.size() < KivData::maxBars; ++k) {
-            const double ticks = start + k * barTicks;
-            if (k > 0 && ticks >= end) break;
-            barStarts_.push_back(secondsAt(ticks));
+        for (double k = 0; !full; ++k) {
+            const double bar = start + k * signature.numerator * beatTicks;
+            if (k > 0 && bar >= end) break;
+            if (hasSignatures) barStarts_.push_back(secondsAt(bar));
+            for (int b = 0; b < signature.numerator && beats_.size() < KivData::maxBeats; ++b) {
+                const double ticks = bar + b * beatTicks;
+                if ((k > 0 || b > 0) && ticks >= end) break;
+                beats_.push_back({secondsAt(ticks), b == 0});
+            }
+            full = hasSignatures ? barStarts_.size() >= KivData::maxBars
+                                 : beats_.size() >= KivData::maxBeats;
         }
     }
     if (barStarts_.size() >= KivData::maxBars)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "song/KivData.h"
 #include "song/KivEV.h"
 #include "song/KivEvent.h"
 #include "song/KivEventPool.h"
@@ -11,7 +12,6 @@
 #include <string>
 #include <vector>
 
-class KivData;
 class LegacySettings;
 class MidiEvent;
 class PartManager;
@@ -89,8 +89,8 @@ private:
     // Sets the time of every event, given in tick order, through the tempo changes;
     // true when every time is a number and none is below the one before.
     bool deriveTrueTimings(const std::vector<KivEvent*>& tickOrder);
-    // The start time of every bar from the time signatures, timed as deriveTrueTimings
-    // times the events (secondsPerTick: the tempo it started from).
+    // The start time of every bar and beat from the time signatures, timed as
+    // deriveTrueTimings times the events (secondsPerTick: the tempo it started from).
     void mapBars(const std::vector<KivEvent*>& tickOrder, double secondsPerTick);
     // Links every note-on with the note-off that ends it; notes left without a partner
     // become KT_DEAD.
@@ -113,6 +113,7 @@ private:
     };
     std::vector<TimeSignature> timeSignatures_; // in reading order
     std::vector<double> barStarts_;
+    std::vector<KivData::Beat> beats_;
 
     KivEventPool events_;           // the records, in reading order
     std::vector<uint32_t> ticks_;   // the ticks of the records, in the same order

@@ -5,6 +5,7 @@
 #include "core/AppState.h"
 #include "core/Log.h"
 #include "core/ReplacingFile.h"
+#include "midi/ClickTrack.h"
 #include "midi/MidiObject.h"
 #include "midi/MidiPlayback.h"
 #include "midi/MidiRun.h"
@@ -158,6 +159,10 @@ void addPlayOptions(QCommandLineParser& parser) {
     parser.addOption(
         {"mute", "Send no notes of these parts (numbers as 'notes' prints them).", "P,Q"});
     parser.addOption({"solo", "Send the notes of these parts only.", "P,Q"});
+    parser.addOption({"metronome", "Click every beat (percussion channel 10, key 76 on a bar's "
+                                   "first beat, 77 on the others), after a count-in of one bar."});
+    parser.addOption({"metronome-volume", "The velocity of the accented click, 1 to 127.", "V",
+                      QString::number(ClickTrack::DEFAULT_VOLUME)});
     ToolSession::addSoundFontOption(parser);
 }
 
@@ -165,8 +170,9 @@ int runPlay(Application& app, QCommandLineParser& parser, const QStringList& arg
     const int modes = parser.isSet("record") + parser.isSet("wav") + parser.isSet("device");
     if (arguments.size() != 1 || modes != 1) {
         std::fprintf(stderr, "usage: orvanel-tool play FILE [--from T] [--to T] [--loop N] "
-                             "[--speed F] [--mute P,Q] [--solo P,Q] (--record OUT.txt | --wav "
-                             "OUT.wav | --device NAME)\n");
+                             "[--speed F] [--mute P,Q] [--solo P,Q] [--metronome "
+                             "[--metronome-volume V]] (--record OUT.txt | --wav OUT.wav | "
+                             "--device NAME)\n");
         return 2;
     }
     std::vector<int> muted, soloed;
@@ -191,6 +197,13 @@ int runPlay(Application& app, QCommandLineParser& parser, const QStringList& arg
     if (!parseSeconds(parser.value("speed"), speed) || speed < Transport::MIN_SPEED / 100.0 ||
         speed > Transport::MAX_SPEED / 100.0) {
         std::fprintf(stderr, "orvanel-tool play: --speed takes a factor from 0.25 to 2\n");
+        return 2;
+    }
+    bool volumeRead = false;
+    const int metronomeVolume = parser.value("metronome-volume").toInt(&volumeRead);
+    if (!volumeRead || metronomeVolume < 1 || metronomeVolume > 127) {
+        std::fprintf(stderr, "orvanel-tool play: --metronome-volume takes a velocity from 1 to "
+                             "127\n");
         return 2;
     }
     int passes = 0;
@@ -314,6 +327,8 @@ int runPlay(Application& app, QCommandLineParser& parser, const QStringList& arg
     app.transport.seekTo(from);
     app.transport.setPlayLimit(to);
     app.transport.setSpeedFactor(speed);
+    app.transport.setMetronomeVolume(metronomeVolume);
+    app.transport.setMetronome(parser.isSet("metronome"));
     const double start = app.transport.position();
     if (looping) app.transport.setLoop(start, std::min(to, app.kivData.getSongEnd()), passes);
     app.transport.play();
@@ -343,7 +358,8 @@ int runPlay(Application& app, QCommandLineParser& parser, const QStringList& arg
         // Once the stop's note-offs have reached the synthesizer, what rings on is the tail.
         while (!app.midiObject.isStreamIdle())
             std::this_thread::sleep_for(std::chrono::microseconds(200));
-        bool ok = synth && synth->finishFile(played / speed);
+        // The count-in comes before the song's first moment.
+        bool ok = synth && synth->finishFile((app.midiRun.getCountIn() + played) / speed);
         if (!ok) {
             status = 1;
             const WriteResult& why = synth ? synth->fileResult() : *wavOpened;

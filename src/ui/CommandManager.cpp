@@ -270,6 +270,11 @@ void CommandManager::asciiKeyboardCommand(int code) {
         transport_.normalSpeed();
         transportChanged();
         break;
+    case 'M':
+    case 'm':
+        transport_.toggleMetronome();
+        menuManager_.updateChecks();
+        break;
     case 'T':
     case 't':
         viewManager_.setShowSongTime(!viewManager_.showSongTime());

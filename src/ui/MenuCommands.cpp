@@ -252,6 +252,11 @@ const Entry commands[] = {
          s.transport.normalSpeed();
          return transportChanged(s);
      }},
+    {IDM_METRONOME, IDM_METRONOME,
+     [](const Subsystems& s, const MenuCommand&) {
+         s.transport.toggleMetronome();
+         return checked(s);
+     }},
     {IDM_LIVE_PLAY, IDM_LIVE_PLAY, livePlay},
     {IDM_TONIC_C, IDM_TONIC_B,
      [](const Subsystems& s, const MenuCommand& c) {

@@ -176,6 +176,7 @@ void MenuManager::updateChecks() {
     check(IDM_LABELS, viewManager_.showLabels());
     check(IDM_LIVE_PLAY, modeManager_.get() == ModeManager::LIVEPLAY);
     check(IDM_LOOP, transport_.loop().active());
+    check(IDM_METRONOME, transport_.metronome());
     check(IDM_COLOR_BY_PART, viewManager_.coloringMode() == ViewManager::ColoringMode::BY_PART);
     check(IDM_COLOR_BY_PITCH_CLASS,
           viewManager_.coloringMode() == ViewManager::ColoringMode::BY_PITCH_CLASS);

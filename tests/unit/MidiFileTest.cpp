@@ -4,6 +4,7 @@
 #include "support/SongTestSupport.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -574,6 +575,16 @@ TEST_F(MidiFileTest, TimeSignaturesMapTheBars) {
     ASSERT_EQ(kivData.barStarts().size(), want.size());
     for (size_t i = 0; i < want.size(); ++i)
         EXPECT_DOUBLE_EQ(kivData.barStarts()[i], want[i]) << i;
+    // Every beat to the song's last tick, each bar's first marked.
+    const std::vector<double> beats{0.0, 0.5,  1.0, 1.5,  2.0, 2.25, 2.5, 2.75,
+                                    3.0, 3.25, 3.5, 3.75, 4.0, 4.25, 4.5};
+    ASSERT_EQ(kivData.beats().size(), beats.size());
+    for (size_t i = 0; i < beats.size(); ++i) {
+        EXPECT_DOUBLE_EQ(kivData.beats()[i].time, beats[i]) << i;
+        EXPECT_EQ(kivData.beats()[i].barStart,
+                  std::find(want.begin(), want.end(), beats[i]) != want.end())
+            << i;
+    }
     EXPECT_EQ(firstError(), "");
 
     // Until the first time signature, bars are of four quarter notes.
@@ -584,6 +595,18 @@ TEST_F(MidiFileTest, TimeSignaturesMapTheBars) {
     data = late.bytes();
     ASSERT_TRUE(kivData.loadMidiData(data.data(), data.size()));
     EXPECT_EQ(kivData.barStarts(), (std::vector<double>{0.0, 2.0, 4.0, 5.5}));
+
+    // Without a time signature the song has no bars, but its beats are those of 4/4.
+    kivData.clear();
+    SmfBuilder plain(0, 96);
+    plain.track().noteOn(0, 0, 60, 90).noteOff(400, 0, 60);
+    data = plain.bytes();
+    ASSERT_TRUE(kivData.loadMidiData(data.data(), data.size()));
+    EXPECT_TRUE(kivData.barStarts().empty());
+    ASSERT_EQ(kivData.beats().size(), 5u);
+    EXPECT_DOUBLE_EQ(kivData.beats()[4].time, 2.0);
+    EXPECT_TRUE(kivData.beats()[4].barStart);
+    EXPECT_FALSE(kivData.beats()[3].barStart);
 }
 
 TEST_F(MidiFileTest, BadTimeSignaturesAreSkippedAndBarsCapped) {

@@ -2,6 +2,7 @@
 // take milliseconds); due times are exact stream times whatever the speed.
 #include "core/AppState.h"
 #include "core/Clock.h"
+#include "midi/ClickTrack.h"
 #include "midi/MidiObject.h"
 #include "midi/MidiPlayback.h"
 #include "midi/MidiRun.h"
@@ -610,4 +611,43 @@ TEST_F(Playback, TheSpeedScalesEveryDueTime) {
         }
     }
     EXPECT_EQ(transport.speedPercent(), 150);
+}
+
+// The metronome over a loop of 2..4 s (a song without time signatures: 4/4 at 120 bpm) at
+// half speed: a count-in of one bar, then every beat of every pass, the bar's first
+// accented, each click ended before the next; the song's notes come after the count-in.
+TEST_F(Playback, TheMetronomeCountsInAndClicksEveryBeatOfEveryPass) {
+    ASSERT_TRUE(load(loopSong().smf));
+    transport.setSpeedFactor(0.5);
+    transport.setMetronomeVolume(90);
+    transport.setMetronome(true);
+    transport.setLoop(2.0, 4.0, 2);
+    transport.seekTo(2.0);
+    ASSERT_EQ(transport.play(), Transport::Outcome::Done);
+    ASSERT_TRUE(waitFor([this] { return midiPlayback.fedToEnd() && midiObject.segmentsDone(); }));
+
+    std::vector<Sent> clicks;
+    std::vector<Sent> notes;
+    Sounding sounding;
+    for (const Sent& m : songMessages()) {
+        if ((m.status & 0x0F) == ClickTrack::CHANNEL) {
+            sounding.play(m);
+            if (m.status == 0x99) clicks.push_back(m);
+            EXPECT_LE(sounding.count(), 1) << "a click ends before the next at " << m.dueMs;
+        } else if (m.status == 0x90) {
+            notes.push_back(m);
+        }
+    }
+    // Stream seconds at half speed: the count-in's bar, then two passes of four beats.
+    const int beats = 4 + 2 * 4;
+    ASSERT_EQ(clicks.size(), size_t(beats));
+    for (int i = 0; i < beats; ++i) {
+        const bool accent = i % 4 == 0;
+        EXPECT_DOUBLE_EQ(clicks[i].dueMs, i * 1000.0) << i;
+        EXPECT_EQ(clicks[i].data1, accent ? ClickTrack::ACCENT_KEY : ClickTrack::BEAT_KEY) << i;
+        EXPECT_EQ(clicks[i].data2, accent ? 90 : 72) << i;
+    }
+    ASSERT_FALSE(notes.empty());
+    EXPECT_NEAR(notes[0].dueMs, 4000.0 + 0.1 * 2000.0, 1.0) << "2.1 s, after the count-in";
+    EXPECT_EQ(midiRun.getCountIn(), 2.0);
 }
