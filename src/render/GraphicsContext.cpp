@@ -56,6 +56,8 @@ bool GraphicsContext::create(GlSurface* dc, FontHandle font) {
     smallGlyphs_.reset();
     // The textures belonged to the context that is gone.
     atlases_.clear();
+    rowTexture_ = 0;
+    rowTextureWidth_ = rowTextureRows_ = 0;
     if (font) {
         glyphs_ = std::make_unique<BitmapFont>(font->face, font->height, font->weight);
         if (!glyphs_->buildDisplayLists(0, FONT_LIST_COUNT, FONT_LIST_BASE))
@@ -202,6 +204,66 @@ void GraphicsContext::lineColorAlpha(const GlPoint& a, const GlPoint& b, COLORRE
                                      double alpha) {
     setColorAlpha(color, alpha);
     line(a, b);
+}
+
+uint32_t GraphicsContext::rowPixel(COLORREF color) {
+    // The unsigned bytes the vertex colours of a fill are given as (2c + 1 of the
+    // halved channel), so that the image and a fill of one colour look alike.
+    const auto byte = [color](int shift) {
+        return static_cast<uint32_t>(2 * channel(color, shift) + 1) << shift;
+    };
+    return byte(0) | byte(8) | byte(16) | 0xFF000000u;
+}
+
+void GraphicsContext::drawRowImage(double top, double rowHeight, int width, int rows,
+                                   const uint32_t* pixels) {
+    if (width <= 0 || rows <= 0 || !pixels || !glContext_) return;
+    batch_.flush();
+    if (!rowTexture_) glGenTextures(1, &rowTexture_);
+    glBindTexture(GL_TEXTURE_2D, rowTexture_);
+    if (width != rowTextureWidth_ || rows > rowTextureRows_) {
+        // Grown, never shrunk, so that a song of a wider range of pitches after one of a
+        // narrow range does not make it again.
+        rowTextureWidth_ = width;
+        rowTextureRows_ = std::max(rows, rowTextureRows_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, rowTextureWidth_, rowTextureRows_, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, rows, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    // Pixels are either drawn or not: an alpha test, no blending.
+    glDisable(GL_BLEND);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.5f);
+    // A quad per row, each sampling its row's centre: the rows' edges fall on the pixels
+    // a fill's edges would, which one quad over all rows cannot promise where an edge
+    // meets a pixel's centre.
+    glBegin(GL_QUADS);
+    for (int r = 0; r < rows; ++r) {
+        const double v = (r + 0.5) / rowTextureRows_;
+        const double y0 = top - r * rowHeight;
+        const double y1 = y0 - rowHeight;
+        glTexCoord2d(0.0, v);
+        glVertex2d(-1.0, y0);
+        glTexCoord2d(1.0, v);
+        glVertex2d(1.0, y0);
+        glTexCoord2d(1.0, v);
+        glVertex2d(1.0, y1);
+        glTexCoord2d(0.0, v);
+        glVertex2d(-1.0, y1);
+    }
+    glEnd();
+    glDisable(GL_ALPHA_TEST);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+    batch_.forgetState();
 }
 
 void GraphicsContext::fillRect(const GlRect& r, COLORREF color) {

@@ -86,6 +86,14 @@ public:
     void framePolygon(std::span<const GlPoint> points, COLORREF color, double alpha = 1.0);
     void lineColorAlpha(const GlPoint& a, const GlPoint& b, COLORREF color, double alpha);
 
+    // An image with one column per pixel column of the viewport: `rows` rows of `width`
+    // RGBA pixels (rowPixel's colours; alpha 0 leaves the picture as it was), row r from
+    // top - r * rowHeight down to rowHeight below that (normalised y). Drawn at once, over
+    // what was collected before, from a texture kept from frame to frame.
+    void drawRowImage(double top, double rowHeight, int width, int rows, const uint32_t* pixels);
+    // A colour as drawRowImage takes it: the same value a fill of that colour gives.
+    static uint32_t rowPixel(COLORREF color);
+
     // The text's baseline starts at (x, y).
     void drawText(double x, double y, const char* text, int length);
     void drawText(const GlPoint& at, const char* text, int length, COLORREF color);
@@ -164,6 +172,9 @@ private:
     // A few sizes are kept, so resizing back and forth rasterises nothing again.
     std::vector<std::unique_ptr<GlyphAtlas>> atlases_;
     std::vector<GlyphAtlas::Quad> quads_; // kept to spare an allocation per label
+    unsigned rowTexture_ = 0;             // drawRowImage's, in the current context
+    int rowTextureWidth_ = 0;
+    int rowTextureRows_ = 0;
     std::vector<DrawnLabel>* labelLog_ = nullptr;
 };
 

@@ -6,7 +6,6 @@
 #include "render/ViewManager.h"
 #include "render/displays/DisplayLabels.h"
 #include "render/displays/FrameContext.h"
-#include "render/displays/VisibleSpans.h"
 #include "song/KivData.h"
 #include "song/KivEvent.h"
 #include "song/PartManager.h"
@@ -76,11 +75,11 @@ void PianoRoll::paint(const FrameContext& frame) {
         }
     } else {
         // Bars keep to their rows, and a later bar of a row covers an earlier one: walking
-        // back from the last, only the pieces no later bar covers are filled. In a dense
-        // song that is a small part of each bar, and the rasteriser's time goes with the
-        // pixels it fills.
-        for (VisibleSpans& row : rows_)
-            row.clear();
+        // back from the last, only the pieces no later bar covers are kept, as whole
+        // pixel columns of one image. In a dense song most pieces are narrower than a
+        // pixel, and the rasteriser's time would go with the bars, not with the pixels.
+        const int first = static_cast<int>(pitchTop);
+        image_.begin(canvas.viewportWidth(), static_cast<int>(rows));
         for (auto it = notes.rbegin(); it != notes.rend(); ++it) {
             const KivEvent* note = *it;
             if (!note->other) continue;
@@ -89,13 +88,10 @@ void PianoRoll::paint(const FrameContext& frame) {
                 hoverRect = bar;
                 hoverDrawn = true;
             }
-            const COLORREF color =
-                frame.colors.colorRef(note, ScopeManager::isSoundingAt(note, now));
-            rows_[note->pitch & DATA_MASK].addBehind(
-                std::min(bar.x0, bar.x1), std::max(bar.x0, bar.x1), [&](double a, double b) {
-                    canvas.fillRect(GlRect{a, bar.y0, b, bar.y1}, color);
-                });
+            image_.addBehind(first - note->pitch, bar.x0, bar.x1,
+                             frame.colors.colorRef(note, ScopeManager::isSoundingAt(note, now)));
         }
+        image_.draw(canvas, 1.0, rowH);
     }
 
     // The outline marks the note under the pointer only while the user can act on it.

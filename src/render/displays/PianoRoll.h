@@ -1,10 +1,7 @@
 #pragma once
 
-#include "core/MidiConstants.h"
+#include "render/displays/BarImage.h"
 #include "render/displays/Display.h"
-#include "render/displays/VisibleSpans.h"
-
-#include <array>
 
 // The piano roll (display type 0): a bar per note in view, time left to right with now in
 // the middle, one row per semitone, bars in their "on" colour while they sound.
@@ -23,5 +20,5 @@ public:
                            double rowH, bool parts);
 
 private:
-    std::array<VisibleSpans, KEYS> rows_; // one per pitch, kept to spare allocations
+    BarImage image_; // kept from frame to frame, to spare allocations
 };
