@@ -6,6 +6,7 @@
 #include "platform/gl/GlSurface.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <algorithm>
 #include <cmath>
@@ -174,6 +175,14 @@ void GraphicsContext::setSmoothLines(double width) {
     state_.lineSmooth = true;
     state_.blend = true;
     state_.lineWidth = static_cast<float>(width);
+}
+
+void GraphicsContext::setRasterizing(bool on) {
+    batch_.flush();
+    if (on)
+        glDisable(GL_RASTERIZER_DISCARD);
+    else
+        glEnable(GL_RASTERIZER_DISCARD);
 }
 
 void GraphicsContext::setLineWidth(double width) {

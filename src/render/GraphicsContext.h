@@ -76,6 +76,23 @@ public:
     // Alpha blending (source alpha over the picture).
     void setBlending(bool on);
 
+    // Off: what is drawn goes through the pipeline but reaches no pixel, for frames that
+    // only carry the displays' state forward and are never seen.
+    void setRasterizing(bool on);
+
+    // The line state and colour the painters set, kept from frame to frame like
+    // OpenGL's own: one caller drawing several displays into one context gives each
+    // the state its own last frame left, as in a window of its own.
+    struct PainterState {
+        VertexBatch::State lines;
+        VertexBatch::Color color;
+    };
+    PainterState painterState() const { return {state_, color_}; }
+    void setPainterState(const PainterState& state) {
+        state_ = state.lines;
+        color_ = state.color;
+    }
+
     // Shapes of several points. alpha below 1 shows only while blending is on.
     // A convex polygon, filled.
     void fillPolygon(std::span<const GlPoint> points, COLORREF color, double alpha = 1.0);

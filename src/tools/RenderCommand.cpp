@@ -22,13 +22,17 @@
 #include <QCommandLineParser>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -107,17 +111,95 @@ bool drawAt(Application& app, OffscreenRenderer& renderer, DisplayType type, con
     return drawn;
 }
 
+// Every display type as drawAt would draw it, from one warm-up run: each type keeps its
+// own displays (so no type's state sees another's frames), all of them are painted into
+// every small warm-up frame, and only the last frame is drawn at full size, once a type.
+// The warm-up frames are neither rasterised nor finished (no one sees them, and waiting
+// for the rasteriser at each is what cost the time). `picture` takes each type's
+// finished frame.
+bool drawAllAt(Application& app, OffscreenRenderer& renderer, const Frame& frame,
+               const std::function<void(DisplayType)>& picture) {
+    std::array<DisplayTable, DISPLAY_TYPE_COUNT> tables;
+    std::array<GraphicsContext::PainterState, DISPLAY_TYPE_COUNT> states;
+    states.fill(app.graphics.painterState());
+    // Paints one type's display with its own table and painter state in the window's place.
+    auto paintType = [&](DisplayType type) {
+        const auto n = static_cast<size_t>(displayTypeToNumber(type));
+        std::swap(app.mainWindow.displays, tables[n]);
+        app.graphics.setPainterState(states[n]);
+        app.viewManager.setDisplayType(type);
+        app.mainWindow.paintDisplay();
+        states[n] = app.graphics.painterState();
+        std::swap(app.mainWindow.displays, tables[n]);
+    };
+    auto lastFrame = [&] {
+        for (DisplayType type : ALL_DISPLAY_TYPES) {
+            if (!renderer.begin(frame.width, frame.height)) return false;
+            paintType(type);
+            app.graphics.swap();
+            picture(type);
+        }
+        return true;
+    };
+
+    app.transport.seekTo(frame.time);
+    const double target = app.transport.position();
+    app.transport.seekTo(target - frame.warmup);
+    const double span = target - app.transport.position();
+    const int frames = static_cast<int>(std::ceil(span * kFramesPerSecond - 1e-9));
+    if (app.kivData.size() == 0 || frames <= 0) {
+        app.transport.seekTo(target);
+        return lastFrame();
+    }
+
+    SimulatedClock clock(app.clock, 0.0);
+    app.midiRun.setSilent(true);
+    app.transport.play();
+    bool drawn = true;
+    for (int i = 1; i <= frames && drawn; ++i) {
+        clock.advance(span * i / frames - clock.now());
+        // The run clock steps once a frame, whatever number of displays share it.
+        app.midiRun.update();
+        if (i == frames) {
+            // What the warm-up left is drawn into its own small surface before the
+            // surface changes size.
+            app.graphics.setRasterizing(true);
+            app.graphics.swap();
+            drawn = lastFrame();
+            break;
+        }
+        drawn = renderer.begin(kWarmupWidth, kWarmupHeight);
+        app.graphics.setRasterizing(false);
+        if (drawn)
+            for (DisplayType type : ALL_DISPLAY_TYPES)
+                paintType(type);
+    }
+    app.transport.stop();
+    app.midiRun.setSilent(false);
+    return drawn;
+}
+
 std::string displayFileName(DisplayType type) {
     char name[32];
     std::snprintf(name, sizeof name, "display-%02d.png", displayTypeToNumber(type));
     return name;
 }
 
-bool writeFrame(OffscreenRenderer& renderer, const std::string& out) {
-    const WriteResult written = renderer.read().writePng(out);
+// Any thread.
+bool writePicture(const OffscreenSurface::Image& image, const std::string& out) {
+    const WriteResult written = image.writePng(out);
     if (written) return true;
     std::fprintf(stderr, "orvanel-tool render: %s\n", written.sentence().c_str());
     return false;
+}
+
+bool writeFrame(OffscreenRenderer& renderer, const std::string& out) {
+    return writePicture(renderer.read(), out);
+}
+
+int noContext() {
+    std::fprintf(stderr, "orvanel-tool render: no offscreen OpenGL context\n");
+    return 1;
 }
 
 // A name that is not a file to write (a folder, a pipe, a device) is refused before the
@@ -193,16 +275,26 @@ int runRender(Application& app, QCommandLineParser& parser, const QStringList& a
             if (!mayWrite((std::filesystem::path(out) / displayFileName(type)).string())) return 1;
     }
     OffscreenRenderer renderer{app.graphics, app.mainWindow, app.colorManager};
-    for (DisplayType type : ALL_DISPLAY_TYPES) {
-        if (!all && type != *display) continue;
-        if (!drawAt(app, renderer, type, frame)) {
-            std::fprintf(stderr, "orvanel-tool render: no offscreen OpenGL context\n");
-            return 1;
-        }
+    if (!all) {
+        const bool drawn = drawAt(app, renderer, *display, frame);
         ToolSession::afterOperation(app);
-        if (!writeFrame(renderer,
-                        all ? (std::filesystem::path(out) / displayFileName(type)).string() : out))
-            return 1;
+        if (!drawn) return noContext();
+        return writeFrame(renderer, out) ? 0 : 1;
     }
-    return 0;
+    // Each picture is compressed on a thread of its own while the next one is drawn.
+    std::vector<std::future<bool>> written;
+    const bool drawn = drawAllAt(app, renderer, frame, [&](DisplayType type) {
+        written.push_back(
+            std::async(std::launch::async,
+                       [image = renderer.read(),
+                        path = (std::filesystem::path(out) / displayFileName(type)).string()] {
+                           return writePicture(image, path);
+                       }));
+    });
+    ToolSession::afterOperation(app);
+    bool ok = true;
+    for (std::future<bool>& picture : written)
+        ok = picture.get() && ok;
+    if (!drawn) return noContext();
+    return ok ? 0 : 1;
 }

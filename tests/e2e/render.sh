@@ -52,6 +52,15 @@ DEMO=$BUILD/demo.mid
 for type in 00 01 02 03 04 05 06 07 08 09 10 11; do
     [ "$(png_size "$WORK/all/display-$type.png")" = 320x240 ] || fail "display-$type.png missing"
 done
+# Each picture of the set is the one its display draws alone (the displays share one
+# context and one warm-up there, but none may see another's state); 2 and 4 draw with
+# state that another display's frames used to leave.
+for type in 02 04 09; do
+    "$TOOL" render "$DEMO" --display "$type" --time 8 --size 320x240 \
+        --out "$WORK/alone-$type.png" 2>/dev/null || fail "render --display $type exited $?"
+    [ "$(compare -metric AE "$WORK/alone-$type.png" "$WORK/all/display-$type.png" null: 2>&1)" = 0 ] ||
+        fail "display-$type.png differs from the display drawn alone"
+done
 colors() { convert "$1" -format %k info:; }
 for type in 00 01 02 03 04 05 06 07 08 09 10 11; do
     [ "$(colors "$WORK/all/display-$type.png")" -gt 1 ] || fail "display-$type.png is blank"
