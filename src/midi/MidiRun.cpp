@@ -101,6 +101,8 @@ void MidiRun::resumeLive() {
     runSpeed = 1.0;
     runLoop = PlayLoop();
     view_.colorByPitchClass();
+    // The keys held through the pause sound on from where it began.
+    kivData_.updatePendingNoteOffs(startSongTime);
     view_.resetNoteHistory(startSongTime);
     endSongTime = LIVE_END;
     frameInterval = 0.0;

@@ -209,6 +209,11 @@ void ColorManager::invert() {
 
 void ColorManager::assignPartColors() {
     loadHarmonicColors();
+    colorParts();
+    defaultBackground();
+}
+
+void ColorManager::colorParts() {
     const int n = partManager_.countPartsWithNotes();
     int k = 0;
     for (int i = 0; i < static_cast<int>(partManager_.size()); ++i) {
@@ -220,7 +225,6 @@ void ColorManager::assignPartColors() {
             setPartHsl(i, offDefaultHsl_, onDefaultHsl_);
         }
     }
-    defaultBackground();
 }
 
 void ColorManager::loadHarmonicColors() {

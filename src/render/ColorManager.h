@@ -66,7 +66,12 @@ public:
     // The background is light (the colours were inverted from the dark default).
     bool isLight() const { return backgroundHsl_.l > 0.5; }
 
+    // The colours of a song just read: the harmonic colours from the settings, a hue for
+    // each part with notes, the default background.
     void assignPartColors();
+    // A hue for each part with notes and the default colours for the others; the tonic
+    // and the background stay (a live take gains parts while it is shown).
+    void colorParts();
     void loadHarmonicColors();
 
     // Highest part number a colour may be set for.

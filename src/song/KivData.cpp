@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <unistd.h>
 
 KivData::~KivData() {
@@ -388,6 +389,13 @@ void KivData::addRealTime(double time, uint8_t status, uint8_t pitch, uint8_t ve
     velocity &= DATA_MASK;
     if ((status & KIND_MASK) != NOTE_ON && (status & KIND_MASK) != NOTE_OFF) return;
     if (kind == NOTE_ON) {
+        // The take is built as a read song is: a part for each input channel (the input
+        // is its one track), counted, coloured, and the pitch range grown by its notes.
+        const size_t partsBefore = parts_.size();
+        const int part = parts_.registerEvent(0, channel, true);
+        if (parts_.size() != partsBefore) observer_.partAdded();
+        highestPitch_ = std::max(highestPitch_, pitch);
+        lowestPitch_ = std::min(lowestPitch_, pitch);
         KivEvent* on = pool_.add();
         KivEvent* off = pool_.add();
         for (KivEvent* e : {on, off}) {
@@ -395,7 +403,7 @@ void KivData::addRealTime(double time, uint8_t status, uint8_t pitch, uint8_t ve
             e->kivType = KT_NOTE;
             e->channel = channel;
             e->pitch = pitch;
-            e->part = 0;
+            e->part = part;
         }
         on->noteType = NOTE_ON;
         on->velocity = velocity;
@@ -422,12 +430,14 @@ void KivData::addRealTime(double time, uint8_t status, uint8_t pitch, uint8_t ve
     }
     KivEvent* off = *it;
     pendingNoteOff_.erase(it);
+    parts_.registerEvent(0, channel, false);
     insert(off);
     observer_.noteRecorded(off);
 }
 
 void KivData::endHeldNotes(double time) {
     for (KivEvent* off : pendingNoteOff_) {
+        parts_.registerEvent(0, off->channel, false);
         off->time = std::max(time, off->other->time);
         if (insert(off)) observer_.noteRecorded(off);
     }
@@ -437,8 +447,19 @@ void KivData::endHeldNotes(double time) {
     observer_.songSpanKnown(); // a song like any other from now on
 }
 
+bool KivData::isHeld(const KivEvent* noteOn) const {
+    // A handful of keys at most: no index needed.
+    return noteOn && noteOn->other &&
+           std::find(pendingNoteOff_.begin(), pendingNoteOff_.end(), noteOn->other) !=
+               pendingNoteOff_.end();
+}
+
 void KivData::updatePendingNoteOffs(double time) {
+    // A held key sounds at time: its note ends just after it, as a note of a read song
+    // that is playing does, so whatever asks whether a note sounds then (start < t < end)
+    // counts it.
+    const double heldEnd = std::nextafter(time, std::numeric_limits<double>::infinity());
     for (KivEvent* e : pendingNoteOff_)
-        e->time = time;
+        e->time = heldEnd;
     songEnd_ = time;
 }

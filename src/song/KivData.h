@@ -142,6 +142,8 @@ public:
     void endHeldNotes(double time);
     // The note-offs of the keys held, in order of key press.
     size_t pendingNoteOffCount() const { return pendingNoteOff_.size(); }
+    // The key of this note-on is still held: its note has no end yet.
+    bool isHeld(const KivEvent* noteOn) const;
     const KivEvent* pendingNoteOff(size_t index) const { return pendingNoteOff_[index]; }
 
     // --- diagnostic dumps ---

@@ -10,6 +10,7 @@ public:
 
     virtual void songCleared() = 0;   // the store is empty again
     virtual void partsAssigned() = 0; // the song's parts are known
+    virtual void partAdded() = 0;     // live input began a part of its own
     // A file was read; ownFormat when it was a .kivx.
     virtual void fileOpened(bool ownFormat) = 0;
     virtual void songSpanKnown() = 0;                     // the song's start and end times are set

@@ -25,6 +25,10 @@ void PlayerSongEvents::partsAssigned() {
     colorManager_.assignPartColors();
 }
 
+void PlayerSongEvents::partAdded() {
+    colorManager_.colorParts();
+}
+
 void PlayerSongEvents::fileOpened(bool ownFormat) {
     if (ownFormat)
         fileStateManager_.setOwnFormat();

@@ -22,6 +22,7 @@ public:
 
     void songCleared() override;
     void partsAssigned() override;
+    void partAdded() override;
     void fileOpened(bool ownFormat) override;
     void songSpanKnown() override;
     void fileReadOnly() override;

@@ -6,10 +6,13 @@
 #include "midi/MidiManager.h"
 #include "midi/MidiObject.h"
 #include "midi/MidiRun.h"
+#include "render/ColorManager.h"
 #include "render/NoteHistory.h"
 #include "render/ScopeManager.h"
 #include "render/ViewManager.h"
+#include "render/displays/PartNames.h"
 #include "song/KivData.h"
+#include "song/PartManager.h"
 #include "support/MidiTestSupport.h"
 #include "ui/WindowHooks.h"
 
@@ -182,9 +185,10 @@ TEST_F(Modes, LiveRecordingOfPressesAndReleases) {
     EXPECT_EQ(edits, 2) << "a recording with notes is unsaved";
 
     wait(5);
-    midiRun.update(); // a frame: the held note ends now
+    midiRun.update(); // a frame: the held note ends now, and sounds then
     double frame = midiRun.getSongTime();
-    EXPECT_EQ(on->other->time, frame);
+    EXPECT_DOUBLE_EQ(on->other->time, frame);
+    EXPECT_TRUE(ScopeManager::isSoundingAt(on, frame));
     EXPECT_EQ(kivData.getSongEnd(), frame);
 
     key(0x90, 62, 80); // D pressed twice before one release
@@ -195,7 +199,8 @@ TEST_F(Modes, LiveRecordingOfPressesAndReleases) {
 
     wait(5);
     key(0x80, 60, 0); // released after that frame: ends at the frame, not at the release
-    EXPECT_EQ(on->other->time, frame);
+    EXPECT_DOUBLE_EQ(on->other->time, frame);
+    EXPECT_FALSE(kivData.isHeld(on));
     EXPECT_EQ(kivData.pendingNoteOffCount(), 2u);
     EXPECT_EQ(noteHistory.soundingCount(0), 0u);
 
@@ -205,13 +210,64 @@ TEST_F(Modes, LiveRecordingOfPressesAndReleases) {
     EXPECT_EQ(secondD->velocity, 70) << "first in, first out";
     wait(5);
     midiRun.update();
-    EXPECT_EQ(secondD->other->time, midiRun.getSongTime()) << "the second keeps stretching";
+    EXPECT_DOUBLE_EQ(secondD->other->time, midiRun.getSongTime()) << "the second keeps stretching";
+    EXPECT_TRUE(kivData.isHeld(secondD));
 
     key(0x80, 62, 0);
     key(0x80, 62, 0);
     EXPECT_TRUE(logHas("ERROR: KivData::addRealTime() pendingNoteOff is empty"));
     key(0xB0, 64, 127); // other messages are not recorded
     EXPECT_EQ(kivData.size(), 8u);
+}
+
+// A take is built as a read song is: a part for each channel in the order they are first
+// played (channel 10 the percussion part), each counting its events, coloured without
+// losing the tonic chosen, and the song's pitch range spanning the notes.
+TEST_F(Modes, ALiveTakeHasThePartsAndPitchRangeOfASong) {
+    modeManager.set(ModeManager::LIVEPLAY);
+    colorManager.setTonic(7);
+    key(0x91, 67, 90);
+    key(0x99, 36, 100);
+    key(0x90, 72, 80);
+    key(0x81, 67, 0);
+    ASSERT_EQ(partManager.size(), 3u);
+    const uint32_t channels[] = {1, PartNames::PERCUSSION_CHANNEL, 0};
+    for (size_t p = 0; p < 3; ++p) {
+        const PartRecord& part = partManager.getPart(p);
+        EXPECT_EQ(part.track, 0u);
+        EXPECT_EQ(part.channel, channels[p]);
+        EXPECT_EQ(part.noteOn, 1u);
+        EXPECT_EQ(part.events, p == 0 ? 2u : 1u) << "a release counts as an event";
+    }
+    for (const KivEvent* e = kivData.first(); e; e = kivData.next(e))
+        EXPECT_EQ(partManager.getPart(static_cast<size_t>(e->part)).channel, e->channel);
+    EXPECT_EQ(kivData.getLowestPitch(), 36);
+    EXPECT_EQ(kivData.getHighestPitch(), 72);
+    EXPECT_EQ(colorManager.partColorCount(), 3);
+    EXPECT_NE(colorManager.offPartHsl(0).h, colorManager.offPartHsl(2).h);
+    EXPECT_EQ(colorManager.harmonicIndex(67), 0) << "the tonic stays";
+
+    // Stopped: the held notes end, counted as the release would be.
+    modeManager.set(ModeManager::COMMAND);
+    EXPECT_EQ(partManager.getPart(1).events, 2u);
+    EXPECT_EQ(partManager.getPart(2).events, 2u);
+}
+
+// A key held through a pause sounds on after it: its release is no stray note-off.
+TEST_F(Modes, AKeyHeldThroughAPauseStillSounds) {
+    modeManager.set(ModeManager::LIVEPLAY);
+    key(0x90, 60, 90);
+    wait(5);
+    midiRun.update();
+    modeManager.set(ModeManager::LIVEPLAYPAUSE);
+    wait(5);
+    modeManager.set(ModeManager::LIVEPLAY);
+    const int c = colorManager.harmonicIndex(60);
+    EXPECT_EQ(noteHistory.soundingCount(c), 1u);
+    kivLog.reset();
+    key(0x80, 60, 0);
+    EXPECT_EQ(noteHistory.soundingCount(c), 0u);
+    EXPECT_FALSE(logHas("spurious NOTE OFF"));
 }
 
 TEST_F(Modes, StoppingATakeEndsTheNotesStillHeld) {
