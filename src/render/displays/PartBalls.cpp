@@ -24,7 +24,7 @@ void PartBalls::paintNotes(const FrameContext& frame, const Layout& layout) {
         if (!on) continue;
 
         // A sounding note ends strictly after it starts, so neither map divides by zero.
-        const double end = e->other->time;
+        const double end = plannedEnd(frame, e, now);
         double y = centre.y;
         if (const KivEvent* next = nextInPart(e))
             y = mapLinear(e->time, now, end, centre.y, layout.rowCentre(next));

@@ -7,6 +7,7 @@
 #include "render/displays/FrameContext.h"
 #include "render/displays/PartNames.h"
 #include "render/displays/PianoRoll.h"
+#include "song/KivData.h"
 #include "song/KivEvent.h"
 #include "song/PartManager.h"
 
@@ -44,6 +45,10 @@ bool PartDisplay::Layout::disc(const KivEvent* e, GlPoint& centre, GlPoint& scal
 
 bool PartDisplay::isFinite(GlPoint p) {
     return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+double PartDisplay::plannedEnd(const FrameContext& frame, const KivEvent* e, double now) {
+    return frame.song.isHeld(e) ? now + (now - e->time) : e->other->time;
 }
 
 void PartDisplay::paint(const FrameContext& frame) {

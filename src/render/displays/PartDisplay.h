@@ -51,6 +51,9 @@ protected:
     virtual void paintNotes(const FrameContext& frame, const Layout& layout) = 0;
 
     static bool isFinite(GlPoint p);
+    // The end of note-on e that the motion and trajectory plan with at now: a key still
+    // held in live play has no end yet, so its note counts as half played.
+    static double plannedEnd(const FrameContext& frame, const KivEvent* e, double now);
 
 private:
     // How far, in display units, a disc of the notes in view would reach past the top

@@ -18,7 +18,7 @@ void PartWedges::paintNotes(const FrameContext& frame, const Layout& layout) {
         if (!e->isNoteOn() || !ScopeManager::isSoundingAt(e, now)) continue;
         const KivEvent* next = nextInPart(e);
         const double s = e->time;
-        const double f = e->other->time;
+        const double f = plannedEnd(frame, e, now);
         const double n = next ? next->time : f;
         const double x0 = layout.x(s);
         const double xN = layout.x(n);
