@@ -43,10 +43,13 @@ void Compass::paint(const FrameContext& frame) {
         const GlPoint r = state_.rotateToTonality(c.x, c.y);
         return GlPoint{r.x * scale.x, r.y * scale.y};
     };
+    const auto& contributions = tonality_.contributions();
+    marks_.select(notes_);
     canvas.setColor(frame.palette.white);
-    for (const Tonality::Contribution& c : tonality_.contributions())
-        canvas.line(GlPoint{0.0, 0.0}, tipOf(c));
-    for (const Tonality::Contribution& c : tonality_.contributions()) {
+    for (uint32_t i : marks_.spokes())
+        canvas.line(GlPoint{0.0, 0.0}, tipOf(contributions[i]));
+    for (uint32_t i : marks_.discs()) {
+        const Tonality::Contribution& c = contributions[i];
         const double radius = std::sqrt(c.weight) * 0.01;
         drawCircle(canvas, CircleMode::Filled, tipOf(c),
                    GlPoint{scale.x * radius, scale.y * radius},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/displays/CompassMarks.h"
 #include "render/displays/Display.h"
 #include "render/displays/Tonality.h"
 
@@ -21,5 +22,6 @@ public:
 private:
     TonalityState& state_;
     Tonality tonality_;
+    CompassMarks marks_;
     std::vector<SoundingNote> notes_; // kept to spare an allocation per frame
 };

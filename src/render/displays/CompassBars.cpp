@@ -65,12 +65,33 @@ void CompassBars::paint(const FrameContext& frame) {
     double extra = (frame.view.noteHeight() - 1.0) * rowStep * 0.5;
     if (!(extra > 0.0)) extra = 0.0;
 
-    for (const KivEvent* e : frame.scope.notes()) {
-        if (!e->isNoteOn() || !e->other || !(e->time < now)) continue;
-        const GlPoint p0 = pitchTimeFrame_.map(e->pitch, std::max(e->time, S));
-        const GlPoint p1 = pitchTimeFrame_.map(e->pitch, std::min(e->other->time, now));
-        canvas.fillRect(GlRect{p0.x, p0.y + extra, p1.x, p0.y - rowStep - extra},
-                        frame.colors.colorRef(e, ScopeManager::isSoundingAt(e, now)));
+    const ScopeManager::List& notes = frame.scope.notes();
+    const auto played = [now](const KivEvent* e) {
+        return e->isNoteOn() && e->other && e->time < now;
+    };
+    if (extra > 0.0) {
+        // Taller bars reach into the rows beside them: every bar is drawn whole, in order.
+        for (const KivEvent* e : notes) {
+            if (!played(e)) continue;
+            const GlPoint p0 = pitchTimeFrame_.map(e->pitch, std::max(e->time, S));
+            const GlPoint p1 = pitchTimeFrame_.map(e->pitch, std::min(e->other->time, now));
+            canvas.fillRect(GlRect{p0.x, p0.y + extra, p1.x, p0.y - rowStep - extra},
+                            frame.colors.colorRef(e, ScopeManager::isSoundingAt(e, now)));
+        }
+    } else {
+        // Bars keep to their rows: as in the piano roll, the pieces no later bar covers,
+        // as pixel columns of one image.
+        const int top = pitchTimeFrame_.maxPitch;
+        image_.begin(canvas.viewportWidth(), top - pitchTimeFrame_.minPitch + 1);
+        for (auto it = notes.rbegin(); it != notes.rend(); ++it) {
+            const KivEvent* e = *it;
+            if (!played(e)) continue;
+            const double x0 = pitchTimeFrame_.map(e->pitch, std::max(e->time, S)).x;
+            const double x1 = pitchTimeFrame_.map(e->pitch, std::min(e->other->time, now)).x;
+            image_.addBehind(top - e->pitch, x0, x1,
+                             frame.colors.colorRef(e, ScopeManager::isSoundingAt(e, now)));
+        }
+        image_.draw(canvas, pitchTimeFrame_.map(top, now).y, rowStep);
     }
 
     canvas.setSmoothLines(2.0);
@@ -79,12 +100,13 @@ void CompassBars::paint(const FrameContext& frame) {
         const GlPoint r = state_.rotateToTonality(c.x, c.y);
         return GlPoint{base.x + r.x * spoke * scale.x, base.y + r.y * spoke * scale.y};
     };
-    for (size_t i = 0; i < contributions.size(); ++i) {
+    marks_.select(notes_);
+    for (uint32_t i : marks_.spokes()) {
         const GlPoint base = pitchTimeFrame_.map(notes_[i].pitch, now);
         canvas.lineColor(base, tipOf(base, contributions[i]),
                          frame.colors.offHarmonicColor(static_cast<int>(contributions[i].htclass)));
     }
-    for (size_t i = 0; i < contributions.size(); ++i) {
+    for (uint32_t i : marks_.discs()) {
         const GlPoint base = pitchTimeFrame_.map(notes_[i].pitch, now);
         const double radius = std::sqrt(notes_[i].weight) * 0.005;
         drawCircle(canvas, CircleMode::Filled, tipOf(base, contributions[i]),

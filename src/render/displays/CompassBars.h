@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/displays/BarImage.h"
+#include "render/displays/CompassMarks.h"
 #include "render/displays/Display.h"
 #include "render/displays/PitchTimeFrame.h"
 #include "render/displays/Tonality.h"
@@ -24,6 +26,8 @@ private:
 
     TonalityState& state_;
     Tonality tonality_;
+    CompassMarks marks_;
+    BarImage image_; // kept from frame to frame, to spare allocations
     PitchTimeFrame pitchTimeFrame_;
     std::vector<SoundingNote> notes_; // kept to spare an allocation per frame
 };
