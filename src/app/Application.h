@@ -111,7 +111,7 @@ public:
                                           viewManager};
     PartStates partStates;
     MidiPlayback midiPlayback{midiObject, modeManager, kivData, playerPlaybackView, partStates};
-    MidiRun midiRun{midiPlayback, modeManager, kivData, playerPlaybackView, clock};
+    MidiRun midiRun{midiPlayback, modeManager, kivData, playerPlaybackView, clock, partStates};
     ModeManager modeManager{midiRun, kivData, hooks.modes};
     ScopeManager scopeManager{kivData, modeManager, hooks.view, viewManager};
     Transport transport{modeManager, midiRun, scopeManager, midiObject, partStates};

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -41,6 +42,8 @@ void MidiPlayback::reset() {
     fedMilliseconds = 0;
     preambleCount_ = preambleNext_ = 0;
     overflowed_ = false;
+    waiting_ = holding_ = false;
+    holdingMs_ = heldMs_ = 0.0;
 }
 
 void MidiPlayback::setNextMeToPlay(const KivEvent* event) {
@@ -50,8 +53,13 @@ void MidiPlayback::setNextMeToPlay(const KivEvent* event) {
 }
 
 void MidiPlayback::startMidiOutFeed(double startTime, double endTime, double speed,
-                                    const PlayLoop& loop, const ClickTrack::Plan& clicks) {
+                                    const PlayLoop& loop, const ClickTrack::Plan& clicks,
+                                    bool waitForMe) {
     MutexLock lock(feedLock_);
+    waiting_ = waitForMe;
+    releasedUntil_ = -std::numeric_limits<double>::infinity();
+    holding_ = false;
+    holdingMs_ = heldMs_ = 0.0;
     midiObject_.setSendTag(++runNumber_);
     feedStartTime_ = startTime;
     // The stream's time begins with the count-in.
@@ -82,6 +90,26 @@ void MidiPlayback::startMidiOutFeed(double startTime, double endTime, double spe
         return;
     }
     feedLocked(false);
+}
+
+void MidiPlayback::release(double until) {
+    MutexLock lock(feedLock_);
+    releasedUntil_ = std::max(releasedUntil_, until);
+}
+
+double MidiPlayback::heldSeconds() const {
+    MutexLock lock(feedLock_);
+    return heldMs_ / MILLISECONDS;
+}
+
+bool MidiPlayback::holdsAtOrBefore(double t) const {
+    MutexLock lock(feedLock_);
+    return holding_ && holdAt_ <= t;
+}
+
+bool MidiPlayback::holdsAt(const KivEvent* e) const {
+    return waiting_ && e->time > releasedUntil_ && e->isNoteOn() && e->velocity > 0 &&
+           partStates_.isPlayedByMe(e->part);
 }
 
 bool MidiPlayback::feedMidiOut(bool first) {
@@ -256,6 +284,8 @@ void MidiPlayback::wrap() {
     preambleTime_ = loopStart_;
     nextMeToPlay = loopFirst_;
     clicks_.restart(loopStart_);
+    // Every moment of the new pass is waited for again.
+    releasedUntil_ = -std::numeric_limits<double>::infinity();
     if (wrapsLeft_ > 0) --wrapsLeft_;
 }
 
@@ -274,6 +304,20 @@ bool MidiPlayback::feedLocked(bool first) {
     // The device still holds this segment: nothing may be written into it.
     if (!midiObject_.clearCurrentSegment()) return false;
 
+    if (holding_) {
+        if (releasedUntil_ < holdAt_) {
+            // The song stands still; the stream goes on, so what sounds sustains.
+            if (!midiObject_.queue(HOLD_MS, ACTIVE_SENSING, 0, 0)) return false;
+            fedMilliseconds += HOLD_MS;
+            passBaseMs_ += HOLD_MS;
+            holdingMs_ += HOLD_MS;
+            feedEvents = 1;
+            return midiObject_.send();
+        }
+        holding_ = false;
+        heldMs_ += holdingMs_;
+        holdingMs_ = 0.0;
+    }
     // A window of the stream's time, whatever the speed.
     double windowEnd = std::min(feedTime_ + FEED_WINDOW * speed_, feedEndTime_);
     uint32_t queued = 0;
@@ -283,9 +327,18 @@ bool MidiPlayback::feedLocked(bool first) {
         preambleToBuild_ = true;
         preambleTime_ = feedStartTime_;
     }
+    double holdAt = std::numeric_limits<double>::infinity();
     while (!full) {
+        const KivEvent* e =
+            nextMeToPlay && due(nextMeToPlay->time, windowEnd) ? nextMeToPlay : nullptr;
+        if (e && holdsAt(e)) {
+            // Only what comes before the moment goes out.
+            holdAt = e->time;
+            e = nullptr;
+        }
         ClickTrack::Click click{};
-        const bool clickDue = clicks_.peek(click) && due(click.time, windowEnd);
+        const bool clickDue =
+            clicks_.peek(click) && due(click.time, windowEnd) && click.time < holdAt;
         // The count-in's clicks, then the song's state at the start, then the song.
         if (preambleToBuild_ || preambleNext_ < preambleCount_) {
             if (clickDue && click.time < preambleTime_) {
@@ -315,8 +368,6 @@ bool MidiPlayback::feedLocked(bool first) {
             feedTime_ = std::max(feedTime_, preambleTime_);
             continue;
         }
-        const KivEvent* e =
-            nextMeToPlay && due(nextMeToPlay->time, windowEnd) ? nextMeToPlay : nullptr;
         if (clickDue && (!e || click.time <= e->time)) {
             if (!queueAt(click.time, click.status, click.key, click.velocity)) {
                 full = true;
@@ -343,7 +394,14 @@ bool MidiPlayback::feedLocked(bool first) {
         ++queued;
     }
 
-    if (!full && looping_ && wrapsLeft_ != 0 && windowEnd >= loopEnd_ &&
+    if (!full && holdAt <= windowEnd) {
+        // This buffer ends at the moment; the next ones hold there.
+        windowEnd = holdAt;
+        holding_ = true;
+        holdAt_ = holdAt;
+        holdingMs_ = 0.0;
+    }
+    if (!full && !holding_ && looping_ && wrapsLeft_ != 0 && windowEnd >= loopEnd_ &&
         (!nextMeToPlay || nextMeToPlay->time >= loopEnd_)) {
         wrap();
         // This buffer ends at the wrap; the next begins the new pass.

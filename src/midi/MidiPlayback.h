@@ -28,6 +28,8 @@ class MidiPlayback : private MidiObject::OutDoneListener {
 public:
     static constexpr double FEED_WINDOW = 0.1;
     static constexpr double MILLISECONDS = 1000.0;
+    // A holding feed's buffers are this short, so the song goes on soon after its release.
+    static constexpr uint32_t HOLD_MS = 20;
 
     // midi: the output fed; modes: feeding stops outside the playing modes; song: the
     // store walked; view: the scope whose sounding notes a run strikes again at its start;
@@ -46,9 +48,19 @@ public:
     // in the stream's time, until the loop's passes are played. The metronome's clicks
     // go in among the song's events; a count-in comes before startTime, so the song's
     // first moment is sent that much later.
+    // With waitForMe, the feed holds at each note-on of a part the user plays (see
+    // PartStates) that comes after what release let through: fillers keep the stream
+    // going, so what sounds sustains, until release lets the moment through.
     void startMidiOutFeed(double startTime, double endTime, double speed = 1.0,
-                          const PlayLoop& loop = {}, const ClickTrack::Plan& clicks = {})
-        EXCLUDES(feedLock_);
+                          const PlayLoop& loop = {}, const ClickTrack::Plan& clicks = {},
+                          bool waitForMe = false) EXCLUDES(feedLock_);
+    // Lets the feed go on through every note-on up to song time until (in this pass of
+    // a loop). UI thread.
+    void release(double until) EXCLUDES(feedLock_);
+    // The stream's seconds of the holds the feed has gone on from; any thread.
+    double heldSeconds() const EXCLUDES(feedLock_);
+    // The feed holds at a moment at or before song time t; any thread.
+    bool holdsAtOrBefore(double t) const EXCLUDES(feedLock_);
     bool feedMidiOut(bool first) EXCLUDES(feedLock_); // any thread
     void stop() EXCLUDES(feedLock_);
     void reset() EXCLUDES(feedLock_);
@@ -92,6 +104,8 @@ private:
     bool queueAt(double time, uint8_t status, uint8_t data1, uint8_t data2) REQUIRES(feedLock_);
     // The event goes to the output: it is no note of a part held back.
     bool sends(const KivEvent* e) const;
+    // The event is a moment the feed waits at.
+    bool holdsAt(const KivEvent* e) const REQUIRES(feedLock_);
     uint32_t deltaTo(double time) const REQUIRES(feedLock_);
 
     MidiObject& midiObject_;
@@ -119,6 +133,13 @@ private:
     double preambleTime_ GUARDED_BY(feedLock_) = 0.0;
     bool preambleToBuild_ GUARDED_BY(feedLock_) = false;
     ClickTrack clicks_ GUARDED_BY(feedLock_);
+    // Wait for me: the feed holds at holdAt_ while holding_, each filler holdingMs_ more.
+    bool waiting_ GUARDED_BY(feedLock_) = false;
+    double releasedUntil_ GUARDED_BY(feedLock_) = 0.0;
+    bool holding_ GUARDED_BY(feedLock_) = false;
+    double holdAt_ GUARDED_BY(feedLock_) = 0.0;
+    double holdingMs_ GUARDED_BY(feedLock_) = 0.0;
+    double heldMs_ GUARDED_BY(feedLock_) = 0.0;
     // The stream's time is passBaseMs_ at song time passStart_, and runs speed_ times
     // slower than the song's; a loop's wrap moves both, so the stream's time never jumps.
     double speed_ GUARDED_BY(feedLock_) = 1.0;

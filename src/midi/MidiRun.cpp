@@ -1,10 +1,12 @@
 #include "midi/MidiRun.h"
 
 #include "core/Clock.h"
+#include "core/Log.h"
 #include "midi/MidiPlayback.h"
 #include "midi/ModeManager.h"
 #include "midi/PlaybackView.h"
 #include "song/KivData.h"
+#include "song/KivEvent.h"
 
 #include <algorithm>
 #include <limits>
@@ -22,10 +24,20 @@ void MidiRun::reset() {
     metronomeVolume = ClickTrack::DEFAULT_VOLUME;
     countInNext = false;
     countIn = 0.0;
+    waitForMe = runWaiting = waited = holding = false;
+    heldSeconds = 0.0;
 }
 
 void MidiRun::setMetronomeVolume(int volume) {
     metronomeVolume = std::clamp(volume, 1, 127);
+}
+
+void MidiRun::setWaitForMe(bool on) {
+    if (on == waitForMe) return;
+    waitForMe = on;
+    // Turned on while a song plays, it counts from there.
+    wait_.start(songTime);
+    heldSeconds = 0.0;
 }
 
 void MidiRun::begin(double start, double end, bool withCountIn) {
@@ -38,6 +50,10 @@ void MidiRun::begin(double start, double end, bool withCountIn) {
     wraps = 0;
     endSongTime = runLoop.on ? loop.end : end;
     frameInterval = 0.0;
+    // A silent run has no one to wait for.
+    runWaiting = waitForMe && !silent && modeManager_.get() == ModeManager::PLAY;
+    holding = false;
+    if (runWaiting) wait_.seek(start);
     // The first event fed is the store's first of any kind at or after the start, so
     // controllers and program changes before the first note are not skipped.
     if (!silent) midiPlayback_.setNextMeToPlay(kivData_.firstEventAtOrAfter(start));
@@ -50,7 +66,8 @@ void MidiRun::begin(double start, double end, bool withCountIn) {
     lastUpdateClock = clock_.seconds();
     startClock = lastUpdateClock + countIn / runSpeed;
     view_.startRendering();
-    if (!silent) midiPlayback_.startMidiOutFeed(start, endSongTime, runSpeed, runLoop, clicks);
+    if (!silent)
+        midiPlayback_.startMidiOutFeed(start, endSongTime, runSpeed, runLoop, clicks, runWaiting);
 }
 
 bool MidiRun::loopFits() const {
@@ -67,8 +84,12 @@ void MidiRun::startPlay() {
         view_.setMidTime(loop.start);
     else if (at >= std::min(view_.songEndTime(), playLimit))
         view_.gotoStart();
-    const bool withCountIn = metronome || countInNext;
+    const bool withCountIn = metronome || countInNext || waitForMe;
+    waited = false;
     countInNext = false;
+    // Counted afresh for each play.
+    wait_.start(view_.scopeMidTime());
+    heldSeconds = 0.0;
     begin(view_.scopeMidTime(), std::min(view_.songEndTime(), playLimit), withCountIn);
 }
 
@@ -111,6 +132,11 @@ void MidiRun::resumeLive() {
 
 void MidiRun::stop() {
     view_.stopRendering();
+    if (runWaiting) {
+        runWaiting = holding = false;
+        waited = true;
+        dprintf("Wait for me: %s", wait_.counts(heldSeconds).c_str());
+    }
     ModeManager::Mode mode = modeManager_.get();
     // A pause keeps the song time of its own moment, not that of the last frame.
     if (mode == ModeManager::LIVEPLAYPAUSE)
@@ -154,7 +180,8 @@ void MidiRun::update() {
     ModeManager::Mode mode = modeManager_.get();
     // In song time: a play at half speed moves the pictures half as far per frame.
     const bool playing = mode == ModeManager::PLAY || mode == ModeManager::PLAYVIEW;
-    frameInterval = (now - lastUpdateClock) * (playing ? runSpeed : 1.0);
+    const double sinceLastFrame = now - lastUpdateClock;
+    frameInterval = sinceLastFrame * (playing ? runSpeed : 1.0);
     lastUpdateClock = now;
     // A paused live run keeps its song time until it resumes.
     if (mode == ModeManager::LIVEPLAYPAUSE || mode == ModeManager::COMMAND) return;
@@ -164,6 +191,7 @@ void MidiRun::update() {
                    : (now - startClock) * runSpeed + startSongTime;
     // During a count-in the picture waits at the start.
     songTime = std::max(songTime, startSongTime);
+    if (runWaiting && mode == ModeManager::PLAY) songTime = holdAtMoment(songTime, sinceLastFrame);
     if (runLoop.on && songTime >= runLoop.end) {
         // Past the loop's end the run goes on from its start, pass after pass, as the
         // feeder does; after the last pass it ends at the loop's end.
@@ -178,6 +206,7 @@ void MidiRun::update() {
         if (passesDone != wraps) {
             wraps = passesDone;
             view_.resetNoteHistory(songTime);
+            if (runWaiting) wait_.seek(runLoop.start);
         }
     }
     if (songTime <= endSongTime) {
@@ -205,6 +234,34 @@ bool MidiRun::playedOut() const {
 
 double MidiRun::currentTime() const {
     return modeManager_.get() == ModeManager::PLAYVIEW ? songTime : view_.scopeMidTime();
+}
+
+double MidiRun::holdAtMoment(double raw, double frameSeconds) {
+    // The stream has stood still for the holds it went on from: so has the song.
+    raw -= midiPlayback_.heldSeconds() * runSpeed;
+    raw = std::max(raw, startSongTime);
+    const bool wasHolding = holding;
+    holding = false;
+    const double passStart = runLoop.on ? wraps * runLoop.length() : 0.0;
+    while (wait_.hasMoment() && (!runLoop.on || wait_.momentTime() < runLoop.end)) {
+        const double at = wait_.momentTime() + passStart;
+        if (raw < at) break;
+        // Played, the run goes on once the stream has gone on from the moment.
+        const bool played = wait_.played();
+        if (played && !midiPlayback_.holdsAtOrBefore(wait_.momentEnd())) {
+            wait_.next();
+            continue;
+        }
+        holding = !played;
+        if (holding && wasHolding) heldSeconds += frameSeconds;
+        return at;
+    }
+    return raw;
+}
+
+void MidiRun::waitInput(uint8_t status, uint8_t data1, uint8_t data2) {
+    if (!runWaiting || noteTypeOf(status, data2) != NOTE_ON) return;
+    if (wait_.keyDown(data1, songTime)) midiPlayback_.release(wait_.momentEnd());
 }
 
 void MidiRun::liveInput(uint8_t status, uint8_t data1, uint8_t data2, double arrival) {

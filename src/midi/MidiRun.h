@@ -4,6 +4,7 @@
 
 #include "midi/ClickTrack.h"
 #include "midi/PlayLoop.h"
+#include "midi/WaitForMe.h"
 
 #include <cstdint>
 #include <limits>
@@ -11,6 +12,7 @@
 class KivData;
 class MidiPlayback;
 class ModeManager;
+class PartStates;
 class PlaybackView;
 
 // The run clock: which moment of the song the picture shows. Song time is the program
@@ -20,11 +22,12 @@ class MidiRun {
 public:
     // playback: the feeder of the output; modes: the mode the run follows; song: the
     // store played and recorded into; view: the scope the run plays and moves, and the
-    // picture it paces; clock: the program clock the run keeps time on.
+    // picture it paces; clock: the program clock the run keeps time on; parts: which
+    // parts the user plays.
     MidiRun(MidiPlayback& playback, ModeManager& modes, KivData& song, PlaybackView& view,
-            const Clock& clock)
-        : midiPlayback_(playback), modeManager_(modes), kivData_(song), view_(view), clock_(clock) {
-    }
+            const Clock& clock, const PartStates& parts)
+        : midiPlayback_(playback), modeManager_(modes), kivData_(song), view_(view), clock_(clock),
+          wait_(song, parts) {}
 
     // Called by the mode manager after it has set the new mode.
     void startPlay();
@@ -77,6 +80,23 @@ public:
     void countInNextPlay() { countInNext = true; }
     // Song seconds of the count-in of the run under way; 0 when it has none.
     double getCountIn() const { return countIn; }
+    // Wait for me: a play holds at each moment of the parts the user plays (see
+    // WaitForMe) until he has played it on the input, what sounds sustaining and the
+    // picture standing at the moment, after a count-in of one bar. A run under way keeps
+    // its rule until it starts again.
+    void setWaitForMe(bool on);
+    bool getWaitForMe() const { return waitForMe; }
+    // The run under way waits for the user; its rule and counts, kept after it.
+    bool isWaiting() const { return runWaiting; }
+    // The last run waited for the user and has ended: its counts are its summary.
+    bool hasWaitSummary() const { return waited; }
+    const WaitForMe& waitRule() const { return wait_; }
+    // The picture stands at a moment the user has still to play.
+    bool isHolding() const { return holding; }
+    // The seconds the run has stood waiting.
+    double getHeldSeconds() const { return heldSeconds; }
+    // A message of the input while the run waits; UI thread.
+    void waitInput(uint8_t status, uint8_t data1, uint8_t data2);
     // A silent run feeds no output: offline frames (the tool's rendered pictures) take
     // every clock step of playback without a device and make no sound.
     void setSilent(bool on) { silent = on; }
@@ -121,4 +141,15 @@ private:
     int metronomeVolume = ClickTrack::DEFAULT_VOLUME;
     bool countInNext = false;
     double countIn = 0.0;
+    WaitForMe wait_;
+    bool waitForMe = false;
+    bool runWaiting = false;
+    bool waited = false;
+    bool holding = false;
+    double heldSeconds = 0.0;
+    // Holds the run at its next moment while the user has still to play it, and passes
+    // the moments played; raw is the song time the clock gives, in a loop's passes laid
+    // end to end; frameSeconds: the clock's time since the last frame. Returns the song
+    // time to show.
+    double holdAtMoment(double raw, double frameSeconds);
 };

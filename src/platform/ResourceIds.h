@@ -29,7 +29,7 @@ constexpr int IDC_DISCARD = 5;
 constexpr int IDM_ABOUT = 104;
 constexpr int IDM_EXIT = 105;
 constexpr int IDM_REFRESH = 133;
-// The Play menu: the A-B loop, the speed and the metronome.
+// The Play menu: the A-B loop, the speed, the metronome and wait for me.
 constexpr int IDM_LOOP_START = 120;
 constexpr int IDM_LOOP_END = 121;
 constexpr int IDM_LOOP = 122;
@@ -38,6 +38,7 @@ constexpr int IDM_SLOWER = 124;
 constexpr int IDM_FASTER = 125;
 constexpr int IDM_NORMAL_SPEED = 126;
 constexpr int IDM_METRONOME = 127;
+constexpr int IDM_WAIT_FOR_ME = 128;
 constexpr int IDM_OPEN = 134;
 constexpr int IDM_SAVE = 136;
 constexpr int IDM_SAVE_AS = 137;

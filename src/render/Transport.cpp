@@ -233,3 +233,13 @@ void Transport::setMetronome(bool on) {
 void Transport::setMetronomeVolume(int volume) {
     midiRun_.setMetronomeVolume(volume);
 }
+
+bool Transport::waitForMe() const {
+    return midiRun_.getWaitForMe();
+}
+
+void Transport::setWaitForMe(bool on) {
+    if (on == waitForMe()) return;
+    midiRun_.setWaitForMe(on);
+    midiRun_.restartHere();
+}

@@ -101,6 +101,13 @@ public:
     // The accent's velocity, 1 to 127 (the other beats a little softer).
     void setMetronomeVolume(int volume);
 
+    // Wait for me (see MidiRun): plays hold at each moment of the parts the user plays
+    // until he has played it on the input. Turned on or off while a song plays, it goes
+    // on from where playback is.
+    bool waitForMe() const;
+    void setWaitForMe(bool on);
+    void toggleWaitForMe() { setWaitForMe(!waitForMe()); }
+
 private:
     void moveBy(const std::function<void(ScopeManager&)>& move);
     void changeLoop(const PlayLoop& loop);

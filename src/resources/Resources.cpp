@@ -78,6 +78,7 @@ const MenuTemplateEntry mainMenu[] = {
     {1, 0, IDM_NORMAL_SPEED, "&Normal speed"},
     {1, SEP, 0, nullptr},
     {1, 0, IDM_METRONOME, "&Metronome"},
+    {1, 0, IDM_WAIT_FOR_ME, "Wa&it for me"},
     {0, POPUP, 0, "&MIDI"},
     {1, POPUP, 0, "MIDI &In"},
     {2, 0, IDM_MIDI_IN_NONE, "None"},

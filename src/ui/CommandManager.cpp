@@ -275,6 +275,11 @@ void CommandManager::asciiKeyboardCommand(int code) {
         transport_.toggleMetronome();
         menuManager_.updateChecks();
         break;
+    case 'W':
+    case 'w':
+        transport_.toggleWaitForMe();
+        menuManager_.updateChecks();
+        break;
     case 'T':
     case 't':
         viewManager_.setShowSongTime(!viewManager_.showSongTime());

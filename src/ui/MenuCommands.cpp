@@ -257,6 +257,11 @@ const Entry commands[] = {
          s.transport.toggleMetronome();
          return checked(s);
      }},
+    {IDM_WAIT_FOR_ME, IDM_WAIT_FOR_ME,
+     [](const Subsystems& s, const MenuCommand&) {
+         s.transport.toggleWaitForMe();
+         return checked(s);
+     }},
     {IDM_LIVE_PLAY, IDM_LIVE_PLAY, livePlay},
     {IDM_TONIC_C, IDM_TONIC_B,
      [](const Subsystems& s, const MenuCommand& c) {

@@ -177,6 +177,7 @@ void MenuManager::updateChecks() {
     check(IDM_LIVE_PLAY, modeManager_.get() == ModeManager::LIVEPLAY);
     check(IDM_LOOP, transport_.loop().active());
     check(IDM_METRONOME, transport_.metronome());
+    check(IDM_WAIT_FOR_ME, transport_.waitForMe());
     check(IDM_COLOR_BY_PART, viewManager_.coloringMode() == ViewManager::ColoringMode::BY_PART);
     check(IDM_COLOR_BY_PITCH_CLASS,
           viewManager_.coloringMode() == ViewManager::ColoringMode::BY_PITCH_CLASS);

@@ -84,7 +84,7 @@ struct OwnMidiStack {
     ModeManager modes{run, kivData, hooks};
     PartStates parts;
     MidiPlayback playback{midi, modes, kivData, playerPlaybackView, parts};
-    MidiRun run{playback, modes, kivData, playerPlaybackView, clock};
+    MidiRun run{playback, modes, kivData, playerPlaybackView, clock, parts};
 };
 
 } // namespace
@@ -650,4 +650,115 @@ TEST_F(Playback, TheMetronomeCountsInAndClicksEveryBeatOfEveryPass) {
     ASSERT_FALSE(notes.empty());
     EXPECT_NEAR(notes[0].dueMs, 4000.0 + 0.1 * 2000.0, 1.0) << "2.1 s, after the count-in";
     EXPECT_EQ(midiRun.getCountIn(), 2.0);
+}
+
+namespace {
+
+// A key pressed: before the moment, when the song reaches `early` seconds before it
+// (negative), or while the run holds there (0).
+struct Key {
+    double early;
+    uint8_t pitch;
+};
+
+struct WaitCase {
+    const char* name;
+    std::vector<uint8_t> due; // the chord of the part the user plays, at 1 s
+    std::vector<Key> keys;
+    bool holds; // after the keys
+    int right, wrong;
+};
+
+} // namespace
+
+// The waiting rule, case by case: the run holds at the moment of the user's part (the
+// other part's note sustaining) until every pitch of it is played; an octave off is
+// wrong, a key early by less than WaitForMe::EARLY counts for the moment, an earlier one
+// is wrong, an extra pitch is wrong and a repeated one counts once.
+TEST_F(Playback, WaitForMeHoldsAtEachMomentUntilItsPitchesArePlayed) {
+    const WaitCase cases[] = {
+        {"a chord waits for all its notes", {60, 64, 67}, {{0, 60}, {0, 64}}, true, 2, 0},
+        {"a chord played in any order", {60, 64, 67}, {{0, 67}, {0, 60}, {0, 64}}, false, 3, 0},
+        {"octave errors are wrong", {60}, {{0, 72}, {0, 48}}, true, 0, 2},
+        {"an early note counts", {60}, {{-0.2, 60}}, false, 1, 0},
+        {"a note far too early is wrong", {60}, {{-0.5, 60}}, true, 0, 1},
+        {"extra notes are wrong, repeats count once",
+         {60, 64},
+         {{0, 60}, {0, 62}, {0, 60}, {0, 64}},
+         false,
+         2,
+         1},
+    };
+    for (const WaitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        transport.stop();
+        Timeline song;
+        song.on(0.5, 0, 48);
+        for (uint8_t pitch : c.due)
+            song.on(1.0, 1, pitch);
+        for (uint8_t pitch : c.due)
+            song.off(1.5, 1, pitch);
+        song.off(2.5, 0, 48);
+        ASSERT_TRUE(load(song.smf));
+        int mine = -1;
+        for (size_t i = 0; i < kivData.size(); ++i)
+            if (kivData.at(i)->isNoteOn() && kivData.at(i)->channel == 1)
+                mine = kivData.at(i)->part;
+        ASSERT_TRUE(transport.mutePart(mine, true)); // a muted part is the user's
+        transport.setWaitForMe(true);
+
+        SimulatedClock clock(app.clock, 100.0);
+        const size_t before = sent().size();
+        transport.seekTo(0.0);
+        ASSERT_EQ(transport.play(), Transport::Outcome::Done);
+        EXPECT_DOUBLE_EQ(midiRun.getCountIn(), 2.0) << "a bar of 4/4 at 120 bpm";
+        auto frame = [&] {
+            clock.advance(0.01);
+            midiRun.update();
+        };
+        auto press = [&](uint8_t pitch) { modeManager.midiIn(0x90, pitch, 100, clock.now()); };
+        for (const Key& key : c.keys) {
+            if (key.early >= 0) continue;
+            while (midiRun.getSongTime() < 1.0 + key.early)
+                frame();
+            press(key.pitch);
+        }
+        // To the moment, and a little beyond it when nothing holds the run there.
+        for (int i = 0; i < 400 && !midiRun.isHolding() && midiRun.getSongTime() < 1.2; ++i) {
+            frame();
+            // The stream runs on its own clock: the feed reaches the moment in its time.
+            if (midiRun.getSongTime() >= 1.0)
+                waitFor([&] { return !midiPlayback.holdsAtOrBefore(1.1) || midiRun.isHolding(); });
+        }
+        for (const Key& key : c.keys)
+            if (key.early >= 0) press(key.pitch);
+        for (int i = 0; i < 20; ++i) {
+            waitFor(
+                [&] { return !midiPlayback.holdsAtOrBefore(1.1) || !midiRun.waitRule().played(); });
+            frame();
+        }
+
+        EXPECT_EQ(midiRun.isHolding(), c.holds);
+        EXPECT_EQ(midiRun.waitRule().right(), c.right);
+        EXPECT_EQ(midiRun.waitRule().wrong(), c.wrong);
+        if (c.holds) {
+            EXPECT_DOUBLE_EQ(midiRun.getSongTime(), 1.0);
+        } else {
+            EXPECT_GT(midiRun.getSongTime(), 1.0);
+        }
+        auto endedLow = [&] {
+            const std::vector<Sent> m = sent();
+            for (size_t i = before; i < m.size(); ++i)
+                if (isNoteOff(m[i]) && m[i].data1 == 48) return true;
+            return false;
+        };
+        if (c.holds) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            EXPECT_FALSE(endedLow()) << "the other part's note sustains while the run holds";
+        } else {
+            EXPECT_TRUE(waitFor(endedLow)) << "the song goes on";
+        }
+        for (size_t i = before; i < sent().size(); ++i)
+            EXPECT_NE(sent()[i].status, 0x91) << "the muted part is not sent";
+    }
 }
