@@ -117,7 +117,7 @@ public:
     Transport transport{modeManager, midiRun, scopeManager, midiObject, partStates};
     RealTimeRenderingThread realTimeRenderingThread{hooks.view};
     GraphicsContext graphics;
-    ColorManager colorManager{configuration, partManager, hooks.view, viewManager};
+    ColorManager colorManager{configuration, partManager, hooks.view, viewManager, partStates};
     ViewManager viewManager{configuration, hooks.view};
     MainWindow mainWindow{appState,      colorManager,     commandManager, configuration,
                           exportDialogs, fileStateManager, graphics,       kivData,

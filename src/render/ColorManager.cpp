@@ -4,18 +4,61 @@
 #include "core/Hook.h"
 #include "core/Log.h"
 #include "core/MidiConstants.h"
+#include "midi/PartStates.h"
 #include "render/ViewHooks.h"
 #include "render/ViewManager.h"
 #include "song/KivEvent.h"
 #include "song/PartManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <utility>
 
+namespace {
+
+// A colour mixed with the background: FADED of its own, the rest background.
+Rgb fade(const Rgb& c, const Rgb& background) {
+    auto mix = [](double own, double back) { return back + (own - back) * ColorManager::FADED; };
+    return {mix(c.red, background.red), mix(c.green, background.green),
+            mix(c.blue, background.blue)};
+}
+
+std::uint32_t toColorRef(const Rgb& c) {
+    auto channel = [](double v) {
+        return static_cast<std::uint32_t>(std::clamp(nearestInteger(v), 0, 255));
+    };
+    return channel(c.red) | channel(c.green) << 8 | channel(c.blue) << 16;
+}
+
+Rgb fromColorRef(std::uint32_t c) {
+    return {double(c & 0xFF), double(c >> 8 & 0xFF), double(c >> 16 & 0xFF)};
+}
+
+Hsl toHsl(const Rgb& c) {
+    const double max = std::max({c.red, c.green, c.blue});
+    const double min = std::min({c.red, c.green, c.blue});
+    const double d = max - min;
+    double h = 0;
+    if (d > 0) {
+        if (max == c.red)
+            h = (c.green - c.blue) / d;
+        else if (max == c.green)
+            h = 2 + (c.blue - c.red) / d;
+        else
+            h = 4 + (c.red - c.green) / d;
+        h /= 6;
+        if (h < 0) h += 1;
+    }
+    return Hsl(h, max > 0 ? d / max : 0, max / 255.0);
+}
+
+} // namespace
+
 ColorManager::ColorManager(Configuration& config, const PartManager& parts, ViewHooks& calls,
-                           const ViewManager& view)
-    : configuration_(config), partManager_(parts), hooks_(calls), viewManager_(view) {
+                           const ViewManager& view, const PartStates& states)
+    : configuration_(config), partManager_(parts), hooks_(calls), viewManager_(view),
+      partStates_(states) {
     reset();
 }
 
@@ -56,7 +99,23 @@ void ColorManager::setHarmonic(int i, const Hsl& off, const Hsl& on) {
     onHarmonicColor_[i] = on.toColorRef();
 }
 
+bool ColorManager::faded(const KivEvent* event) const {
+    return event && !partStates_.allSent() && !partStates_.isSent(event->part);
+}
+
 std::uint32_t ColorManager::colorRef(const KivEvent* event, bool on) const {
+    const std::uint32_t own = ownColorRef(event, on);
+    if (!faded(event)) return own;
+    return toColorRef(fade(fromColorRef(own), fromColorRef(backgroundColor_)));
+}
+
+Hsl ColorManager::hsl(const KivEvent* event, bool on) const {
+    const Hsl own = ownHsl(event, on);
+    if (!faded(event)) return own;
+    return toHsl(fade(own.toRgb(), backgroundHsl_.toRgb()));
+}
+
+std::uint32_t ColorManager::ownColorRef(const KivEvent* event, bool on) const {
     if (!event) return on ? onDefaultColor_ : offDefaultColor_;
     switch (viewManager_.coloringMode()) {
     case ViewManager::ColoringMode::BY_PART: {
@@ -76,7 +135,7 @@ std::uint32_t ColorManager::colorRef(const KivEvent* event, bool on) const {
     }
 }
 
-Hsl ColorManager::hsl(const KivEvent* event, bool on) const {
+Hsl ColorManager::ownHsl(const KivEvent* event, bool on) const {
     using Mode = ViewManager::ColoringMode;
     const Mode mode = viewManager_.coloringMode();
     if (!event || (mode != Mode::BY_PART && mode != Mode::BY_PITCH_CLASS))

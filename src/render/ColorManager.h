@@ -8,6 +8,7 @@
 
 class Configuration;
 class PartManager;
+class PartStates;
 class ViewManager;
 struct KivEvent;
 struct ViewHooks;
@@ -15,17 +16,20 @@ struct ViewHooks;
 // Every colour the displays give to notes: an off and an on colour per part and per
 // harmonic index (fifths from the tonic), the background and foreground, and the tonic.
 // Each Hsl value carries its ready COLORREF, so a lookup per note per frame is a table
-// access. Window thread only.
+// access. The notes of a part not sent (muted, or not soloed) are drawn faded toward the
+// background, in every colouring. Window thread only.
 class ColorManager {
 public:
     static constexpr int harmonicCount = 12;
+    // What is left of a faded note's colour, the rest being background.
+    static constexpr double FADED = 0.3;
 
     ColorManager(Configuration& config, const PartManager& parts, ViewHooks& calls,
-                 const ViewManager& view);
+                 const ViewManager& view, const PartStates& states);
     // Back to the constructed state (for tests).
     void reset();
 
-    // Lookups of the displays.
+    // Lookups of the displays: the event's colour, faded when its part is not sent.
     std::uint32_t colorRef(const KivEvent* event, bool on) const;
     Hsl hsl(const KivEvent* event, bool on) const;
     std::uint32_t backgroundColor() const { return backgroundColor_; }
@@ -79,12 +83,16 @@ public:
 
 private:
     void initHarmonicColors();
+    std::uint32_t ownColorRef(const KivEvent* event, bool on) const;
+    Hsl ownHsl(const KivEvent* event, bool on) const;
+    bool faded(const KivEvent* event) const;
     void setHarmonic(int i, const Hsl& off, const Hsl& on);
 
     Configuration& configuration_;
     const PartManager& partManager_;
     ViewHooks& hooks_;
     const ViewManager& viewManager_;
+    const PartStates& partStates_;
     std::vector<Hsl> offPartHsl_;
     std::vector<Hsl> onPartHsl_;
     std::vector<Hsl> offHarmonicHsl_;

@@ -104,6 +104,41 @@ TEST_F(ColorManagerTest, ColorRefFollowsColoringMode) {
     EXPECT_EQ(colorManager.hsl(&note, false), colorManager.offHarmonicHsl(0));
 }
 
+// A part not sent is drawn 30 % of its colour, 70 % background, in every colouring and
+// through both lookups; the other parts keep their colours.
+TEST_F(ColorManagerTest, APartNotSentIsFadedTowardTheBackground) {
+    colorManager.setPartHsl(2, Hsl(0, 1, 1), Hsl(1.0 / 3, 1, 1));
+    KivEvent note, other;
+    note.part = 2;
+    other.part = 1;
+    const std::uint32_t otherOff = colorManager.colorRef(&other, false);
+    auto closeTo = [](std::uint32_t a, std::uint32_t b) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 2) return false;
+        return true;
+    };
+
+    partStates.setMuted(2, true);
+    EXPECT_EQ(colorManager.colorRef(&note, false), 0x00004Du) << "red on black";
+    EXPECT_EQ(colorManager.colorRef(&note, true), 0x004D00u);
+    EXPECT_TRUE(closeTo(colorManager.hsl(&note, false).toColorRef(), 0x00004D));
+    EXPECT_EQ(colorManager.colorRef(&other, false), otherOff);
+
+    colorManager.setBackgroundHsl(Hsl(0, 0, 1));
+    EXPECT_EQ(colorManager.colorRef(&note, false), 0xB3B3FFu) << "red on white";
+    EXPECT_TRUE(closeTo(colorManager.hsl(&note, false).toColorRef(), 0xB3B3FF));
+
+    viewManager.setColoringMode(ViewManager::ColoringMode::BY_PITCH_CLASS);
+    EXPECT_NE(colorManager.colorRef(&note, true), colorManager.onHarmonicColor(0));
+    partStates.setMuted(2, false);
+    EXPECT_EQ(colorManager.colorRef(&note, true),
+              colorManager.onHarmonicColor(colorManager.harmonicIndex(note.pitch)));
+    partStates.setSoloed(1, true);
+    EXPECT_NE(colorManager.colorRef(&note, true),
+              colorManager.onHarmonicColor(colorManager.harmonicIndex(note.pitch)))
+        << "not soloed while another part is";
+}
+
 TEST_F(ColorManagerTest, SetPartHslRefusesImpossiblePartNumbers) {
     EXPECT_FALSE(colorManager.setPartHsl(-1, Hsl(), Hsl()));
     EXPECT_FALSE(colorManager.setPartHsl(ColorManager::maxPartNumber + 1, Hsl(), Hsl()));

@@ -50,7 +50,7 @@ class TonalityStaffTest : public AppTest {};
 } // namespace
 
 TEST_F(TonalityTest, EstimatesOnlyWhenTwoHarmonicIndexesSoundWithWeight) {
-    const ColorManager colors{configuration, partManager, hooks.view, viewManager};
+    const ColorManager colors{configuration, partManager, hooks.view, viewManager, partStates};
     struct Case {
         const char* what;
         std::vector<SoundingNote> notes;
@@ -77,7 +77,7 @@ TEST_F(TonalityTest, EstimatesOnlyWhenTwoHarmonicIndexesSoundWithWeight) {
 }
 
 TEST_F(TonalityTest, ContributionsPointToTheirIndexLongerTheLowerTheyAre) {
-    ColorManager colors{configuration, partManager, hooks.view, viewManager};
+    ColorManager colors{configuration, partManager, hooks.view, viewManager, partStates};
     colors.setTonic(2); // D
     Tonality tonality;
     tonality.estimate({{62, 80.0}, {69, 50.0}, {127, 10.0}, {0, 1.0}}, colors);
@@ -97,7 +97,7 @@ TEST_F(TonalityTest, ContributionsPointToTheirIndexLongerTheLowerTheyAre) {
 }
 
 TEST_F(TonalityTest, TurnedByItsAngleTheWeightedSumPointsStraightDown) {
-    const ColorManager colors{configuration, partManager, hooks.view, viewManager};
+    const ColorManager colors{configuration, partManager, hooks.view, viewManager, partStates};
     // Chords whose sums lie in each quadrant, so the angle covers 0 .. 2 pi.
     const std::vector<std::vector<SoundingNote>> chords = {
         {{60, 100}, {67, 100}},          // C G
