@@ -1,12 +1,16 @@
-// Plays the input as MIDI input messages into the player: each four bytes are a
-// message (status, data 1, data 2) and the milliseconds since the one before, routed
-// by mode as the UI thread does. A byte of 0xF9 as status switches mode (command, live
-// play, its pause, command) instead, so every route is reached.
+// Plays the input as what a MIDI input device delivers into the player: events of raw
+// bytes, each split into messages by the input's parser (running status, stray and
+// truncated bytes and all) and routed by mode as the UI thread does. The input is a
+// series of events: a head byte (its low three bits the event's length), a byte of
+// milliseconds since the event before, then the event's bytes. A head byte of 0xF9
+// switches mode (command, live play, its pause, command) instead, so every route is
+// reached.
 #include "app/Application.h"
 #include "core/Log.h"
 #include "midi/MidiPlayback.h"
 #include "midi/MidiRun.h"
 #include "midi/ModeManager.h"
+#include "platform/midi/MidiInputParser.h"
 #include "render/NoteHistory.h"
 #include "render/ScopeManager.h"
 #include "render/ViewManager.h"
@@ -15,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A program of its own for every input.
@@ -23,17 +28,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                               ModeManager::LIVEPLAYPAUSE, ModeManager::LIVEPLAY};
     size_t nextMode = 0;
     double arrival = 1000.0;
-    for (size_t i = 0; i + 4 <= size; i += 4) {
-        const uint8_t status = data[i], data1 = data[i + 1], data2 = data[i + 2];
-        arrival += data[i + 3] / 1000.0;
-        if (status == 0xF9) {
+    MidiInputParser parser;
+    size_t i = 0;
+    while (i < size) {
+        const uint8_t head = data[i++];
+        if (head == 0xF9) {
             app.modeManager.set(modes[nextMode++ % 4]);
             continue;
         }
-        if (status < 0x80) continue; // the input layer passes status bytes only
-        app.modeManager.midiIn(status, data1 & 0x7F, data2 & 0x7F, arrival);
-        if (app.modeManager.get() == ModeManager::LIVEPLAY && (data[i + 3] & 1))
-            app.midiRun.update();
+        if (i >= size) break;
+        const uint8_t delay = data[i++];
+        arrival += delay / 1000.0;
+        size_t end = i + (head & 7);
+        if (end > size) end = size;
+        MidiInputParser::Message m;
+        for (; i < end; ++i) {
+            if (!parser.feed(data[i], m)) continue;
+            // The parser gives channel messages only, with data bytes.
+            if (m.status < 0x80 || m.status >= 0xF0 || m.data1 > 0x7F || m.data2 > 0x7F)
+                std::abort();
+            app.modeManager.midiIn(m.status, m.data1, m.data2, arrival);
+        }
+        parser.endEvent();
+        if (app.modeManager.get() == ModeManager::LIVEPLAY && (delay & 1)) app.midiRun.update();
         app.noteHistory.decay(arrival);
     }
     app.modeManager.set(ModeManager::COMMAND);

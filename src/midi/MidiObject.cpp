@@ -140,6 +140,7 @@ bool MidiObject::setIn(uint32_t index, const InHandler& handler) {
         }
         port.reset(); // the device thread is gone once this returns
         handOver_.setHandler(nullptr);
+        handOver_.reportLosses();
         inHandler = nullptr;
         inOpen = false;
         inOpenName.clear();

@@ -37,7 +37,7 @@ void MidiInputHandOver::push(uint8_t status, uint8_t data1, uint8_t data2,
     {
         std::lock_guard lock(mutex_);
         if (count_ == kCapacity) {
-            ++dropped_;
+            ++losses_.dropped;
             return;
         }
         ring_[(head_ + count_) % kCapacity] = {status, data1, data2, arrival};
@@ -51,31 +51,57 @@ void MidiInputHandOver::push(uint8_t status, uint8_t data1, uint8_t data2,
     if (post) ui_.runOnUiThread([this] { drain(); });
 }
 
+void MidiInputHandOver::countSkipped(uint32_t strayBytes,
+                                     uint32_t truncatedMessages) { // input thread
+    bool post = false;
+    {
+        std::lock_guard lock(mutex_);
+        losses_.strayBytes += strayBytes;
+        losses_.truncatedMessages += truncatedMessages;
+        // Input with nothing but bad bytes is said too, by the drain.
+        post = !drainPosted_;
+        drainPosted_ = true;
+    }
+    if (post) ui_.runOnUiThread([this] { drain(); });
+}
+
+MidiInputHandOver::Losses MidiInputHandOver::takeLosses() {
+    std::lock_guard lock(mutex_);
+    Losses taken = losses_;
+    losses_ = {};
+    return taken;
+}
+
+void MidiInputHandOver::reportLosses() { // UI thread
+    const Losses losses = takeLosses();
+    if (losses.dropped)
+        dprintf("ERROR: MIDI input: %zu messages dropped, the UI was too slow", losses.dropped);
+    if (losses.strayBytes || losses.truncatedMessages)
+        dprintf("MIDI input: skipped %u stray data bytes and %u truncated messages",
+                losses.strayBytes, losses.truncatedMessages);
+    lastReport_ = std::chrono::steady_clock::now();
+}
+
 void MidiInputHandOver::drain() { // UI thread
     for (;;) {
         Message m;
         Handler deliver;
-        size_t dropped;
         {
             std::lock_guard lock(mutex_);
-            dropped = dropped_;
-            dropped_ = 0;
             if (count_ == 0) {
                 drainPosted_ = false;
-                if (dropped)
-                    dprintf("ERROR: MIDI input: %zu messages dropped, the UI was too slow",
-                            dropped);
-                return;
+                break;
             }
             m = ring_[head_];
             head_ = (head_ + 1) % kCapacity;
             --count_;
+            // Read for each message: a handler may hand the input to another (a command
+            // that starts live play or an export).
             deliver = handler_;
         }
-        if (dropped)
-            dprintf("ERROR: MIDI input: %zu messages dropped, the UI was too slow", dropped);
         if (deliver) deliver(m.status, m.data1, m.data2, m.arrival);
     }
+    if (std::chrono::steady_clock::now() - lastReport_ >= std::chrono::seconds(1)) reportLosses();
 }
 
 size_t MidiInputHandOver::pending() const {
@@ -85,7 +111,8 @@ size_t MidiInputHandOver::pending() const {
 
 void MidiInputHandOver::reset() {
     std::lock_guard lock(mutex_);
-    head_ = count_ = dropped_ = 0;
+    head_ = count_ = 0;
+    losses_ = {};
     drainPosted_ = false;
     handler_ = nullptr;
 }

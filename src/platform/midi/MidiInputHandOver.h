@@ -1,10 +1,11 @@
 #pragma once
 
-#include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 class Platform;
 
@@ -41,25 +42,40 @@ public:
     [[nodiscard]] Loan lend(Handler borrower = nullptr); // UI thread
 
     void push(uint8_t status, uint8_t data1, uint8_t data2, double arrival); // input thread
-    void drain();                                                            // UI thread
-    size_t pending() const;                                                  // any thread
+    // Bytes the input's parser skipped (MidiInputParser); input thread.
+    void countSkipped(uint32_t strayBytes, uint32_t truncatedMessages);
+    void drain();           // UI thread
+    size_t pending() const; // any thread
+    // Logs what was dropped or skipped and not yet said; drain says it at most once a
+    // second, so a flood of bad input cannot flood the log. UI thread.
+    void reportLosses();
     void reset();
+
+    // Messages held for the UI thread at most: about half a second of a flood of
+    // 100,000 messages a second.
+    static constexpr size_t kCapacity = 1 << 16;
 
 private:
     struct Message {
         uint8_t status, data1, data2;
         double arrival;
     };
-    static constexpr size_t kCapacity = 4096;
+    struct Losses {
+        size_t dropped = 0;
+        uint32_t strayBytes = 0;
+        uint32_t truncatedMessages = 0;
+    };
 
     Handler handler() const;
+    Losses takeLosses();
 
     Platform& ui_;
     mutable std::mutex mutex_;
-    std::array<Message, kCapacity> ring_{};
+    std::vector<Message> ring_ = std::vector<Message>(kCapacity);
     size_t head_ = 0;
     size_t count_ = 0;
-    size_t dropped_ = 0;
+    Losses losses_;
     bool drainPosted_ = false;
     Handler handler_;
+    std::chrono::steady_clock::time_point lastReport_{}; // UI thread
 };

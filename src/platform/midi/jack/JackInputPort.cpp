@@ -1,7 +1,6 @@
 #include "platform/midi/jack/JackInputPort.h"
 
 #include "core/Clock.h"
-#include "core/MidiConstants.h"
 #include "platform/midi/MidiInputHandOver.h"
 
 #include <jack/midiport.h>
@@ -12,7 +11,9 @@ std::unique_ptr<JackInputPort> JackInputPort::open(const std::string& peer,
     std::unique_ptr<JackInputPort> port(new JackInputPort());
     port->jack_ = JackClient::open(
         false, peer,
-        [&handOver](JackClient& jack, jack_nframes_t frames) { process(handOver, jack, frames); },
+        [&handOver, self = port.get()](JackClient& jack, jack_nframes_t frames) {
+            self->process(handOver, jack, frames);
+        },
         std::move(onLost));
     if (!port->jack_) return nullptr;
     return port;
@@ -33,15 +34,15 @@ void JackInputPort::process(MidiInputHandOver& handOver, JackClient& jack,
     double offset = clockSeconds() - static_cast<double>(jack_get_time()) * 1e-6;
     for (uint32_t i = 0; i < count; ++i) {
         jack_midi_event_t event;
-        if (jack_midi_event_get(&event, buffer, i) != 0 || event.size == 0) continue;
-        uint8_t status = event.buffer[0];
-        // Short messages only: no system exclusive, clock or active sensing.
-        if (status < STATUS_BIT || status == SYSEX || status == MTC_QUARTER_FRAME ||
-            status == TIMING_CLOCK || status == ACTIVE_SENSING)
-            continue;
-        uint8_t data1 = event.size > 1 ? event.buffer[1] & DATA_MASK : 0;
-        uint8_t data2 = event.size > 2 ? event.buffer[2] & DATA_MASK : 0;
-        jack_time_t at = jack_frames_to_time(jack.client(), received + event.time);
-        handOver.push(status, data1, data2, static_cast<double>(at) * 1e-6 + offset);
+        if (jack_midi_event_get(&event, buffer, i) != 0) continue;
+        const double at =
+            static_cast<double>(jack_frames_to_time(jack.client(), received + event.time)) * 1e-6 +
+            offset;
+        MidiInputParser::Message m;
+        for (size_t b = 0; b < event.size; ++b)
+            if (parser_.feed(event.buffer[b], m)) handOver.push(m.status, m.data1, m.data2, at);
+        parser_.endEvent();
     }
+    if (const MidiInputParser::Skipped skipped = parser_.takeSkipped(); skipped.any())
+        handOver.countSkipped(skipped.strayBytes, skipped.truncatedMessages);
 }

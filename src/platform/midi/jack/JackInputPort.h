@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/midi/MidiInputParser.h"
 #include "platform/midi/MidiInputPort.h"
 #include "platform/midi/jack/JackClient.h"
 
@@ -11,9 +12,10 @@
 
 class MidiInputHandOver;
 
-// A JACK MIDI input. Each message is stamped with the time of its frame on the server's
-// clock, moved onto the program clock, and pushed into the hand-over from the
-// process callback.
+// A JACK MIDI input. Each event's bytes are parsed into channel messages (a device may
+// send running status, or bytes that are no message; those are counted). Each message is stamped
+// with the time of its frame on the server's clock, moved onto the program clock, and pushed into
+// the hand-over from the process callback.
 class JackInputPort : public MidiInputPort {
 public:
     // Null, logged, when the port cannot be opened and connected to peer. onLost is
@@ -28,8 +30,9 @@ public:
 
 private:
     JackInputPort() = default;
-    static void process(MidiInputHandOver& handOver, JackClient& jack,
-                        jack_nframes_t frames); // JACK thread
+    void process(MidiInputHandOver& handOver, JackClient& jack,
+                 jack_nframes_t frames); // JACK thread
 
+    MidiInputParser parser_; // JACK thread
     std::unique_ptr<JackClient> jack_;
 };

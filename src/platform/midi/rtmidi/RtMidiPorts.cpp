@@ -5,6 +5,7 @@
 #include "core/LibraryLog.h"
 #include "core/Log.h"
 #include "platform/midi/MidiInputHandOver.h"
+#include "platform/midi/MidiInputParser.h"
 #include "platform/midi/rtmidi/SystemMidiLog.h"
 
 #include <alsa/asoundlib.h>
@@ -120,9 +121,17 @@ private:
     std::unique_ptr<RtMidiOut> out_;
 };
 
+// What RtMidi's callback needs: where messages go and the parser of this input.
+struct RtMidiReceiver {
+    explicit RtMidiReceiver(MidiInputHandOver& to) : handOver(to) {}
+    MidiInputHandOver& handOver;
+    MidiInputParser parser; // input thread
+};
+
 class RtMidiInputPort : public MidiInputPort {
 public:
-    explicit RtMidiInputPort(std::unique_ptr<RtMidiIn> in) : in_(std::move(in)) {}
+    RtMidiInputPort(std::unique_ptr<RtMidiIn> in, std::unique_ptr<RtMidiReceiver> receiver)
+        : receiver_(std::move(receiver)), in_(std::move(in)) {}
     ~RtMidiInputPort() override {
         try {
             in_->cancelCallback();
@@ -130,18 +139,22 @@ public:
         } catch (...) {
         }
     }
-    // handOver: the user data RtMidi passes back.
+    // receiver: the user data RtMidi passes back.
     static void receive(double, std::vector<unsigned char>* message,
-                        void* handOver) { // input thread
-        double arrival = clockSeconds();
-        if (!message || message->empty() || (*message)[0] < STATUS_BIT) return;
-        uint8_t status = (*message)[0];
-        uint8_t data1 = message->size() > 1 ? (*message)[1] & DATA_MASK : 0;
-        uint8_t data2 = message->size() > 2 ? (*message)[2] & DATA_MASK : 0;
-        static_cast<MidiInputHandOver*>(handOver)->push(status, data1, data2, arrival);
+                        void* receiver) { // input thread
+        const double arrival = clockSeconds();
+        if (!message) return;
+        auto& to = *static_cast<RtMidiReceiver*>(receiver);
+        MidiInputParser::Message m;
+        for (unsigned char byte : *message)
+            if (to.parser.feed(byte, m)) to.handOver.push(m.status, m.data1, m.data2, arrival);
+        to.parser.endEvent();
+        if (const MidiInputParser::Skipped skipped = to.parser.takeSkipped(); skipped.any())
+            to.handOver.countSkipped(skipped.strayBytes, skipped.truncatedMessages);
     }
 
 private:
+    std::unique_ptr<RtMidiReceiver> receiver_; // outlives in_, whose thread uses it
     std::unique_ptr<RtMidiIn> in_;
 };
 
@@ -200,10 +213,11 @@ std::unique_ptr<MidiInputPort> RtMidiPorts::openInput(const SystemPort& port,
         }
         // Short messages only: no system exclusive, clock or active sensing.
         in->ignoreTypes(true, true, true);
-        in->setCallback(&RtMidiInputPort::receive, &handOver);
+        auto receiver = std::make_unique<RtMidiReceiver>(handOver);
+        in->setCallback(&RtMidiInputPort::receive, receiver.get());
         in->openPort(index, "Orvanel In");
         if (!in->isPortOpen()) return nullptr;
-        return std::make_unique<RtMidiInputPort>(std::move(in));
+        return std::make_unique<RtMidiInputPort>(std::move(in), std::move(receiver));
     } catch (const std::exception& e) {
         dprintf("RtMidi: cannot open input port %s (%s)", port.name.c_str(), e.what());
     } catch (...) {
