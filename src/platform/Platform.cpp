@@ -482,6 +482,17 @@ void Platform::runOnUiThread(std::function<void()> f) {
     wake();
 }
 
+void Platform::runQueuedCalls() {
+    // Only those queued by now: input that keeps coming cannot hold the caller here.
+    decltype(calls_) calls;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        calls.swap(calls_);
+    }
+    for (std::function<void()>& call : calls)
+        call();
+}
+
 MenuHandle Platform::loadMenu(int resourceId) const {
     int count = 0;
     const MenuTemplateEntry* entries = Resources::menu(resourceId, count);

@@ -162,6 +162,9 @@ public:
     void postQuitMessage(int exitCode);
     // Runs f on the UI thread from the message loop (or a modal loop); any thread.
     void runOnUiThread(std::function<void()> f);
+    // Runs the calls queued so far, for a program with no message loop (the tool); UI
+    // thread.
+    void runQueuedCalls();
 
     // Menus. Loaded menus belong to the caller until destroyMenu; a window's menu bar
     // belongs to the window.

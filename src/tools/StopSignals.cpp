@@ -5,6 +5,7 @@
 namespace {
 
 volatile std::sig_atomic_t stopSignal = 0;
+bool stopAcknowledged = false;
 
 void onSignal(int signal) { // in a signal handler
     if (stopSignal == 0) stopSignal = signal;
@@ -27,4 +28,12 @@ int StopSignals::caught() {
 
 const char* StopSignals::name(int signal) {
     return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal";
+}
+
+void StopSignals::acknowledge() {
+    stopAcknowledged = true;
+}
+
+bool StopSignals::acknowledged() {
+    return stopAcknowledged;
 }

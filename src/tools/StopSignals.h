@@ -13,4 +13,8 @@ public:
     static const char* name(int signal);
     // The exit status after a stop: 128 + the signal.
     static int status() { return 128 + caught(); }
+    // The command took the signal as its ordinary end (record with no length given
+    // ends so), gave its own status and said what it did.
+    static void acknowledge();
+    static bool acknowledged();
 };

@@ -22,6 +22,8 @@ int runNotes(Application& app, QCommandLineParser& parser, const QStringList& ar
 int runConvert(Application& app, QCommandLineParser& parser, const QStringList& arguments);
 void addPlayOptions(QCommandLineParser& parser);
 int runPlay(Application& app, QCommandLineParser& parser, const QStringList& arguments);
+void addRecordOptions(QCommandLineParser& parser);
+int runRecord(Application& app, QCommandLineParser& parser, const QStringList& arguments);
 int runDevices(Application& app, QCommandLineParser& parser, const QStringList& arguments);
 void addRenderOptions(QCommandLineParser& parser);
 int runRender(Application& app, QCommandLineParser& parser, const QStringList& arguments);

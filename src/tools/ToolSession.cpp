@@ -31,7 +31,8 @@ int ToolSession::run(const ToolCommand& command, QCommandLineParser& parser,
     app.kivLog.library().summarize();
     afterOperation(app);
     // A command that runs long says itself what its stop left; the others end here.
-    if (const int signal = StopSignals::caught(); signal && status < 128) {
+    if (const int signal = StopSignals::caught();
+        signal && status < 128 && !StopSignals::acknowledged()) {
         std::fprintf(stderr, "orvanel-tool: stopped by %s\n", StopSignals::name(signal));
         status = StopSignals::status();
     }
