@@ -443,6 +443,8 @@ void KivData::endHeldNotes(double time) {
     }
     pendingNoteOff_.clear();
     if (list_.empty()) return;
+    // The note-to-note moves search from a cursor that a load sets.
+    if (!current_) current_ = list_.front();
     songEnd_ = std::max(songEnd_, list_.back()->time);
     observer_.songSpanKnown(); // a song like any other from now on
 }

@@ -286,6 +286,12 @@ TEST_F(Modes, StoppingATakeEndsTheNotesStillHeld) {
     }
     EXPECT_EQ(kivData.getSongEnd(), kivData.last()->time);
     EXPECT_GE(scopeManager.songEndTime(), 0.01) << "the take can be moved through";
+    // A song like any other from now on: it is moved through note by note.
+    const KivEvent* second = kivData.nextNoteOn(kivData.firstNoteOn());
+    ASSERT_NE(second, nullptr);
+    scopeManager.setMidTime(kivData.firstNoteOnTime());
+    scopeManager.gotoNextNote();
+    EXPECT_EQ(scopeManager.scopeMidTime(), second->time);
 }
 
 TEST_F(Modes, ANoteReleasedBeforeAnyFrameEndsWhereItStarted) {
