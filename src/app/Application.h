@@ -99,8 +99,8 @@ public:
     DiagnosticWindow diagnosticWindow{configuration, kivLog,      platform,
                                       hooks,         viewManager, windowRegistry};
     PlayerSongEvents playerSongEvents{hooks,       colorManager, fileStateManager, scopeManager,
-                                      noteHistory, viewManager,  partStates};
-    PlayerSongSettings playerSongSettings{colorManager, scopeManager, viewManager, midiObject,
+                                      noteHistory, viewManager,  midiManager,      partStates};
+    PlayerSongSettings playerSongSettings{colorManager, scopeManager, viewManager, midiManager,
                                           partStates};
     KivData kivData{partManager, playerSongEvents, playerSongSettings, hooks.song};
     PartManager partManager;

@@ -179,6 +179,14 @@ void MidiManager::setForceChannelOnePlayback(bool value) {
     midiObject_.setForceChannelOne(value);
 }
 
+void MidiManager::setSongForceChannelOne(bool value) {
+    midiObject_.setForceChannelOne(value);
+}
+
+void MidiManager::endSongSettings() {
+    midiObject_.setForceChannelOne(forceChannelOnePlayback);
+}
+
 bool MidiManager::setSoundFont(const std::string& path, std::string& why) {
     if (!SynthOutputSink::canUseSoundFont(path, why)) {
         dprintf("Built-in Synthesizer: %s", why.c_str());

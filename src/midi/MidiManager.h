@@ -37,8 +37,13 @@ public:
     uint32_t getOutDevice() const { return outDevice; }
     bool isInOpen() const { return inOpen != 0; }
     bool isOutOpen() const { return outOpen != 0; }
-    bool getForceChannelOnePlayback() const { return forceChannelOnePlayback; }
+    // Channel 1 for every message, as in effect: the user's choice (kept in the
+    // settings) or, while a song file that says so is open, the song's.
+    bool getForceChannelOnePlayback() const { return midiObject_.getForceChannelOne(); }
     void setForceChannelOnePlayback(bool value);
+    // The song's own choice, for this song only; endSongSettings goes back to the user's.
+    void setSongForceChannelOne(bool value);
+    void endSongSettings();
     // The built-in synthesizer's sound font: kept in the settings and loaded at once
     // when the synthesizer is the output. A file that cannot be used is refused, why
     // says so, and the sound font in use stays.

@@ -41,6 +41,7 @@ void repaint(ViewHooks& calls) {
 void ViewManager::load() {
     loadBool(configuration_, SHOW_NOW_LINE, showNowLine_);
     loadDouble(configuration_, NOTE_HEIGHT, noteHeight_);
+    userNoteHeight_ = noteHeight_;
     loadBool(configuration_, SHOW_DIAGNOSTIC_WINDOW, showDiagnosticWindow_);
     loadBool(configuration_, SHOW_SONG_TIME, showSongTime_);
     loadBool(configuration_, SHOW_LABELS, showLabels_);
@@ -63,6 +64,7 @@ void ViewManager::reset() {
     showSongTime_ = fresh.showSongTime_;
     showLabels_ = fresh.showLabels_;
     noteHeight_ = fresh.noteHeight_;
+    userNoteHeight_ = fresh.userNoteHeight_;
     coloringMode_ = fresh.coloringMode_;
     userColoringMode_ = fresh.userColoringMode_;
     displayType_ = fresh.displayType_;
@@ -129,8 +131,9 @@ void ViewManager::setSongColoringMode(ColoringMode value) {
 }
 
 void ViewManager::endSongSettings() {
-    if (coloringMode_ == userColoringMode_) return;
+    if (coloringMode_ == userColoringMode_ && noteHeight_ == userNoteHeight_) return;
     coloringMode_ = userColoringMode_;
+    noteHeight_ = userNoteHeight_;
     repaint(hooks_);
 }
 
@@ -147,7 +150,7 @@ void ViewManager::setStartLines(StartLines value) {
 void ViewManager::scaleNoteHeight(double factor) {
     double height = factor * noteHeight_;
     if (!std::isfinite(height)) return;
-    noteHeight_ = std::clamp(height, 1.0, 4.0);
+    noteHeight_ = userNoteHeight_ = std::clamp(height, 1.0, 4.0);
     repaint(hooks_);
 }
 

@@ -55,9 +55,10 @@ public:
     void endSongSettings();
     // Anything but the named kinds is a fatal error.
     void setStartLines(StartLines value);
-    // noteHeight times factor, kept within 1 .. 4; the key is not written.
+    // noteHeight times factor, kept within 1 .. 4, for this and later songs; the key is
+    // not written.
     void scaleNoteHeight(double factor);
-    // Without limits, and the key is not written (a song file's setting).
+    // A song file's setting, without limits, for that song only (until endSongSettings).
     void setNoteHeight(double value);
 
     // Back to the constructed settings.
@@ -72,6 +73,7 @@ private:
     bool showSongTime_ = false;
     bool showLabels_ = true;
     double noteHeight_ = 1.0;
+    double userNoteHeight_ = 1.0; // what noteHeight_ goes back to after a song's own
     ColoringMode coloringMode_ = ColoringMode::BY_PART;
     ColoringMode userColoringMode_ = ColoringMode::BY_PART;
     std::optional<DisplayType> displayType_ = DisplayType::PIANO_ROLL;

@@ -1,6 +1,7 @@
 #include "ui/PlayerSongEvents.h"
 
 #include "core/Hook.h"
+#include "midi/MidiManager.h"
 #include "midi/PartStates.h"
 #include "render/ColorManager.h"
 #include "render/NoteHistory.h"
@@ -19,6 +20,7 @@ void PlayerSongEvents::songCleared() {
     viewManager_.endSongSettings();
     // Every part of a new song is heard; a .kivx brings its own mutes and solos.
     partStates_.clear();
+    midiManager_.endSongSettings();
 }
 
 void PlayerSongEvents::partsAssigned() {

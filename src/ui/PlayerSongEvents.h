@@ -4,6 +4,7 @@
 
 class ColorManager;
 class FileStateManager;
+class MidiManager;
 class NoteHistory;
 class PartStates;
 class ScopeManager;
@@ -16,9 +17,9 @@ class PlayerSongEvents : public SongObserver {
 public:
     PlayerSongEvents(WindowHooks& calls, ColorManager& colors, FileStateManager& fileState,
                      ScopeManager& scope, NoteHistory& history, ViewManager& view,
-                     PartStates& parts)
+                     MidiManager& midi, PartStates& parts)
         : hooks_(calls), colorManager_(colors), fileStateManager_(fileState), scopeManager_(scope),
-          noteHistory_(history), viewManager_(view), partStates_(parts) {}
+          noteHistory_(history), viewManager_(view), midiManager_(midi), partStates_(parts) {}
 
     void songCleared() override;
     void partsAssigned() override;
@@ -37,5 +38,6 @@ private:
     ScopeManager& scopeManager_;
     NoteHistory& noteHistory_;
     ViewManager& viewManager_;
+    MidiManager& midiManager_;
     PartStates& partStates_;
 };

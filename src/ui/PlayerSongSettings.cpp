@@ -1,7 +1,7 @@
 #include "ui/PlayerSongSettings.h"
 
 #include "core/Log.h"
-#include "midi/MidiObject.h"
+#include "midi/MidiManager.h"
 #include "midi/PartStates.h"
 #include "render/ColorManager.h"
 #include "render/ScopeManager.h"
@@ -67,11 +67,11 @@ void PlayerSongSettings::setColoringMode(int mode) {
 }
 
 bool PlayerSongSettings::forceChannelOne() const {
-    return midiObject_.getForceChannelOne();
+    return midiManager_.getForceChannelOnePlayback();
 }
 
 void PlayerSongSettings::setForceChannelOne(bool force) {
-    midiObject_.setForceChannelOne(force);
+    midiManager_.setSongForceChannelOne(force);
 }
 
 PartFlags PlayerSongSettings::partFlags(int part) const {

@@ -3,7 +3,7 @@
 #include "song/SongSettings.h"
 
 class ColorManager;
-class MidiObject;
+class MidiManager;
 class PartStates;
 class ScopeManager;
 class ViewManager;
@@ -13,8 +13,8 @@ class ViewManager;
 class PlayerSongSettings : public SongSettings {
 public:
     PlayerSongSettings(ColorManager& colors, ScopeManager& scope, ViewManager& view,
-                       MidiObject& midi, PartStates& parts)
-        : colorManager_(colors), scopeManager_(scope), viewManager_(view), midiObject_(midi),
+                       MidiManager& midi, PartStates& parts)
+        : colorManager_(colors), scopeManager_(scope), viewManager_(view), midiManager_(midi),
           partStates_(parts) {}
 
     Hsl offPartHsl(int part) const override;
@@ -40,6 +40,6 @@ private:
     ColorManager& colorManager_;
     ScopeManager& scopeManager_;
     ViewManager& viewManager_;
-    MidiObject& midiObject_;
+    MidiManager& midiManager_;
     PartStates& partStates_;
 };

@@ -325,30 +325,49 @@ TEST_F(FileCommandsTest, InvertMarksOnlyASongWithParts) {
 
 } // namespace
 
-// A .kivx file's colouring shows with that song only: it is not written to the settings
-// and the next song opened is coloured as the user chose.
-TEST_F(FileCommandsTest, ASongsColouringDoesNotLeakToTheNextSong) {
+// A .kivx file's own settings (colouring, note height, channel 1 for every message) hold
+// for that song only: they are not written to the settings, and the next song opened
+// shows and plays as the user chose.
+TEST_F(FileCommandsTest, ASongsOwnSettingsDoNotLeakToTheNextSong) {
     viewManager.load(); // the user's colouring, by part, in the settings
+    const double userHeight = viewManager.noteHeight();
     open(mid);
     scripted().answerFileDialog(kivx);
     command(IDM_SAVE_AS);
     std::ifstream in(kivx);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t at = text.find("COLORMODE 1 0");
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, 13, "COLORMODE 1 1");
+    auto setRecord = [&text](const std::string& tag, const std::string& value) {
+        const size_t at = text.find("\n" + tag + " 1 ");
+        ASSERT_NE(at, std::string::npos) << tag;
+        const size_t from = at + tag.size() + 4, end = text.find('\n', from);
+        text.replace(from, end - from, value);
+    };
+    setRecord("COLORMODE", "1");
+    setRecord("HEIGHT", "3.5");
+    setRecord("FORCECHANNELONE", "1");
     std::ofstream(kivx, std::ios::trunc) << text;
 
+    auto expectUsers = [&](const char* when) {
+        EXPECT_EQ(viewManager.coloringMode(), ViewManager::ColoringMode::BY_PART) << when;
+        EXPECT_EQ(viewManager.noteHeight(), userHeight) << when;
+        EXPECT_FALSE(midiManager.getForceChannelOnePlayback()) << when;
+        EXPECT_FALSE(midiObject.getForceChannelOne()) << when;
+    };
     open(kivx);
     EXPECT_EQ(viewManager.coloringMode(), ViewManager::ColoringMode::BY_PITCH_CLASS);
+    EXPECT_EQ(viewManager.noteHeight(), 3.5);
+    EXPECT_TRUE(midiManager.getForceChannelOnePlayback()) << "the menu ticks what is in effect";
     int stored = -1;
     ASSERT_TRUE(configuration.getInt("viewManager.coloringMode", stored));
     EXPECT_EQ(stored, 0);
+    bool storedForce = false;
+    EXPECT_FALSE(configuration.getBool("midiManager.forceChannelOnePlayback", storedForce) &&
+                 storedForce);
     open(mid);
-    EXPECT_EQ(viewManager.coloringMode(), ViewManager::ColoringMode::BY_PART);
+    expectUsers("after the next song opened");
     open(kivx);
     command(IDM_CLOSE);
-    EXPECT_EQ(viewManager.coloringMode(), ViewManager::ColoringMode::BY_PART);
+    expectUsers("after the song closed");
 }
 
 // File > Recent files: the songs opened, newest first and each once, at most ten; one
