@@ -1,6 +1,7 @@
 #include "core/XdgPaths.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
@@ -36,6 +37,23 @@ std::filesystem::path configHome() {
 
 std::filesystem::path stateHome() {
     return fromVariable("XDG_STATE_HOME", ".local/state");
+}
+
+std::filesystem::path videosDirectory() {
+    // Lines such as XDG_VIDEOS_DIR="$HOME/Videos": a path under $HOME or an absolute one.
+    std::ifstream dirs(configHome() / "user-dirs.dirs");
+    const std::string key = "XDG_VIDEOS_DIR=\"";
+    for (std::string line; std::getline(dirs, line);) {
+        if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"') continue;
+        std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+        if (value.rfind("$HOME", 0) == 0) {
+            value.erase(0, 5);
+            if (!value.empty() && value.front() == '/') value.erase(0, 1);
+            return home() / value;
+        }
+        if (!value.empty() && value.front() == '/') return value;
+    }
+    return home() / "Videos";
 }
 
 std::filesystem::path orvanelConfigDirectory(std::string* why) {

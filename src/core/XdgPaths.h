@@ -13,6 +13,10 @@ std::filesystem::path configHome();
 // $XDG_STATE_HOME, else ~/.local/state.
 std::filesystem::path stateHome();
 
+// The user's videos folder: XDG_VIDEOS_DIR in $XDG_CONFIG_HOME/user-dirs.dirs (as
+// xdg-user-dirs writes it), else ~/Videos. It may not exist.
+std::filesystem::path videosDirectory();
+
 // The program's own folders under them ("orvanel"), created with their parents on
 // first use; on failure, why is filled in and the path is returned all the same.
 std::filesystem::path orvanelConfigDirectory(std::string* why = nullptr);

@@ -632,3 +632,7 @@ bool Platform::endModalLoops() {
     modalEnded_ = true;
     return endModalNative();
 }
+
+bool Platform::openFolder(const std::string& folder) {
+    return openFolderNative(folder);
+}

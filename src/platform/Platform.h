@@ -202,6 +202,8 @@ public:
     // of the box.
     int messageBox(WindowHandle owner, const char* text, const char* caption, uint32_t type,
                    const std::string& detail = {});
+    // Shows a folder in the desktop's file manager; false when none could be started.
+    bool openFolder(const std::string& folder);
     // The program is ending: every modal loop that runs (a dialog, a message box, the file
     // dialog, a pop-up menu, a progress dialog) ends as if cancelled, and the ones asked
     // for from here on are cancelled at once. True when a loop was running: its caller's
@@ -237,6 +239,7 @@ protected:
     virtual void dialogEnded(WindowRecord& dialog) = 0;
     virtual bool fileDialog(const FileDialogRequest& request, std::string& path) = 0;
     virtual bool endModalNative() { return false; }
+    virtual bool openFolderNative(const std::string& folder) = 0;
     virtual int messageBoxNative(WindowRecord* owner, const std::string& text,
                                  const std::string& caption, uint32_t type,
                                  const std::string& detail) = 0;

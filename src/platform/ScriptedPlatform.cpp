@@ -13,6 +13,7 @@ void ScriptedPlatform::reset() {
     dialogs_.clear();
     fileDialogs_.clear();
     messageBoxes_.clear();
+    openedFolders_.clear();
     messageBoxAnswers_.clear();
     popups_.clear();
     windowsMade_ = 0;
@@ -336,4 +337,9 @@ int ScriptedPlatform::pump(const AcceleratorTable* accelerators) {
 
 void ScriptedPlatform::setGlSurface(WindowHandle window, GlSurface* surface) {
     if (Scripted* s = scripted(window)) s->surface = surface;
+}
+
+bool ScriptedPlatform::openFolderNative(const std::string& folder) {
+    openedFolders_.push_back(folder);
+    return true;
 }

@@ -61,6 +61,8 @@ public:
     const std::vector<FileDialogRequest>& fileDialogs() const { return fileDialogs_; }
     // Message boxes are answered at once with IDOK.
     const std::vector<ShownMessageBox>& messageBoxes() const { return messageBoxes_; }
+    // The folders shown in a file manager, in order.
+    const std::vector<std::string>& openedFolders() const { return openedFolders_; }
     const std::vector<ShownPopup>& popups() const { return popups_; }
     // Titles a window has had, oldest first.
     std::vector<std::string> titleHistory(WindowHandle window) const;
@@ -116,6 +118,7 @@ protected:
     std::intptr_t runDialog(WindowRecord& dialog, WindowRecord* owner, LParam param) override;
     void dialogEnded(WindowRecord&) override {}
     bool fileDialog(const FileDialogRequest& request, std::string& path) override;
+    bool openFolderNative(const std::string& folder) override;
     int messageBoxNative(WindowRecord* owner, const std::string& text, const std::string& caption,
                          uint32_t type, const std::string& detail) override;
     bool syntheticPaint(Message& message) override;
@@ -139,6 +142,7 @@ private:
     std::vector<ShownDialog> dialogs_;
     std::vector<FileDialogRequest> fileDialogs_;
     std::vector<ShownMessageBox> messageBoxes_;
+    std::vector<std::string> openedFolders_;
     std::deque<int> messageBoxAnswers_;
     std::vector<ShownPopup> popups_;
     int windowsMade_ = 0;

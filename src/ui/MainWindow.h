@@ -7,6 +7,7 @@
 #include "render/displays/DisplayExtents.h"
 #include "render/displays/DisplayTable.h"
 #include "render/displays/FrameContext.h"
+#include "ui/ExportChoiceMemory.h"
 #include "ui/Window.h"
 
 #include <cstdint>
@@ -206,4 +207,5 @@ private:
     WindowHooks& hooks_;
     ViewManager& viewManager_;
     WindowRegistry& windowRegistry_;
+    ExportChoiceMemory exportMemory_{configuration_};
 };

@@ -28,12 +28,6 @@ const std::vector<std::string> kDisplayNames = {
     "shapes",           "tonality staff (D12)",  "tonality compass",    "tonality compass+bars",
     "triads (LATTICE)", "part sequence (LINES)", "part motion (BALLS)", "part trajectory (WEDGES)"};
 
-// The song's name with .mp4 in place of its extension.
-std::string videoNameFor(const std::string& song) {
-    if (song.empty()) return "song.mp4";
-    return std::filesystem::path(song).replace_extension(".mp4").string();
-}
-
 } // namespace
 
 void MainWindow::exportVideo() {
@@ -41,11 +35,13 @@ void MainWindow::exportVideo() {
     // The export reads the store; playback and live play would change what it reads.
     transport_.stop();
 
-    ExportChoice choice;
-    choice.displayType = viewManager_.displayTypeNumber();
-    choice.to = kivData_.getSongEnd();
-    choice.path = videoNameFor(kivData_.getFileName());
-    if (!exportDialogs_.askSettings(hwnd, kDisplayNames, kivData_.getSongEnd(), choice)) return;
+    const std::string song = kivData_.getFileName();
+    ExportChoice choice =
+        exportMemory_.proposal(song, kivData_.getSongEnd(), viewManager_.displayTypeNumber());
+    const bool accepted =
+        exportDialogs_.askSettings(hwnd, kDisplayNames, kivData_.getSongEnd(), choice);
+    exportMemory_.remember(song, choice);
+    if (!accepted) return;
 
     VideoExportSettings settings;
     settings.displayType = displayTypeFromNumber(choice.displayType);
@@ -80,9 +76,15 @@ void MainWindow::exportVideo() {
         [&] { exporter.cancel(); });
 
     switch (result.outcome) {
-    case VideoExport::Outcome::Written:
+    case VideoExport::Outcome::Written: {
         dprintf("Exported video %s", settings.path.c_str());
+        const std::string text =
+            "The video is written to " + settings.path + ".\n\nOpen the folder it is in?";
+        if (platform_.messageBox(hwnd, text.c_str(), "Video exported",
+                                 MB_YESNO | MB_ICONQUESTION) == IDYES)
+            platform_.openFolder(std::filesystem::path(settings.path).parent_path().string());
         break;
+    }
     case VideoExport::Outcome::Cancelled:
         dprintf("Video export cancelled");
         break;

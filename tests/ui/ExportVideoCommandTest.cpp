@@ -85,4 +85,32 @@ TEST_F(ExportVideoCommandTest, MidiInputComesBackAfterACancelAndAFailure) {
     midiObject.setIn(0, nullptr);
 }
 
+// The dialog opens as it was left, also after a cancel, and a written video ends with a
+// message that offers to show its folder.
+TEST_F(ExportVideoCommandTest, TheDialogOpensAsItWasLeftAndTheEndOffersTheFolder) {
+    scripted().answerMessageBox(IDYES);
+    command(IDM_EXPORT_VIDEO);
+    ASSERT_EQ(scripted().messageBoxes().size(), 1u);
+    EXPECT_EQ(scripted().messageBoxes()[0].caption, "Video exported");
+    EXPECT_NE(scripted().messageBoxes()[0].text.find(dialogs.choice.path), std::string::npos);
+    EXPECT_EQ(scripted().openedFolders(), std::vector<std::string>{dir.path()});
+
+    dialogs.answer = false; // changed, then cancelled
+    dialogs.choice.width = 854;
+    dialogs.choice.height = 480;
+    dialogs.choice.framesPerSecond = 30;
+    dialogs.choice.from = 1.5;
+    command(IDM_EXPORT_VIDEO);
+    dialogs.edit = false; // opened and cancelled as it is
+    command(IDM_EXPORT_VIDEO);
+    const ExportChoice& shown = dialogs.proposed;
+    EXPECT_EQ(shown.width, 854);
+    EXPECT_EQ(shown.height, 480);
+    EXPECT_EQ(shown.framesPerSecond, 30);
+    EXPECT_EQ(shown.from, 1.5);
+    EXPECT_EQ(shown.to, 2.0);
+    EXPECT_EQ(std::filesystem::path(shown.path).parent_path(), dir.path()) << "the folder chosen";
+    EXPECT_EQ(scripted().messageBoxes().size(), 1u) << "a cancel says nothing";
+}
+
 } // namespace

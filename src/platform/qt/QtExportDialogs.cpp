@@ -93,7 +93,7 @@ bool QtExportDialogs::askSettings(WindowHandle, const std::vector<std::string>& 
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     form->addRow(buttons);
 
-    if (dialog.exec() != QDialog::Accepted) return false;
+    const bool accepted = dialog.exec() == QDialog::Accepted;
     choice.displayType = display->currentIndex();
     choice.width = kSizes[size->currentIndex()].width;
     choice.height = kSizes[size->currentIndex()].height;
@@ -102,7 +102,7 @@ bool QtExportDialogs::askSettings(WindowHandle, const std::vector<std::string>& 
     // The end of the box is the end of the song, to the last event.
     choice.to = to->value() >= songEnd ? songEnd : to->value();
     choice.path = path->text().toLocal8Bit().toStdString();
-    return true;
+    return accepted;
 }
 
 void QtExportDialogs::runWithProgress(WindowHandle, const Work& work,

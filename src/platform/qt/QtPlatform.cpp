@@ -11,6 +11,7 @@
 #include "resources/Resources.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
@@ -24,6 +25,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QSurfaceFormat>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -528,6 +530,11 @@ bool QtPlatform::fileDialog(const FileDialogRequest& request, std::string& path)
     if (accepted != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     path = dialog.selectedFiles().first().toLocal8Bit().toStdString();
     return !path.empty();
+}
+
+bool QtPlatform::openFolderNative(const std::string& folder) {
+    // A file URL, handed to the desktop's own opener: no shell sees the name.
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromLocal8Bit(folder)));
 }
 
 bool QtPlatform::endModalNative() {

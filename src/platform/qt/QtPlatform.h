@@ -65,6 +65,7 @@ protected:
     void dialogEnded(WindowRecord& dialog) override;
     bool fileDialog(const FileDialogRequest& request, std::string& path) override;
     bool endModalNative() override;
+    bool openFolderNative(const std::string& folder) override;
     int messageBoxNative(WindowRecord* owner, const std::string& text, const std::string& caption,
                          uint32_t type, const std::string& detail) override;
     bool waitForMessages() override;

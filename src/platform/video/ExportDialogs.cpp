@@ -5,7 +5,8 @@
 bool ScriptedExportDialogs::askSettings(WindowHandle, const std::vector<std::string>&, double,
                                         ExportChoice& shown) {
     ++settingsShown;
-    if (answer) shown = choice;
+    proposed = shown;
+    if (edit) shown = choice;
     return answer;
 }
 

@@ -28,7 +28,8 @@ public:
     using Work = std::function<void(const Report& report)>; // export thread
 
     virtual ~ExportDialogs() = default;
-    // Shows the choice as it is and lets the user change it; false when cancelled.
+    // Shows the choice as it is and lets the user change it; false when cancelled. The
+    // choice holds what the dialog showed when it closed, also when cancelled.
     virtual bool askSettings(WindowHandle owner, const std::vector<std::string>& displayNames,
                              double songEnd, ExportChoice& choice) = 0;
     // Runs work on another thread and returns once it has finished; meanwhile a modal
@@ -38,12 +39,15 @@ public:
                                  const std::function<void()>& cancel) = 0;
 };
 
-// For tests: answers the settings dialog with a prepared choice (or a cancel), and
+// For tests: answers the settings dialog with a prepared choice (the user's edits) and
+// Export (or Cancel), and
 // runs the work on a thread while it waits; cancelAfter > 0 cancels at that frame.
 class ScriptedExportDialogs : public ExportDialogs {
 public:
     bool answer = true;
-    ExportChoice choice;
+    bool edit = true;      // false: the dialog closes as it was shown
+    ExportChoice choice;   // what the user sets in the dialog
+    ExportChoice proposed; // what the dialog showed when it opened last
     int64_t cancelAfter = 0;
     int settingsShown = 0;
     int64_t lastDone = 0;
