@@ -66,7 +66,5 @@ void Compass::paint(const FrameContext& frame) {
 }
 
 std::string Compass::keyName(const FrameContext& frame, const TonalityState& state) {
-    // The drawn direction points at harmonic index (pi / 2 - shownAngle) / step.
-    const double centre = (std::numbers::pi / 2.0 - state.shownAngle) * 6.0 / std::numbers::pi;
-    return PitchNames::keyOfCentre(centre, frame.colors.tonic());
+    return PitchNames::keyOfCentre(Tonality::centreOf(state.shownAngle), frame.colors.tonic());
 }

@@ -56,3 +56,25 @@ std::string PitchNames::keyOfCentre(double centre, int tonic) {
     // Spelled in the major key's own signature.
     return pitchClass(major, major) + " major / " + pitchClass(minor, major) + " minor";
 }
+
+std::string PitchNames::pitchClassNear(int pc, double centre) {
+    if (!std::isfinite(centre)) centre = centreOfKey(0);
+    // Its place on the line: the naturals F .. B at -1 .. 5; a black key's sharp name at
+    // 6 .. 10 and its flat name twelve fifths below.
+    const int sharp = wrap12(7 * pc);
+    if (sharp < 6 || sharp > 10) return kSharps[wrap12(pc)];
+    const double sharpDistance = std::fabs(sharp - centre);
+    const double flatDistance = std::fabs(sharp - 12 - centre);
+    return flatDistance < sharpDistance ? kFlats[wrap12(pc)] : kSharps[wrap12(pc)];
+}
+
+double PitchNames::centreOfKey(int tonic) {
+    return lineOfFifths(1.5, tonic);
+}
+
+double PitchNames::lineOfFifths(double h, int tonic) {
+    if (!std::isfinite(h)) h = 0.0;
+    const double x = h + wrap12(7 * tonic);
+    // G flat major's centre (-4.5) is F sharp major's (7.5).
+    return x - 12.0 * std::ceil((x - 7.5) / 12.0);
+}

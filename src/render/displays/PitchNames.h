@@ -18,4 +18,19 @@ public:
     // (the middle of F C G D A E B is D): "C major / A minor". centre may be fractional;
     // it is rounded to the nearest index.
     static std::string keyOfCentre(double centre, int tonic);
+
+    // Spelling by where the music stands on the line of fifths (... B♭ F C G D A E B
+    // F♯ C♯ ..., C at 0, G at 1, F at -1) rather than by a key signature: a black
+    // key takes whichever of its two names lies nearer `centre`, the centre of gravity of
+    // the music sounding, so music that leans to the sharp side gets sharps and music
+    // that leans to the flat side flats. Music around C spells as pitchClass does with
+    // the tonic C.
+    static std::string pitchClassNear(int pitchClass, double centre);
+    // The centre of gravity, on that line, of music in the major key on `tonic`: its
+    // tonic triad's, about one and a half fifths above the tonic; F sharp major, not
+    // G flat major.
+    static double centreOfKey(int tonic);
+    // The point of the line that harmonic index h (fractional; fifths from the tonic)
+    // stands for, from just above G flat major's centre to F sharp major's.
+    static double lineOfFifths(double h, int tonic);
 };

@@ -46,3 +46,8 @@ size_t Tonality::estimate(const std::vector<SoundingNote>& notes, const ColorMan
     strength_ = std::hypot(sumX, sumY) / total;
     return contributions_.size();
 }
+
+double Tonality::centreOf(double angle) {
+    // Index h points at pi / 2 - h steps: x = sin, y = cos of h steps.
+    return (std::numbers::pi / 2.0 - angle) * 6.0 / std::numbers::pi;
+}

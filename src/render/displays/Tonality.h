@@ -38,6 +38,8 @@ public:
     double angle() const { return angle_; }
     // 0..1: 1 when every note points the same way, 0 without an estimate.
     double strength() const { return strength_; }
+    // The harmonic index (fractional, not reduced) a direction of the estimate points at.
+    static double centreOf(double angle);
 
 private:
     std::vector<Contribution> contributions_;
