@@ -45,6 +45,7 @@ TEST_F(MainWindowFrameTest, KeyboardStripSitsAtTheBottomCentre) {
 
 TEST_F(MainWindowFrameTest, SongTimeOverlayAtTheTopLeft) {
     loadSong();
+    viewManager.setShowLabels(false); // the chord's name is text of its own
     EXPECT_EQ(greyPixels(frame(), 0, 0, 80, 18), 0);
     viewManager.setShowSongTime(true);
     scopeManager.gotoEnd();

@@ -158,6 +158,33 @@ TEST_F(ReadablePictures, NamesTheCOfARowBesideItAndTheTonicAtTheWheelsTop) {
     }
 }
 
+TEST_F(ReadablePictures, EveryDisplayNamesTheChordInTheBottomRightCorner) {
+    makeSong(Song::Band);
+    // At NOW: the bass's C, the chords' F A C, the melody's D, and the drums' F sharp,
+    // which is no part of the chord.
+    const auto chordLabels = [](const std::vector<GraphicsContext::DrawnLabel>& labels) {
+        std::vector<GlRect> boxes;
+        for (const auto& l : labels)
+            if (l.text == "Dm7/C") boxes.push_back(l.box);
+        return boxes;
+    };
+    std::vector<GraphicsContext::DrawnLabel> labels;
+    for (DisplayType type : ALL_DISPLAY_TYPES) {
+        const int number = displayTypeToNumber(type);
+        labels.clear();
+        draw(type, 640, 360, &labels);
+        const std::vector<GlRect> boxes = chordLabels(labels);
+        ASSERT_EQ(boxes.size(), 1u) << "display " << number;
+        // Four pixels in from the right and bottom edges.
+        EXPECT_NEAR(boxes[0].x1, 1.0 - 8.0 / 640, 1.0 / 640) << "display " << number;
+        EXPECT_NEAR(boxes[0].y1, -1.0 + 8.0 / 360, 1.0 / 360) << "display " << number;
+    }
+    viewManager.setShowLabels(false);
+    labels.clear();
+    draw(DisplayType::PIANO_ROLL, 640, 360, &labels);
+    EXPECT_TRUE(chordLabels(labels).empty());
+}
+
 TEST_F(ReadablePictures, EveryDisplayKeepsItsMarksOnAWhiteBackground) {
     makeSong(Song::Band);
     for (DisplayType type : ALL_DISPLAY_TYPES) {

@@ -1,8 +1,10 @@
 #include "render/displays/DisplayTable.h"
 
+#include "render/displays/ChordLabel.h"
 #include "render/displays/Compass.h"
 #include "render/displays/CompassBars.h"
 #include "render/displays/Display.h"
+#include "render/displays/DisplayLabels.h"
 #include "render/displays/IntervalPitch.h"
 #include "render/displays/Intervals.h"
 #include "render/displays/PartBalls.h"
@@ -17,7 +19,9 @@
 
 #include <utility>
 
-DisplayTable::DisplayTable() : tonalityState_(std::make_unique<TonalityState>()) {
+DisplayTable::DisplayTable()
+    : tonalityState_(std::make_unique<TonalityState>()),
+      chordLabel_(std::make_unique<ChordLabel>()) {
     replace(DisplayType::PIANO_ROLL, std::make_unique<PianoRoll>());
     replace(DisplayType::PITCH_CLASS_WHEEL, std::make_unique<PitchWheel>());
     replace(DisplayType::INTERVALS, std::make_unique<Intervals>());
@@ -40,6 +44,7 @@ DisplayTable& DisplayTable::operator=(DisplayTable&&) noexcept = default;
 void DisplayTable::paint(DisplayType type, const FrameContext& frame) {
     // A type without a display shows the background.
     if (Display* shown = display(type)) shown->paint(frame);
+    if (DisplayLabels::shown(frame)) chordLabel_->paint(frame);
 }
 
 Display* DisplayTable::display(DisplayType type) const {
