@@ -20,6 +20,8 @@ struct ToolCommand {
 int runInfo(Application& app, QCommandLineParser& parser, const QStringList& arguments);
 int runNotes(Application& app, QCommandLineParser& parser, const QStringList& arguments);
 int runConvert(Application& app, QCommandLineParser& parser, const QStringList& arguments);
+void addChordsOptions(QCommandLineParser& parser);
+int runChords(Application& app, QCommandLineParser& parser, const QStringList& arguments);
 void addPlayOptions(QCommandLineParser& parser);
 int runPlay(Application& app, QCommandLineParser& parser, const QStringList& arguments);
 void addRecordOptions(QCommandLineParser& parser);
