@@ -5,8 +5,10 @@
 #include "midi/MidiObject.h"
 #include "midi/ModeManager.h"
 #include "platform/gl/OffscreenSurface.h"
+#include "platform/gl/PixelReader.h"
 #include "platform/midi/synth/SynthOutputSink.h"
 #include "platform/video/VideoEncoder.h"
+#include "render/EncodingThread.h"
 #include "render/GraphicsContext.h"
 #include "render/ScopeManager.h"
 #include "render/SongTimeLabel.h"
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -134,7 +137,10 @@ bool VideoExport::check(const VideoExportSettings& s, const KivData& song, std::
 
 VideoExport::Result VideoExport::run(const ProgressCallback& progress) {
     const auto started = std::chrono::steady_clock::now();
-    auto failed = [this](std::string message) {
+    // Frames still on their way to the encoder are dropped before it lets go of the file.
+    std::optional<EncodingThread> encoding;
+    auto failed = [&](std::string message) {
+        if (encoding) encoding->stop();
         encoder_->abandon();
         return Result{Outcome::Failed, std::move(message)};
     };
@@ -166,13 +172,29 @@ VideoExport::Result VideoExport::run(const ProgressCallback& progress) {
     const NoteHit hover;
     DisplayExtents extents;
     StretchSound sound(kivData_, synth, from_, speed(), forceChannelOne_);
-    std::vector<uint8_t> pixels;
-    std::vector<float> left, right;
 
     const int fps = settings_.framesPerSecond;
     const int64_t rate = SynthOutputSink::kSampleRate;
+    // Drawing, reading back and encoding overlap: frame i is drawn and its read queued
+    // while frame i - 1's pixels go, with the sound that follows them, to the encoding
+    // thread, which is still encoding earlier frames.
+    encoding.emplace(*encoder_, static_cast<size_t>(settings_.width) * settings_.height * 4);
+    PixelReader reader;
+    int64_t handedOver = 0;
+    auto handOver = [&]() -> std::optional<std::string> {
+        EncodingThread::Frame* frame = encoding->acquire();
+        if (!frame) return encoder_->error();
+        if (!reader.take(frame->rgba.data())) return "the picture could not be read back";
+        ++handedOver;
+        sound.renderTo(std::llround(static_cast<double>(handedOver) * rate / fps), frame->left,
+                       frame->right);
+        encoding->submit(frame);
+        return std::nullopt;
+    };
     for (int64_t i = 0; i < frameCount_; ++i) {
         if (cancelled_) {
+            encoding->stop();
+            reader.release();
             encoder_->abandon();
             return Result{Outcome::Cancelled, {}};
         }
@@ -202,12 +224,10 @@ VideoExport::Result VideoExport::run(const ProgressCallback& progress) {
         displays.paint(*settings_.displayType, frame);
         if (view_.showSongTime()) SongTimeLabel::draw(canvas, scope.scopeMidTime(), palette.grey);
         canvas.swap();
-        if (!surface.readRgba(pixels)) return failed("the picture could not be read back");
-        if (!encoder_->writeFrame(pixels.data())) return failed(encoder_->error());
-
-        sound.renderTo(std::llround(static_cast<double>(i + 1) * rate / fps), left, right);
-        if (!encoder_->writeAudio(left.data(), right.data(), left.size()))
-            return failed(encoder_->error());
+        if (!reader.start(settings_.width, settings_.height))
+            return failed("the picture could not be read back");
+        if (reader.queued() > 1)
+            if (const std::optional<std::string> error = handOver()) return failed(*error);
 
         if (progress) {
             VideoExportProgress p;
@@ -219,6 +239,10 @@ VideoExport::Result VideoExport::run(const ProgressCallback& progress) {
             progress(p);
         }
     }
+    while (reader.queued() > 0)
+        if (const std::optional<std::string> error = handOver()) return failed(*error);
+    reader.release();
+    if (!encoding->finish()) return failed(encoder_->error());
     if (!encoder_->finish()) return Result{Outcome::Failed, encoder_->error()};
     return Result{Outcome::Written, {}};
 }
