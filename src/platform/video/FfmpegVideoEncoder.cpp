@@ -14,6 +14,7 @@ extern "C" {
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -24,6 +25,7 @@ std::string reason(int code) {
 }
 
 constexpr int ioBufferSize = 1 << 16;
+constexpr unsigned kMaxThreads = 4;
 
 // FFmpeg's warnings and errors go into our log, once each; its chatter is dropped.
 void ffmpegLog(void* object, int level, const char* format, va_list arguments) { // any thread
@@ -144,7 +146,10 @@ bool FfmpegVideoEncoder::openVideo() {
     video_->color_primaries = AVCOL_PRI_SMPTE170M;
     video_->color_trc = AVCOL_TRC_SMPTE170M;
     video_->color_range = AVCOL_RANGE_MPEG;
-    video_->thread_count = 0;
+    // Each of x264's frame threads holds frames of its own: beyond a few, more threads
+    // add memory but little speed.
+    video_->thread_count =
+        static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads));
     if (output_->oformat->flags & AVFMT_GLOBALHEADER) video_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* options = nullptr;
     if (std::strcmp(codec->name, "libx264") == 0) {

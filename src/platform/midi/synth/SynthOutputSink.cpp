@@ -89,6 +89,10 @@ bool SynthOutputSink::open(const std::string& soundFont) {
     }
     fluid_settings_setnum(settings_, "synth.sample-rate", kSampleRate);
     fluid_settings_setint(settings_, "synth.reverb.active", 1);
+    // An export pulls its sound offline: a sound font's samples are read as a program
+    // takes them, so only the instruments the song plays take memory (a General MIDI
+    // font is 140 MB whole).
+    if (mode_ == Mode::Pull) fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
     synth_ = new_fluid_synth(settings_);
     if (!synth_) {
         dprintf("ERROR: SynthOutputSink::open() cannot create the FluidSynth synthesizer");
