@@ -55,10 +55,11 @@ bool GraphicsContext::create(GlSurface* dc, FontHandle font) {
     glLoadIdentity();
     glyphs_.reset();
     smallGlyphs_.reset();
-    // The textures belonged to the context that is gone.
+    // The textures and buffers belonged to the context that is gone.
     atlases_.clear();
     rowTexture_ = 0;
     rowTextureWidth_ = rowTextureRows_ = 0;
+    marks_.forgetContext();
     if (font) {
         glyphs_ = std::make_unique<BitmapFont>(font->face, font->height, font->weight);
         if (!glyphs_->buildDisplayLists(0, FONT_LIST_COUNT, FONT_LIST_BASE))
@@ -273,6 +274,80 @@ void GraphicsContext::drawRowImage(double top, double rowHeight, int width, int 
     glBindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_TEXTURE_2D);
     batch_.forgetState();
+}
+
+MarkBatch::Mark GraphicsContext::mark(GlPoint centre, GlPoint half, COLORREF color, double alpha) {
+    const VertexBatch::Color c = batchColor(color, alpha);
+    // As VertexBatch hands colours to OpenGL: the signed byte c read as (2c + 1) / 255.
+    const auto u = [](int8_t v) { return static_cast<uint8_t>(2 * v + 1); };
+    return {static_cast<float>(centre.x),
+            static_cast<float>(centre.y),
+            static_cast<float>(half.x),
+            static_cast<float>(half.y),
+            u(c.r),
+            u(c.g),
+            u(c.b),
+            u(c.a)};
+}
+
+void GraphicsContext::drawMarks(MarkBatch::Shape shape, std::span<const MarkBatch::Mark> marks,
+                                bool outline) {
+    if (marks.empty()) return;
+    batch_.flush();
+    bool translucent = false;
+    for (const MarkBatch::Mark& m : marks)
+        translucent = translucent || m.a < 255;
+    const bool blend = state_.blend && (outline || translucent || batch_.flushEach());
+    if (!marks_.draw(shape, marks, outline ? state_.lineWidth : 0.0f, blend, viewportWidth_,
+                     viewportHeight_)) {
+        drawMarksAsPolygons(shape, marks, outline);
+        return;
+    }
+    // The blending set there is not what the batch believes OpenGL holds.
+    batch_.forgetState();
+}
+
+void GraphicsContext::drawMarksAsPolygons(MarkBatch::Shape shape,
+                                          std::span<const MarkBatch::Mark> marks, bool outline) {
+    // The shapes MarkBatch describes, a star's arcs in a few segments each.
+    constexpr int kArcSegments = 6;
+    const int n = std::max(shape.corners, 2);
+    const double step = 2.0 * std::numbers::pi / n;
+    const double arc = std::tan(step / 2.0);
+    const double arcCentre = std::sqrt(1.0 + arc * arc);
+    for (const MarkBatch::Mark& m : marks) {
+        markPoints_.clear();
+        const auto put = [&](double ux, double uy) {
+            markPoints_.push_back({m.x + ux * m.halfWidth, m.y + uy * m.halfHeight});
+        };
+        if (shape.star && !outline) put(0.0, 0.0);
+        for (int k = 0; k < n; ++k) {
+            const double a = k * step;
+            if (!shape.star) {
+                put(std::sin(a), std::cos(a));
+                continue;
+            }
+            // The arc from point k to point k + 1 around its centre beyond the middle.
+            const double cx = arcCentre * std::sin(a + step / 2.0);
+            const double cy = arcCentre * std::cos(a + step / 2.0);
+            const double from = std::atan2(std::cos(a) - cy, std::sin(a) - cx);
+            const double to = std::atan2(std::cos(a + step) - cy, std::sin(a + step) - cx);
+            double sweep = to - from;
+            if (sweep > std::numbers::pi) sweep -= 2.0 * std::numbers::pi;
+            if (sweep < -std::numbers::pi) sweep += 2.0 * std::numbers::pi;
+            for (int j = 0; j < kArcSegments; ++j) {
+                const double t = from + sweep * j / kArcSegments;
+                put(cx + arc * std::cos(t), cy + arc * std::sin(t));
+            }
+        }
+        if (shape.star && !outline) put(0.0, 1.0);
+        const VertexBatch::Color c{static_cast<int8_t>(m.r >> 1), static_cast<int8_t>(m.g >> 1),
+                                   static_cast<int8_t>(m.b >> 1), static_cast<int8_t>(m.a >> 1)};
+        if (outline)
+            loop(markPoints_, c);
+        else
+            fan(markPoints_, c);
+    }
 }
 
 void GraphicsContext::fillRect(const GlRect& r, COLORREF color) {

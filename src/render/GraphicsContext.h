@@ -2,6 +2,7 @@
 
 #include "platform/Messages.h"
 #include "platform/gl/GlyphAtlas.h"
+#include "platform/gl/MarkBatch.h"
 #include "render/VertexBatch.h"
 
 #include <cstdint>
@@ -111,6 +112,14 @@ public:
     // A colour as drawRowImage takes it: the same value a fill of that colour gives.
     static uint32_t rowPixel(COLORREF color);
 
+    // Many marks of one shape (discs, diamonds, stars: see MarkBatch) in one call, in
+    // their order over everything drawn before: filled as fillPolygon fills (blended only
+    // while blending is on and a mark is translucent), or outlined as framePolygon draws
+    // with the current line width and blending.
+    void drawMarks(MarkBatch::Shape shape, std::span<const MarkBatch::Mark> marks, bool outline);
+    // A mark centred at centre, reaching half.x and half.y from it.
+    static MarkBatch::Mark mark(GlPoint centre, GlPoint half, COLORREF color, double alpha = 1.0);
+
     // The text's baseline starts at (x, y).
     void drawText(double x, double y, const char* text, int length);
     void drawText(const GlPoint& at, const char* text, int length, COLORREF color);
@@ -169,6 +178,8 @@ private:
     void loop(std::span<const GlPoint> points, VertexBatch::Color color);
     void quad(std::span<const GlPoint, 4> corners, VertexBatch::Color color);
     void primitiveDone();
+    void drawMarksAsPolygons(MarkBatch::Shape shape, std::span<const MarkBatch::Mark> marks,
+                             bool outline);
     // The atlas of the current label size, built at first use; null without Qt's fonts.
     GlyphAtlas* labelAtlas();
 
@@ -192,6 +203,8 @@ private:
     unsigned rowTexture_ = 0;             // drawRowImage's, in the current context
     int rowTextureWidth_ = 0;
     int rowTextureRows_ = 0;
+    MarkBatch marks_;
+    std::vector<GlPoint> markPoints_; // one mark's outline where marks_ cannot draw
     std::vector<DrawnLabel>* labelLog_ = nullptr;
 };
 

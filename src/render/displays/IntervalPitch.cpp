@@ -12,6 +12,8 @@
 #include "song/KivEvent.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 
 namespace {
 
@@ -52,34 +54,88 @@ void IntervalPitch::paint(const FrameContext& frame) {
         if (note->other && note->other->time >= now) sounding_.push_back(note);
     }
 
-    canvas.setSmoothLines(2.0);
-    const ColorManager& colors = frame.colors;
-    for (size_t i = 0; i < sounding_.size(); ++i) {
-        const KivEvent* a = sounding_[i];
-        const GlPoint pa = frame_.map(a->pitch, a->time);
-        const int ha = colors.harmonicIndex(a->pitch);
-        for (size_t j = i + 1; j < sounding_.size(); ++j) {
-            const KivEvent* b = sounding_[j];
-            if (auto color = intervalColor(ha, colors.harmonicIndex(b->pitch)))
-                canvas.lineColor(pa, frame_.map(b->pitch, b->time), *color);
-        }
+    canvas.setSmoothLines(LINE_WIDTH);
+    mergePoints(frame);
+    chooseLines(frame);
+    // The kept rows run from the newest point back: drawn the other way, so that the
+    // lines of newer notes lie over those of older ones.
+    for (size_t row = rowEnds_.size(); row-- > 0;) {
+        const size_t begin = row == 0 ? 0 : rowEnds_[row - 1];
+        for (size_t k = begin; k < rowEnds_[row]; ++k)
+            canvas.lineColor(lines_[k].a, lines_[k].b, lines_[k].color);
     }
 
-    // Over the lines.
+    // Over the lines: the outlines of the notes that have ended, then the sounding notes
+    // filled.
+    outlines_.clear();
+    fills_.clear();
     for (const KivEvent* note : scope.notes()) {
         const double t = note->time;
         if (!(t < now)) break;
         if (!note->other || t < S) continue;
         const GlPoint p = frame_.map(note->pitch, t);
         const COLORREF color = frame.palette.greyLevel(mapLinear(S, t, now, 0.0, 1.0));
-        const GlPoint top{p.x, p.y + halfY}, right{p.x + halfX, p.y};
-        const GlPoint bottom{p.x, p.y - halfY}, left{p.x - halfX, p.y};
-        if (note->other->time > now)
-            canvas.fillQuad(top, right, bottom, left, color);
-        else
-            canvas.frameQuad(top, right, bottom, left, color);
+        (note->other->time > now ? fills_ : outlines_)
+            .push_back(GraphicsContext::mark(p, {halfX, halfY}, color));
     }
+    constexpr MarkBatch::Shape kDiamond{4, false};
+    canvas.drawMarks(kDiamond, outlines_, true);
+    canvas.drawMarks(kDiamond, fills_, false);
     drawLabels(frame);
+}
+
+void IntervalPitch::mergePoints(const FrameContext& frame) {
+    // Notes of one pitch that start in one pixel column are one point: its place is the
+    // latest note's. The list runs in start order, so a column's notes come together.
+    points_.clear();
+    const double columns = 0.5 * frame.clientWidth;
+    long column = 0;
+    size_t columnStart = 0;
+    for (const KivEvent* note : sounding_) {
+        const GlPoint p = frame_.map(note->pitch, note->time);
+        const long x = std::lround((p.x + 1.0) * columns);
+        if (points_.empty() || x != column) {
+            column = x;
+            columnStart = points_.size();
+        }
+        auto same =
+            std::find_if(points_.begin() + static_cast<std::ptrdiff_t>(columnStart), points_.end(),
+                         [&](const Point& q) { return q.pitch == note->pitch; });
+        if (same != points_.end())
+            same->at = p;
+        else
+            points_.push_back({p, note->pitch, frame.colors.harmonicIndex(note->pitch)});
+    }
+}
+
+void IntervalPitch::chooseLines(const FrameContext& frame) {
+    // From the newest point back, each point's lines to the newer ones, while their pixels
+    // stay within what the window can show a few times over.
+    lines_.clear();
+    rowEnds_.clear();
+    const double budget = FILL_BUDGET * frame.clientWidth * frame.clientHeight;
+    const double halfWidth = 0.5 * frame.clientWidth, halfHeight = 0.5 * frame.clientHeight;
+    double area = 0.0;
+    for (size_t i = points_.size(); i-- > 0;) {
+        const Point& a = points_[i];
+        const size_t rowBegin = lines_.size();
+        double rowArea = 0.0;
+        for (size_t j = i + 1; j < points_.size(); ++j) {
+            const Point& b = points_[j];
+            const auto color = intervalColor(a.harmonic, b.harmonic);
+            if (!color) continue;
+            const double length =
+                std::hypot((b.at.x - a.at.x) * halfWidth, (b.at.y - a.at.y) * halfHeight);
+            rowArea += (length + 1.0) * (LINE_WIDTH + 1.0);
+            lines_.push_back({a.at, b.at, *color});
+        }
+        if (area + rowArea > budget) {
+            lines_.resize(rowBegin);
+            break;
+        }
+        area += rowArea;
+        rowEnds_.push_back(lines_.size());
+    }
 }
 
 void IntervalPitch::drawLabels(const FrameContext& frame) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/gl/MarkBatch.h"
 #include "render/displays/Display.h"
 #include "render/displays/PitchTimeFrame.h"
 
@@ -10,14 +11,40 @@ struct KivEvent;
 // The interval and pitch display (display type 3): each note that began between the scope
 // start and now is a diamond placed by start time and pitch, brighter the more recent,
 // filled while it sounds and outlined after; every two notes sounding now are joined from
-// start to start in the colour of their interval.
+// start to start in the colour of their interval. Where the lines would cover the window
+// several times over, only those of the newest notes are drawn.
 class IntervalPitch : public Display {
 public:
+    static constexpr double LINE_WIDTH = 2.0;
+    // The pixels of line drawn at most, in windows full.
+    static constexpr double FILL_BUDGET = 3.0;
+
     void paint(const FrameContext& frame) override;
 
 private:
+    struct Point {
+        GlPoint at;
+        int pitch;
+        int harmonic;
+    };
+    struct Line {
+        GlPoint a, b;
+        COLORREF color;
+    };
+
+    // The sounding notes as points, those of one pitch in one pixel column merged.
+    void mergePoints(const FrameContext& frame);
+    // The lines between the points, row by row from the newest point back, within the
+    // budget.
+    void chooseLines(const FrameContext& frame);
     void drawLabels(const FrameContext& frame);
 
     PitchTimeFrame frame_;
-    std::vector<const KivEvent*> sounding_; // kept to spare an allocation per frame
+    // Kept to spare an allocation per frame.
+    std::vector<const KivEvent*> sounding_;
+    std::vector<MarkBatch::Mark> outlines_;
+    std::vector<MarkBatch::Mark> fills_;
+    std::vector<Point> points_;
+    std::vector<Line> lines_;
+    std::vector<size_t> rowEnds_; // of each point's lines in lines_, newest point first
 };

@@ -12,6 +12,8 @@ void PartBalls::paintNotes(const FrameContext& frame, const Layout& layout) {
     const double now = layout.now;
     // The now line: the middle of the scope, except while "playview" plays through it.
     const double xNow = layout.x(now);
+    rings_.clear();
+    discs_.clear();
     for (const KivEvent* e : frame.scope.notes()) {
         if (!e->isNoteOn() || !e->other) continue;
         GlPoint centre, radius;
@@ -19,8 +21,8 @@ void PartBalls::paintNotes(const FrameContext& frame, const Layout& layout) {
         if (!layout.disc(e, centre, radius, r)) continue;
         const bool on = ScopeManager::isSoundingAt(e, now);
         const COLORREF color = frame.colors.colorRef(e, on);
-        drawCircle(canvas, e->time >= now ? CircleMode::Filled : CircleMode::Outline, centre,
-                   radius, color, ALPHA);
+        (e->time >= now ? discs_ : rings_)
+            .push_back(GraphicsContext::mark(centre, radius, color, ALPHA));
         if (!on) continue;
 
         // A sounding note ends strictly after it starts, so neither map divides by zero.
@@ -32,6 +34,10 @@ void PartBalls::paintNotes(const FrameContext& frame, const Layout& layout) {
         const GlPoint ball{xNow, y};
         const GlPoint ballRadius{layout.scale.x * rBall, layout.scale.y * rBall};
         if (isFinite(ball) && isFinite(ballRadius))
-            drawCircle(canvas, CircleMode::Filled, ball, ballRadius, color, ALPHA);
+            discs_.push_back(GraphicsContext::mark(ball, ballRadius, color, ALPHA));
     }
+    // The rings lie behind the now line and the discs ahead of it; the balls on it are
+    // drawn over the rings of their notes, in their order among the discs.
+    canvas.drawMarks(DISC, rings_, true);
+    canvas.drawMarks(DISC, discs_, false);
 }

@@ -2,6 +2,8 @@
 
 #include "render/displays/PartDisplay.h"
 
+#include <vector>
+
 // The part motion (display type 10): each part a line through its notes, broken at rests
 // of 0.8 s or more; notes to come are discs, notes begun are rings, and every sounding
 // note sends a ball along the now line that glides from its row towards the row of the
@@ -15,4 +17,9 @@ public:
 
 protected:
     void paintNotes(const FrameContext& frame, const Layout& layout) override;
+
+private:
+    // Kept to spare an allocation per frame.
+    std::vector<MarkBatch::Mark> rings_;
+    std::vector<MarkBatch::Mark> discs_; // and balls
 };

@@ -17,6 +17,8 @@ class PartDisplay : public Display {
 public:
     static constexpr double REST_THRESHOLD = 0.8; // seconds; a longer rest breaks a line
     static constexpr double DISC_FACTOR = 0.2;
+    // A note's disc: the circle of 30 points every display draws.
+    static constexpr MarkBatch::Shape DISC{30, false};
 
     void paint(const FrameContext& frame) final;
 

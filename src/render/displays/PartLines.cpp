@@ -9,12 +9,15 @@
 void PartLines::paintNotes(const FrameContext& frame, const Layout& layout) {
     GraphicsContext& canvas = frame.graphics;
     canvas.setBlending(true);
+    discs_.clear();
     for (const KivEvent* e : frame.scope.notes()) {
         if (!e->isNoteOn() || !e->other) continue;
         GlPoint centre, radius;
         double r = 0.0;
         if (!layout.disc(e, centre, radius, r)) continue;
         const bool on = ScopeManager::isSoundingAt(e, layout.now);
-        drawCircle(canvas, CircleMode::Filled, centre, radius, frame.colors.colorRef(e, on), ALPHA);
+        discs_.push_back(
+            GraphicsContext::mark(centre, radius, frame.colors.colorRef(e, on), ALPHA));
     }
+    canvas.drawMarks(DISC, discs_, false);
 }

@@ -2,6 +2,8 @@
 
 #include "render/displays/PartDisplay.h"
 
+#include <vector>
+
 // The part sequence (display type 9): each part a line through its notes, broken at
 // rests of 0.8 s or more, every note a translucent disc at its start, larger for longer
 // notes.
@@ -14,4 +16,7 @@ public:
 
 protected:
     void paintNotes(const FrameContext& frame, const Layout& layout) override;
+
+private:
+    std::vector<MarkBatch::Mark> discs_; // kept to spare an allocation per frame
 };

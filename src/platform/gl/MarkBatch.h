@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+// Many small marks of one shape (discs, diamonds, regular polygons, stars) drawn by one
+// instanced call: each mark is a quad whose fragment shader keeps the pixels inside the
+// shape (a fill) or near its outline (an antialiased line), so a mark costs two triangles
+// however round it is. The quad's corners and the marks live in buffers of the context
+// that are kept from frame to frame and only grow. Needs OpenGL 3.3 (core or
+// compatibility); draw says false where the context has less, and the caller draws the
+// marks its own way. Window thread only, with the context current.
+class MarkBatch {
+public:
+    // A mark: its centre and half extents in normalised units (-1..1 over the viewport, y
+    // up), and its colour as unsigned bytes (alpha 255 opaque).
+    struct Mark {
+        float x, y;
+        float halfWidth, halfHeight;
+        uint8_t r, g, b, a;
+    };
+
+    // The shape in the unit square, its first corner straight above the centre, the
+    // corners clockwise: a regular polygon of `corners` corners, or a star of `corners`
+    // points on the unit circle whose sides are circular arcs bowed towards the centre
+    // (the tangents of neighbouring points meet at each arc's centre).
+    struct Shape {
+        int corners = 30;
+        bool star = false;
+    };
+
+    MarkBatch() = default;
+    ~MarkBatch() = default;
+    MarkBatch(const MarkBatch&) = delete;
+    MarkBatch& operator=(const MarkBatch&) = delete;
+    MarkBatch(MarkBatch&&) noexcept = default;
+    MarkBatch& operator=(MarkBatch&&) noexcept = default;
+
+    // Draws the marks in their order over what is there: filled (lineWidth 0, the pixels
+    // whose centre lies inside, as a polygon fill takes them) or outlined by a line of
+    // lineWidth pixels with soft edges. blend mixes by alpha (and by the outline's edge
+    // coverage); without it the colour is written as it is. False (nothing drawn) when
+    // the context cannot draw instanced marks.
+    bool draw(Shape shape, std::span<const Mark> marks, float lineWidth, bool blend,
+              int viewportWidth, int viewportHeight);
+    // Forgets the OpenGL objects without deleting them: their context is gone.
+    void forgetContext();
+
+private:
+    bool ready(); // builds the program and buffers at first use
+
+    enum class Support { Unknown, Yes, No };
+    Support support_ = Support::Unknown;
+    unsigned program_ = 0;
+    unsigned vertexArray_ = 0;
+    unsigned cornerBuffer_ = 0;
+    unsigned markBuffer_ = 0;
+    int viewportLocation_ = -1;
+    int cornersLocation_ = -1;
+    int starLocation_ = -1;
+    int lineWidthLocation_ = -1;
+    int blendLocation_ = -1;
+};
