@@ -276,7 +276,8 @@ void GraphicsContext::drawRowImage(double top, double rowHeight, int width, int 
     batch_.forgetState();
 }
 
-MarkBatch::Mark GraphicsContext::mark(GlPoint centre, GlPoint half, COLORREF color, double alpha) {
+MarkBatch::Mark GraphicsContext::mark(MarkBatch::Shape shape, bool outline, GlPoint centre,
+                                      GlPoint half, COLORREF color, double alpha) {
     const VertexBatch::Color c = batchColor(color, alpha);
     // As VertexBatch hands colours to OpenGL: the signed byte c read as (2c + 1) / 255.
     const auto u = [](int8_t v) { return static_cast<uint8_t>(2 * v + 1); };
@@ -287,43 +288,46 @@ MarkBatch::Mark GraphicsContext::mark(GlPoint centre, GlPoint half, COLORREF col
             u(c.r),
             u(c.g),
             u(c.b),
-            u(c.a)};
+            u(c.a),
+            std::max<uint8_t>(shape.corners, 2),
+            static_cast<uint8_t>(shape.star),
+            static_cast<uint8_t>(outline),
+            0};
 }
 
-void GraphicsContext::drawMarks(MarkBatch::Shape shape, std::span<const MarkBatch::Mark> marks,
-                                bool outline) {
+void GraphicsContext::drawMarks(std::span<const MarkBatch::Mark> marks) {
     if (marks.empty()) return;
     batch_.flush();
-    bool translucent = false;
+    // An opaque fill blends to itself.
+    bool blendShows = batch_.flushEach();
     for (const MarkBatch::Mark& m : marks)
-        translucent = translucent || m.a < 255;
-    const bool blend = state_.blend && (outline || translucent || batch_.flushEach());
-    if (!marks_.draw(shape, marks, outline ? state_.lineWidth : 0.0f, blend, viewportWidth_,
+        blendShows = blendShows || m.outline || m.a < 255;
+    if (!marks_.draw(marks, state_.lineWidth, state_.blend && blendShows, viewportWidth_,
                      viewportHeight_)) {
-        drawMarksAsPolygons(shape, marks, outline);
+        drawMarksAsPolygons(marks);
         return;
     }
     // The blending set there is not what the batch believes OpenGL holds.
     batch_.forgetState();
 }
 
-void GraphicsContext::drawMarksAsPolygons(MarkBatch::Shape shape,
-                                          std::span<const MarkBatch::Mark> marks, bool outline) {
+void GraphicsContext::drawMarksAsPolygons(std::span<const MarkBatch::Mark> marks) {
     // The shapes MarkBatch describes, a star's arcs in a few segments each.
     constexpr int kArcSegments = 6;
-    const int n = std::max(shape.corners, 2);
-    const double step = 2.0 * std::numbers::pi / n;
-    const double arc = std::tan(step / 2.0);
-    const double arcCentre = std::sqrt(1.0 + arc * arc);
     for (const MarkBatch::Mark& m : marks) {
+        const int n = std::max<int>(m.corners, 2);
+        const bool star = m.star != 0, outline = m.outline != 0;
+        const double step = 2.0 * std::numbers::pi / n;
+        const double arc = std::tan(step / 2.0);
+        const double arcCentre = std::sqrt(1.0 + arc * arc);
         markPoints_.clear();
         const auto put = [&](double ux, double uy) {
             markPoints_.push_back({m.x + ux * m.halfWidth, m.y + uy * m.halfHeight});
         };
-        if (shape.star && !outline) put(0.0, 0.0);
+        if (star && !outline) put(0.0, 0.0);
         for (int k = 0; k < n; ++k) {
             const double a = k * step;
-            if (!shape.star) {
+            if (!star) {
                 put(std::sin(a), std::cos(a));
                 continue;
             }
@@ -340,7 +344,7 @@ void GraphicsContext::drawMarksAsPolygons(MarkBatch::Shape shape,
                 put(cx + arc * std::cos(t), cy + arc * std::sin(t));
             }
         }
-        if (shape.star && !outline) put(0.0, 1.0);
+        if (star && !outline) put(0.0, 1.0);
         const VertexBatch::Color c{static_cast<int8_t>(m.r >> 1), static_cast<int8_t>(m.g >> 1),
                                    static_cast<int8_t>(m.b >> 1), static_cast<int8_t>(m.a >> 1)};
         if (outline)

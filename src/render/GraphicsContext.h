@@ -112,13 +112,14 @@ public:
     // A colour as drawRowImage takes it: the same value a fill of that colour gives.
     static uint32_t rowPixel(COLORREF color);
 
-    // Many marks of one shape (discs, diamonds, stars: see MarkBatch) in one call, in
-    // their order over everything drawn before: filled as fillPolygon fills (blended only
-    // while blending is on and a mark is translucent), or outlined as framePolygon draws
-    // with the current line width and blending.
-    void drawMarks(MarkBatch::Shape shape, std::span<const MarkBatch::Mark> marks, bool outline);
-    // A mark centred at centre, reaching half.x and half.y from it.
-    static MarkBatch::Mark mark(GlPoint centre, GlPoint half, COLORREF color, double alpha = 1.0);
+    // Many marks (discs, diamonds, stars: see MarkBatch) in one call, in their order over
+    // everything drawn before: filled as fillPolygon fills (blended only while blending is
+    // on and the mark is translucent), or outlined as framePolygon draws with the current
+    // line width and blending.
+    void drawMarks(std::span<const MarkBatch::Mark> marks);
+    // A mark of this shape centred at centre, reaching half.x and half.y from it.
+    static MarkBatch::Mark mark(MarkBatch::Shape shape, bool outline, GlPoint centre, GlPoint half,
+                                COLORREF color, double alpha = 1.0);
 
     // The text's baseline starts at (x, y).
     void drawText(double x, double y, const char* text, int length);
@@ -178,8 +179,7 @@ private:
     void loop(std::span<const GlPoint> points, VertexBatch::Color color);
     void quad(std::span<const GlPoint, 4> corners, VertexBatch::Color color);
     void primitiveDone();
-    void drawMarksAsPolygons(MarkBatch::Shape shape, std::span<const MarkBatch::Mark> marks,
-                             bool outline);
+    void drawMarksAsPolygons(std::span<const MarkBatch::Mark> marks);
     // The atlas of the current label size, built at first use; null without Qt's fonts.
     GlyphAtlas* labelAtlas();
 

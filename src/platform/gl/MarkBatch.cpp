@@ -6,7 +6,10 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -16,14 +19,18 @@ const char* const kVertexShader = R"(#version 330 core
 layout(location = 0) in vec2 corner;
 layout(location = 1) in vec4 placement; // centre, half extents (normalised)
 layout(location = 2) in vec4 color;
+layout(location = 3) in vec3 shape; // corners, star, outline
 uniform vec2 viewport;
 uniform float lineWidth;
 out vec2 local;
 flat out float unitPixels;
 flat out vec4 tint;
+flat out vec3 kind;
 void main() {
+    kind = shape;
     vec2 halfPixels = max(abs(placement.zw) * viewport * 0.5, vec2(1e-3));
-    vec2 grow = 1.0 + (lineWidth * 0.5 + 1.0) / halfPixels;
+    // A fill keeps only pixels whose centre is inside: its quad needs no margin.
+    vec2 grow = shape.z > 0.5 ? 1.0 + (lineWidth * 0.5 + 1.0) / halfPixels : vec2(1.0);
     local = corner * grow;
     unitPixels = min(halfPixels.x, halfPixels.y);
     tint = color;
@@ -38,8 +45,7 @@ const char* const kFragmentShader = R"(#version 330 core
 in vec2 local;
 flat in float unitPixels;
 flat in vec4 tint;
-uniform int corners;
-uniform bool star;
+flat in vec3 kind;
 uniform float lineWidth;
 uniform bool blend;
 out vec4 fragColor;
@@ -56,8 +62,20 @@ float edgeCoverage(float k, float step) {
 }
 
 void main() {
+    float corners = kind.x;
+    bool star = kind.y > 0.5;
+    bool outline = kind.z > 0.5;
     float radius = length(local);
-    float step = 2.0 * PI / float(corners);
+    // The cheap tests first: a disc's fill, and the pixels far from a round outline.
+    if (!star && corners >= 20.0) {
+        if (!outline) {
+            if (radius > 1.0) discard;
+            fragColor = tint;
+            return;
+        }
+        if (abs(radius - 1.0) * unitPixels > lineWidth * 0.5 + 1.5) discard;
+    }
+    float step = 2.0 * PI / corners;
     float theta = atan(local.x, local.y);
     float sector = floor(theta / step);
     float offset = theta - (sector + 0.5) * step;
@@ -68,13 +86,10 @@ void main() {
         float toCentre = sqrt(max(radius * radius + centre * centre
                                   - 2.0 * radius * centre * cos(offset), 0.0));
         inside = max(arc - toCentre, radius - 1.0);
-    } else if (corners >= 20 && lineWidth <= 0.0) {
-        // Filled as the circle it approximates, within a hundredth of its radius.
-        inside = radius - 1.0;
     } else {
         inside = radius * cos(offset) - cos(0.5 * step);
     }
-    if (lineWidth <= 0.0) {
+    if (!outline) {
         if (inside > 0.0) discard;
         fragColor = tint;
         return;
@@ -146,8 +161,6 @@ bool MarkBatch::ready() {
         return false;
     }
     viewportLocation_ = glGetUniformLocation(program_, "viewport");
-    cornersLocation_ = glGetUniformLocation(program_, "corners");
-    starLocation_ = glGetUniformLocation(program_, "star");
     lineWidthLocation_ = glGetUniformLocation(program_, "lineWidth");
     blendLocation_ = glGetUniformLocation(program_, "blend");
 
@@ -169,6 +182,10 @@ bool MarkBatch::ready() {
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Mark),
                           reinterpret_cast<const void*>(offsetof(Mark, r)));
     glVertexAttribDivisor(2, 1);
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 3, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(Mark),
+                          reinterpret_cast<const void*>(offsetof(Mark, corners)));
+    glVertexAttribDivisor(3, 1);
     glBindVertexArray(0);
     // The other drawing takes its vertices from client memory, with no buffer bound.
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -176,10 +193,80 @@ bool MarkBatch::ready() {
     return true;
 }
 
-bool MarkBatch::draw(Shape shape, std::span<const Mark> marks, float lineWidth, bool blend,
-                     int viewportWidth, int viewportHeight) {
+void MarkBatch::drawDiscs(std::span<const Mark> marks, bool blend) {
+    constexpr int kTextureSize = 256;
+    if (!discTexture_) {
+        // The disc's mask, sampled at the nearest texel: a pixel is inside where its
+        // centre is, as a polygon fill takes it, to a 256th of the diameter.
+        std::vector<uint8_t> mask(static_cast<size_t>(kTextureSize) * kTextureSize);
+        for (int y = 0; y < kTextureSize; ++y)
+            for (int x = 0; x < kTextureSize; ++x) {
+                const double u = (x + 0.5) * 2.0 / kTextureSize - 1.0;
+                const double v = (y + 0.5) * 2.0 / kTextureSize - 1.0;
+                mask[static_cast<size_t>(y) * kTextureSize + x] = u * u + v * v <= 1.0 ? 255 : 0;
+            }
+        glGenTextures(1, &discTexture_);
+        glBindTexture(GL_TEXTURE_2D, discTexture_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, kTextureSize, kTextureSize, 0, GL_ALPHA,
+                     GL_UNSIGNED_BYTE, mask.data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    discPositions_.clear();
+    discCorners_.clear();
+    discColors_.clear();
+    for (const Mark& m : marks) {
+        const float x0 = m.x - m.halfWidth, x1 = m.x + m.halfWidth;
+        const float y0 = m.y - m.halfHeight, y1 = m.y + m.halfHeight;
+        discPositions_.insert(discPositions_.end(), {x0, y0, x1, y0, x1, y1, x0, y1});
+        discCorners_.insert(discCorners_.end(), {0.f, 0.f, 1.f, 0.f, 1.f, 1.f, 0.f, 1.f});
+        uint32_t color = 0;
+        const uint8_t bytes[4] = {m.r, m.g, m.b, m.a};
+        std::memcpy(&color, bytes, sizeof color);
+        discColors_.insert(discColors_.end(), {color, color, color, color});
+    }
+    if (blend) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        // Without blending the pixels outside the disc must not be written at all.
+        glDisable(GL_BLEND);
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_GREATER, 0.0f);
+    }
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, discTexture_);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, discPositions_.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, discCorners_.data());
+    glColorPointer(4, GL_UNSIGNED_BYTE, 0, discColors_.data());
+    glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(marks.size() * 4));
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_ALPHA_TEST);
+}
+
+bool MarkBatch::draw(std::span<const Mark> marks, float lineWidth, bool blend, int viewportWidth,
+                     int viewportHeight) {
     if (!ready()) return false;
-    if (marks.empty() || shape.corners < 2) return true;
+    if (marks.empty()) return true;
+    const bool discs = std::all_of(marks.begin(), marks.end(), [](const Mark& m) {
+        return m.corners >= 20 && !m.star && !m.outline;
+    });
+    if (discs) {
+        drawDiscs(marks, blend);
+        return true;
+    }
     const size_t bytes = marks.size_bytes();
     glBindBuffer(GL_ARRAY_BUFFER, markBuffer_);
     // Fresh storage for every call: writing into storage an earlier call still draws
@@ -196,8 +283,6 @@ bool MarkBatch::draw(Shape shape, std::span<const Mark> marks, float lineWidth, 
     glUseProgram(program_);
     glUniform2f(viewportLocation_, static_cast<float>(viewportWidth),
                 static_cast<float>(viewportHeight));
-    glUniform1i(cornersLocation_, shape.corners);
-    glUniform1i(starLocation_, shape.star ? 1 : 0);
     glUniform1f(lineWidthLocation_, lineWidth);
     glUniform1i(blendLocation_, blend ? 1 : 0);
     glBindVertexArray(vertexArray_);
@@ -209,5 +294,5 @@ bool MarkBatch::draw(Shape shape, std::span<const Mark> marks, float lineWidth, 
 
 void MarkBatch::forgetContext() {
     support_ = Support::Unknown;
-    program_ = vertexArray_ = cornerBuffer_ = markBuffer_ = 0;
+    program_ = vertexArray_ = cornerBuffer_ = markBuffer_ = discTexture_ = 0;
 }

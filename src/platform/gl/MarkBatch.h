@@ -2,31 +2,37 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
-// Many small marks of one shape (discs, diamonds, regular polygons, stars) drawn by one
-// instanced call: each mark is a quad whose fragment shader keeps the pixels inside the
-// shape (a fill) or near its outline (an antialiased line), so a mark costs two triangles
-// however round it is. The quad's corners and the marks live in buffers of the context
+// Many small marks (discs, rings, diamonds, regular polygons, stars, filled or outlined)
+// drawn in their order by one instanced call: each mark is a quad whose fragment shader keeps the
+// pixels inside the shape (a fill) or near its outline (an antialiased line), so a mark costs two
+// triangles however round it is. The quad's corners and the marks live in buffers of the context
 // that are kept from frame to frame and only grow. Needs OpenGL 3.3 (core or
 // compatibility); draw says false where the context has less, and the caller draws the
 // marks its own way. Window thread only, with the context current.
 class MarkBatch {
 public:
-    // A mark: its centre and half extents in normalised units (-1..1 over the viewport, y
-    // up), and its colour as unsigned bytes (alpha 255 opaque).
-    struct Mark {
-        float x, y;
-        float halfWidth, halfHeight;
-        uint8_t r, g, b, a;
-    };
-
     // The shape in the unit square, its first corner straight above the centre, the
     // corners clockwise: a regular polygon of `corners` corners, or a star of `corners`
     // points on the unit circle whose sides are circular arcs bowed towards the centre
     // (the tangents of neighbouring points meet at each arc's centre).
     struct Shape {
-        int corners = 30;
+        uint8_t corners = 30;
         bool star = false;
+    };
+
+    // A mark: its centre and half extents in normalised units (-1..1 over the viewport, y
+    // up), its colour as unsigned bytes (alpha 255 opaque), its shape and whether it is
+    // outlined rather than filled.
+    struct Mark {
+        float x, y;
+        float halfWidth, halfHeight;
+        uint8_t r, g, b, a;
+        uint8_t corners;
+        uint8_t star;
+        uint8_t outline;
+        uint8_t unused;
     };
 
     MarkBatch() = default;
@@ -36,18 +42,21 @@ public:
     MarkBatch(MarkBatch&&) noexcept = default;
     MarkBatch& operator=(MarkBatch&&) noexcept = default;
 
-    // Draws the marks in their order over what is there: filled (lineWidth 0, the pixels
-    // whose centre lies inside, as a polygon fill takes them) or outlined by a line of
-    // lineWidth pixels with soft edges. blend mixes by alpha (and by the outline's edge
+    // Draws the marks in their order over what is there: filled (the pixels whose centre
+    // lies inside, as a polygon fill takes them) or outlined by a line of lineWidth pixels
+    // with soft edges. blend mixes by alpha (and by the outline's edge
     // coverage); without it the colour is written as it is. False (nothing drawn) when
     // the context cannot draw instanced marks.
-    bool draw(Shape shape, std::span<const Mark> marks, float lineWidth, bool blend,
-              int viewportWidth, int viewportHeight);
+    bool draw(std::span<const Mark> marks, float lineWidth, bool blend, int viewportWidth,
+              int viewportHeight);
     // Forgets the OpenGL objects without deleting them: their context is gone.
     void forgetContext();
 
 private:
     bool ready(); // builds the program and buffers at first use
+    // Filled discs as textured quads of OpenGL's fixed pipeline, whose plain blending the
+    // software rasteriser runs far faster than any shader's.
+    void drawDiscs(std::span<const Mark> marks, bool blend);
 
     enum class Support { Unknown, Yes, No };
     Support support_ = Support::Unknown;
@@ -56,8 +65,11 @@ private:
     unsigned cornerBuffer_ = 0;
     unsigned markBuffer_ = 0;
     int viewportLocation_ = -1;
-    int cornersLocation_ = -1;
-    int starLocation_ = -1;
     int lineWidthLocation_ = -1;
     int blendLocation_ = -1;
+    unsigned discTexture_ = 0;
+    // drawDiscs' vertex arrays, kept to spare an allocation per call.
+    std::vector<float> discPositions_;
+    std::vector<float> discCorners_;
+    std::vector<uint32_t> discColors_;
 };

@@ -65,22 +65,19 @@ void IntervalPitch::paint(const FrameContext& frame) {
             canvas.lineColor(lines_[k].a, lines_[k].b, lines_[k].color);
     }
 
-    // Over the lines: the outlines of the notes that have ended, then the sounding notes
-    // filled.
-    outlines_.clear();
-    fills_.clear();
+    // Over the lines.
+    marks_.clear();
     for (const KivEvent* note : scope.notes()) {
         const double t = note->time;
         if (!(t < now)) break;
         if (!note->other || t < S) continue;
         const GlPoint p = frame_.map(note->pitch, t);
         const COLORREF color = frame.palette.greyLevel(mapLinear(S, t, now, 0.0, 1.0));
-        (note->other->time > now ? fills_ : outlines_)
-            .push_back(GraphicsContext::mark(p, {halfX, halfY}, color));
+        constexpr MarkBatch::Shape kDiamond{4, false};
+        marks_.push_back(
+            GraphicsContext::mark(kDiamond, !(note->other->time > now), p, {halfX, halfY}, color));
     }
-    constexpr MarkBatch::Shape kDiamond{4, false};
-    canvas.drawMarks(kDiamond, outlines_, true);
-    canvas.drawMarks(kDiamond, fills_, false);
+    canvas.drawMarks(marks_);
     drawLabels(frame);
 }
 

@@ -42,8 +42,7 @@ private:
     PitchTimeFrame frame_;
     // Kept to spare an allocation per frame.
     std::vector<const KivEvent*> sounding_;
-    std::vector<MarkBatch::Mark> outlines_;
-    std::vector<MarkBatch::Mark> fills_;
+    std::vector<MarkBatch::Mark> marks_;
     std::vector<Point> points_;
     std::vector<Line> lines_;
     std::vector<size_t> rowEnds_; // of each point's lines in lines_, newest point first

@@ -21,8 +21,10 @@ void PartBalls::paintNotes(const FrameContext& frame, const Layout& layout) {
         if (!layout.disc(e, centre, radius, r)) continue;
         const bool on = ScopeManager::isSoundingAt(e, now);
         const COLORREF color = frame.colors.colorRef(e, on);
-        (e->time >= now ? discs_ : rings_)
-            .push_back(GraphicsContext::mark(centre, radius, color, ALPHA));
+        if (e->time < now)
+            rings_.push_back(GraphicsContext::mark(DISC, true, centre, radius, color, ALPHA));
+        else
+            discs_.push_back(GraphicsContext::mark(DISC, false, centre, radius, color, ALPHA));
         if (!on) continue;
 
         // A sounding note ends strictly after it starts, so neither map divides by zero.
@@ -34,10 +36,11 @@ void PartBalls::paintNotes(const FrameContext& frame, const Layout& layout) {
         const GlPoint ball{xNow, y};
         const GlPoint ballRadius{layout.scale.x * rBall, layout.scale.y * rBall};
         if (isFinite(ball) && isFinite(ballRadius))
-            discs_.push_back(GraphicsContext::mark(ball, ballRadius, color, ALPHA));
+            discs_.push_back(GraphicsContext::mark(DISC, false, ball, ballRadius, color, ALPHA));
     }
     // The rings lie behind the now line and the discs ahead of it; the balls on it are
-    // drawn over the rings of their notes, in their order among the discs.
-    canvas.drawMarks(DISC, rings_, true);
-    canvas.drawMarks(DISC, discs_, false);
+    // drawn over the rings of their notes, in their order among the discs. Apart, the
+    // discs take the fast way (MarkBatch).
+    canvas.drawMarks(rings_);
+    canvas.drawMarks(discs_);
 }

@@ -16,8 +16,8 @@ void PartLines::paintNotes(const FrameContext& frame, const Layout& layout) {
         double r = 0.0;
         if (!layout.disc(e, centre, radius, r)) continue;
         const bool on = ScopeManager::isSoundingAt(e, layout.now);
-        discs_.push_back(
-            GraphicsContext::mark(centre, radius, frame.colors.colorRef(e, on), ALPHA));
+        discs_.push_back(GraphicsContext::mark(DISC, false, centre, radius,
+                                               frame.colors.colorRef(e, on), ALPHA));
     }
-    canvas.drawMarks(DISC, discs_, false);
+    canvas.drawMarks(discs_);
 }

@@ -85,33 +85,31 @@ void Shapes::paint(const FrameContext& frame) {
     const int kinds = partModes >= 2 ? partModes : SHAPE_TABLE_SIZE;
     if (kinds != shapeCount()) buildShapes(kinds);
 
+    marks_.clear();
+    bool outlined = false;
     for (const KivEvent* e : frame.scope.notes()) {
         if (!e->isNoteOn() || !(start <= e->time && e->time <= now)) continue;
         const bool sounding = e->time < now && e->other && now <= e->other->time;
         const int k = partModes >= 2 ? e->part % partModes : frame.colors.harmonicIndex(e->pitch);
         // A note without a part (or a bad index) has no shape.
         if (k < 0 || k >= shapeCount()) continue;
-        const std::vector<GlPoint>& shape = sounding ? shapesSounding_[k] : shapesQuiet_[k];
-
         const GlPoint p = pitchTimeFrame_.map(e->pitch, e->time);
         const double f = mapLinear(start, e->time, now, 0.0, 1.0);
         Hsl color = frame.colors.hsl(e, sounding);
         color.setL(sounding ? f : f * QUIET_BRIGHTNESS);
 
         const double size = f * MAX_SIZE;
-        points_.clear();
-        for (const GlPoint& q : shape)
-            points_.push_back({q.x * size * scale.x + p.x, q.y * size * scale.y + p.y});
-        if (sounding) {
-            // A fan from the first point fills the stars (seen whole from their centre) as
-            // well as the convex shapes.
-            canvas.fillFan(points_, frame.palette.shade(color));
-        } else {
-            canvas.setLineSmooth(true);
-            canvas.setLineWidth(OUTLINE_WIDTH);
-            canvas.framePolygon(points_, frame.palette.shade(color));
-        }
+        const ShapeKind kind = shapeTable[k];
+        const MarkBatch::Shape shape{static_cast<uint8_t>(kind.n), kind.star};
+        marks_.push_back(GraphicsContext::mark(
+            shape, !sounding, p, {size * scale.x, size * scale.y}, frame.palette.shade(color)));
+        outlined = outlined || !sounding;
     }
+    if (outlined) {
+        canvas.setLineSmooth(true);
+        canvas.setLineWidth(OUTLINE_WIDTH);
+    }
+    canvas.drawMarks(marks_);
     drawLegend(frame, partModes);
 }
 

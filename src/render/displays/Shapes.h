@@ -9,7 +9,8 @@
 // The shapes display (type 4): every note of the scope begun by now is a small shape,
 // time running from the scope start at the left to now at the right, pitch upwards. The
 // shape tells the note's part (or, with fewer than two parts with notes, its harmonic
-// index); it grows and brightens towards now, filled while it sounds.
+// index); it grows and brightens towards now, filled while it sounds. The shapes are
+// drawn as marks (MarkBatch) in one call.
 class Shapes : public Display {
 public:
     // The kinds of shape there are; with more parts than this they repeat.
@@ -32,5 +33,5 @@ private:
     std::vector<std::vector<GlPoint>> shapesSounding_;
     std::vector<std::vector<GlPoint>> shapesQuiet_;
     PitchTimeFrame pitchTimeFrame_;
-    std::vector<GlPoint> points_; // one shape placed, kept to spare an allocation per note
+    std::vector<MarkBatch::Mark> marks_; // kept to spare an allocation per frame
 };
