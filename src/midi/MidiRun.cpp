@@ -100,6 +100,7 @@ void MidiRun::startPlayView() {
 }
 
 void MidiRun::startLive() {
+    liveCount = LiveCount();
     view_.configureLiveDecay();
     kivData_.clear();
     view_.colorByPitchClass();
@@ -149,6 +150,12 @@ void MidiRun::endLive(bool wasPaused) {
         wasPaused || !takeStarted ? songTime : clockSeconds() - startClock + startSongTime;
     kivData_.endHeldNotes(end);
     songTime = end;
+    const double played = end > 0.0 ? end : 0.0;
+    dprintf("Live Play: %zu messages in %.3f s; %zu frames (%.0f a second), at most %.0f ms "
+            "apart",
+            liveCount.messages, played, liveCount.frames,
+            played > 0.0 ? static_cast<double>(liveCount.frames) / played : 0.0,
+            liveCount.longestFrameGap * 1000.0);
     view_.setMidTime(std::max(0.0, end));
 }
 
@@ -182,6 +189,10 @@ void MidiRun::update() {
     const bool playing = mode == ModeManager::PLAY || mode == ModeManager::PLAYVIEW;
     const double sinceLastFrame = now - lastUpdateClock;
     frameInterval = sinceLastFrame * (playing ? runSpeed : 1.0);
+    if (mode == ModeManager::LIVEPLAY && takeStarted) {
+        ++liveCount.frames;
+        liveCount.longestFrameGap = std::max(liveCount.longestFrameGap, sinceLastFrame);
+    }
     lastUpdateClock = now;
     // A paused live run keeps its song time until it resumes.
     if (mode == ModeManager::LIVEPLAYPAUSE || mode == ModeManager::COMMAND) return;
@@ -269,6 +280,7 @@ void MidiRun::liveInput(uint8_t status, uint8_t data1, uint8_t data2, double arr
         takeStarted = true;
         startClock = arrival;
     }
+    ++liveCount.messages;
     double time = arrival - startClock + startSongTime;
     kivData_.addRealTime(time, status, data1, data2);
 }

@@ -6,6 +6,7 @@
 #include "midi/PlayLoop.h"
 #include "midi/WaitForMe.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -119,6 +120,15 @@ private:
     // the run ends only once both have passed the end: stopping the stream earlier would
     // drop the events of the last moments.
     bool playedOut() const;
+
+    // Live play's account of itself, logged when it ends: the messages it took and the
+    // frames it painted meanwhile, so a flood of input shows how the window kept up.
+    struct LiveCount {
+        size_t messages = 0;
+        size_t frames = 0;
+        double longestFrameGap = 0.0; // seconds
+    };
+    LiveCount liveCount;
 
     double startClock = 0.0;
     double startSongTime = 0.0;
