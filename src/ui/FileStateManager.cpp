@@ -61,13 +61,16 @@ void FileStateManager::setSaved() {
 
 void FileStateManager::setEdited() {
     switch (state) {
+    case fileStateEdited:
+    case fileStateImportedEdited:
+        // Already so: a live take calls this for every note, and the title and the
+        // menus it would redraw stay as they are.
+        break;
     case fileStateEmpty:
     case fileStateSaved:
-    case fileStateEdited:
         change(fileStateEdited);
         break;
     case fileStateImported:
-    case fileStateImportedEdited:
         change(fileStateImportedEdited);
         break;
     case fileStateReadOnly:

@@ -82,8 +82,10 @@ TEST_F(FileStateManagerTest, EditsAndSavesMoveBetweenStates) {
     fileStateManager.setEmpty();
     EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateEmpty);
     EXPECT_EQ(kivLog.lineCount(), 0u);
-    EXPECT_EQ(enableUpdates, 6);
-    EXPECT_EQ(titleUpdates, 6);
+    // The second edit of an edited song redraws nothing: a live take edits with every
+    // note, and a flood of notes must not flood the window system.
+    EXPECT_EQ(enableUpdates, 5);
+    EXPECT_EQ(titleUpdates, 5);
 }
 
 TEST_F(FileStateManagerTest, SavingWithoutChangesAndEditingReadOnlyAreLogged) {
