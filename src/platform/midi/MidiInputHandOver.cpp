@@ -33,15 +33,22 @@ void MidiInputHandOver::setHandler(Handler newHandler) {
 
 void MidiInputHandOver::push(uint8_t status, uint8_t data1, uint8_t data2,
                              double arrival) { // input thread
+    const Message m{status, data1, data2, arrival};
+    push(&m, 1);
+}
+
+void MidiInputHandOver::push(const Message* messages, size_t count) { // input thread
     bool post = false;
     {
         std::lock_guard lock(mutex_);
-        if (count_ == kCapacity) {
-            ++losses_.dropped;
-            return;
+        for (size_t i = 0; i < count; ++i) {
+            if (count_ == kCapacity) {
+                losses_.dropped += count - i;
+                break;
+            }
+            ring_[(head_ + count_) % kCapacity] = messages[i];
+            ++count_;
         }
-        ring_[(head_ + count_) % kCapacity] = {status, data1, data2, arrival};
-        ++count_;
         if (!drainPosted_) {
             drainPosted_ = true;
             post = true;

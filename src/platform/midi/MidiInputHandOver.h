@@ -34,6 +34,11 @@ public:
         Handler lent_;
     };
 
+    struct Message {
+        uint8_t status, data1, data2;
+        double arrival;
+    };
+
     // ui: where the queued drain runs.
     explicit MidiInputHandOver(Platform& ui);
 
@@ -42,6 +47,8 @@ public:
     [[nodiscard]] Loan lend(Handler borrower = nullptr); // UI thread
 
     void push(uint8_t status, uint8_t data1, uint8_t data2, double arrival); // input thread
+    // A device's messages of one cycle at once: one wait for the lock, not one each.
+    void push(const Message* messages, size_t count); // input thread
     // Bytes the input's parser skipped (MidiInputParser); input thread.
     void countSkipped(uint32_t strayBytes, uint32_t truncatedMessages);
     void drain();           // UI thread
@@ -56,10 +63,6 @@ public:
     static constexpr size_t kCapacity = 1 << 16;
 
 private:
-    struct Message {
-        uint8_t status, data1, data2;
-        double arrival;
-    };
     struct Losses {
         size_t dropped = 0;
         uint32_t strayBytes = 0;

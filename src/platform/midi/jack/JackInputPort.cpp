@@ -32,6 +32,11 @@ void JackInputPort::process(MidiInputHandOver& handOver, JackClient& jack,
     // back, are when it was received. The two clocks read together place them on ours.
     jack_nframes_t received = jack_last_frame_time(jack.client()) - frames;
     double offset = clockSeconds() - static_cast<double>(jack_get_time()) * 1e-6;
+    // The cycle's messages go over together, so the UI thread's drain and this thread
+    // meet on the hand-over's lock once a cycle, not once a message.
+    constexpr size_t kBatch = 256;
+    MidiInputHandOver::Message batch[kBatch];
+    size_t batched = 0;
     for (uint32_t i = 0; i < count; ++i) {
         jack_midi_event_t event;
         if (jack_midi_event_get(&event, buffer, i) != 0) continue;
@@ -39,10 +44,17 @@ void JackInputPort::process(MidiInputHandOver& handOver, JackClient& jack,
             static_cast<double>(jack_frames_to_time(jack.client(), received + event.time)) * 1e-6 +
             offset;
         MidiInputParser::Message m;
-        for (size_t b = 0; b < event.size; ++b)
-            if (parser_.feed(event.buffer[b], m)) handOver.push(m.status, m.data1, m.data2, at);
+        for (size_t b = 0; b < event.size; ++b) {
+            if (!parser_.feed(event.buffer[b], m)) continue;
+            batch[batched++] = {m.status, m.data1, m.data2, at};
+            if (batched == kBatch) {
+                handOver.push(batch, batched);
+                batched = 0;
+            }
+        }
         parser_.endEvent();
     }
+    if (batched) handOver.push(batch, batched);
     if (const MidiInputParser::Skipped skipped = parser_.takeSkipped(); skipped.any())
         handOver.countSkipped(skipped.strayBytes, skipped.truncatedMessages);
 }
