@@ -27,11 +27,11 @@ tool="$build/orvanel-tool"
 # Every command's --help: its own usage line, whole sentences, nothing on standard
 # error (not even Qt's notes about the environment).
 [ "$(env -u XDG_RUNTIME_DIR "$tool" --version)" = "orvanel-tool 1.0" ] || fail "tool --version"
-for command in info notes convert play devices render export; do
+for command in info notes convert play record devices render export; do
     [ "$(status env -u XDG_RUNTIME_DIR "$tool" "$command" --help)" -eq 0 ] ||
         fail "$command --help status"
     [ ! -s "$out/stderr" ] || fail "$command --help wrote to stderr: $(cat "$out/stderr")"
-    grep -qE "^Usage: .*orvanel-tool \[options\] $command( [A-Z]|$)" "$out/stdout" ||
+    grep -qE "^Usage: .*orvanel-tool \[options\] $command( [A-Z]| --[a-z]|$)" "$out/stdout" ||
         fail "$command --help: usage line: $(head -1 "$out/stdout")"
     ! grep -qE " +$|then \.$|\(--[a-z]+$" "$out/stdout" || fail "$command --help: broken text"
 done
@@ -46,6 +46,28 @@ grep -q "must come after --from" "$out/stderr" || fail "--from after --to: no re
 [ "$(status "$tool" play "$build/demo.mid" --from 999 --record "$out/r.txt")" -eq 2 ] ||
     fail "--from past the end: status"
 [ "$(status "$tool" info --bogus "$build/demo.mid")" -eq 2 ] || fail "unknown tool option"
+
+# record: mistakes on its command line are usage errors, an input that is not there or
+# an output that is no file ends with 1, and nothing is written.
+mkdir "$out/folder.mid"
+while IFS='|' read -r expected arguments; do
+    # shellcheck disable=SC2086 # the arguments' words
+    [ "$(status "$tool" record $arguments)" -eq "$expected" ] ||
+        fail "record $arguments: status, expected $expected: $(cat "$out/stderr")"
+done << EOF
+2|--device keys
+2|--out $out/take.mid
+2|--device keys --out $out/take.txt
+2|--device keys --out $out/take.mid --seconds 0
+2|--device keys --out $out/take.mid --seconds soon
+2|--device keys --out $out/take.mid extra
+1|--device no-such-input --out $out/take.mid --seconds 1
+1|--device keys --out $out/folder.mid
+EOF
+[ ! -e "$out/take.mid" ] || fail "record wrote a file after a mistake"
+"$tool" record --device no-such-input --out "$out/take.mid" 2> "$out/stderr" || true
+grep -q "^orvanel-tool record: no MIDI input named 'no-such-input'" "$out/stderr" ||
+    fail "record does not name the missing input: $(cat "$out/stderr")"
 
 # --soundfont: another sound font sounds different; one that is none is refused.
 tim=/usr/share/sounds/sf2/TimGM6mb.sf2
