@@ -14,7 +14,9 @@
 #include "platform/midi/MidiPlatform.h"
 #include "render/ColorManager.h"
 #include "render/RealTimeRenderingThread.h"
+#include "render/Transport.h"
 #include "render/ViewManager.h"
+#include "render/displays/DisplayType.h"
 #include "resources/Resources.h"
 #include "song/KivData.h"
 #include "song/KivxWriter.h"
@@ -25,6 +27,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -178,6 +181,38 @@ void Application::endOnRequest(int signal) {
     // The request came between two messages (from the event loop's wait): the loop
     // hears of it through a message of its own.
     platform.postQuitMessage(0);
+}
+
+std::string Application::startOnDisplay(int number) {
+    const std::optional<DisplayType> type = displayTypeFromNumber(number);
+    if (!type) {
+        std::string told = "there is no display " + std::to_string(number);
+        told += " (they are 0 to 11); display ";
+        told += std::to_string(viewManager.displayTypeNumber()) + " is shown";
+        return tellAtStart(told);
+    }
+    viewManager.setDisplayType(*type);
+    menuManager.updateChecks();
+    return {};
+}
+
+std::string Application::startLivePlay(const std::string& input) {
+    std::string why;
+    if (!input.empty() && !midiManager.selectInNamed(input, why)) {
+        upcall(hooks.updateChecks);
+        return tellAtStart("Live Play: " + why);
+    }
+    upcall(hooks.updateChecks);
+    if (transport.livePlay() == Transport::Outcome::Done) return {};
+    return tellAtStart(midiManager.isInOpen()
+                           ? "Live Play could not start"
+                           : "Live Play: no MIDI input is open (choose one under MIDI > MIDI In)");
+}
+
+std::string Application::tellAtStart(const std::string& text) {
+    dprintf("%s", text.c_str());
+    mainWindow.showStatus(text);
+    return text;
 }
 
 void Application::closeLostDevices() {

@@ -82,6 +82,15 @@ public:
     // kivcfg.txt in the config folder.
     std::filesystem::path settingsFile() const;
 
+    // What the command line asks of the start beyond the song; after init. Each gives
+    // the sentence it said on the status bar and in the log when it could not be done
+    // (the player then starts without it), else an empty one.
+    // orvanel --display N: display N.
+    std::string startOnDisplay(int number);
+    // orvanel --live [INPUT]: Live Play on the input named (as MidiManager::selectInNamed
+    // finds it), else on the one opened from the settings.
+    std::string startLivePlay(const std::string& input);
+
 private:
     std::unique_ptr<Platform> ownPlatform_;
     std::unique_ptr<ExportDialogs> ownExportDialogs_;
@@ -147,6 +156,8 @@ private:
     // Asks "Open the take that was not saved?" when an earlier run kept one; yes opens
     // it as a song without a name, and either way the file goes.
     void offerUnsavedTake();
+    // Says on the status bar and in the log what the start could not do; gives it back.
+    std::string tellAtStart(const std::string& text);
 
     Log* previousLog_ = nullptr;
     std::string dumpFolder_;

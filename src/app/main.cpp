@@ -1,4 +1,5 @@
-// The player: build/orvanel [--help | --version] [FILE].
+// The player: build/orvanel [--help | --version] [--dumps DIR] [--live [INPUT]] [--display N]
+// [FILE].
 
 #include "app/Application.h"
 #include "app/PlayerCommandLine.h"
@@ -66,6 +67,15 @@ int main(int argc, char** argv) {
     app.requestDumps(line.dumpFolder);
     app.appState.setMode(1);
     app.init(nullptr, SW_SHOWDEFAULT, commandLine.c_str());
+    auto tell = [](const std::string& told) {
+        if (!told.empty()) std::fprintf(stderr, "orvanel: %s\n", told.c_str());
+    };
+    // The first picture already shows the display asked for.
+    if (line.display) tell(app.startOnDisplay(*line.display));
+    // From the message loop, after any question the start left for it.
+    if (line.live)
+        app.platform.runOnUiThread(
+            [&app, &line, tell] { tell(app.startLivePlay(line.liveInput)); });
     int exitCode = app.run();
     app.close();
     if (app.appState.isFatalError()) exitCode = 1;

@@ -7,6 +7,7 @@
 #include "platform/midi/MidiPlatform.h"
 #include "platform/midi/synth/SynthOutputSink.h"
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -144,6 +145,47 @@ void MidiManager::selectIn(uint32_t index) {
         dprintf("unable to open MIDI In device %s (%d)", name, static_cast<int>(index));
         inOpen = 0;
     }
+}
+
+bool MidiManager::selectInNamed(const std::string& name, std::string& why) {
+    auto lowered = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    const std::string wanted = lowered(name);
+    std::vector<uint32_t> matches;
+    std::string all;
+    uint32_t index = 0;
+    const bool exact = midiObject_.findIn(name.c_str(), index);
+    for (uint32_t i = 0; i < midiObject_.getNumInDevices(); ++i) {
+        const char* in = midiObject_.inName(i);
+        if (!in) continue;
+        all += all.empty() ? "" : ", ";
+        all += in;
+        if (!exact && !wanted.empty() && lowered(in).find(wanted) != std::string::npos)
+            matches.push_back(i);
+    }
+    if (exact) matches.assign(1, index);
+    if (matches.size() > 1) {
+        why = "'" + name + "' names several MIDI inputs:";
+        for (uint32_t i : matches) {
+            why += i == matches.front() ? " " : ", ";
+            why += midiObject_.inName(i);
+        }
+        return false;
+    }
+    if (matches.empty()) {
+        why = "no MIDI input named '" + name + "' ";
+        why += all.empty() ? "(there are none)" : "(MIDI In lists " + all + ")";
+        return false;
+    }
+    selectIn(matches[0]);
+    if (isInOpen()) return true;
+    why = "MIDI input ";
+    why += midiObject_.inName(matches[0]);
+    why += " cannot be opened";
+    return false;
 }
 
 void MidiManager::selectOut(uint32_t index) {

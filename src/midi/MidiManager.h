@@ -32,6 +32,10 @@ public:
     // user for each device closed. UI thread.
     std::vector<std::string> closeLostDevices();
     void selectIn(uint32_t index);
+    // Opens the input of that name, else the one input whose name holds it (in any case),
+    // as choosing it in the MIDI menu does. False, with why in a sentence for the user,
+    // when no input or several match or it cannot be opened.
+    bool selectInNamed(const std::string& name, std::string& why);
     void selectOut(uint32_t index);
     uint32_t getInDevice() const { return inDevice; }
     uint32_t getOutDevice() const { return outDevice; }

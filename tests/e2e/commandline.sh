@@ -22,6 +22,10 @@ grep -q "^Orvanel Player " "$out/stdout" || fail "--version prints no version"
 grep -q "^usage: orvanel" "$out/stderr" || fail "two names: no usage line"
 [ "$(unset DISPLAY WAYLAND_DISPLAY; status "$build/orvanel" --bogus)" -eq 2 ] || fail "unknown option: status"
 grep -q "unknown option '--bogus'" "$out/stderr" || fail "unknown option not named"
+[ "$(unset DISPLAY WAYLAND_DISPLAY; status "$build/orvanel" --live --display two)" -eq 2 ] ||
+    fail "--display two: status"
+grep -q "^orvanel: --display takes a number from 0 to 11, not 'two'$" "$out/stderr" ||
+    fail "--display two: $(cat "$out/stderr")"
 
 tool="$build/orvanel-tool"
 # Every command's --help: its own usage line, whole sentences, nothing on standard
