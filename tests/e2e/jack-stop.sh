@@ -110,7 +110,10 @@ startPlayer "^Orvanel Player"
 capture idle
 # MIDI > Live Play, the menu's last item.
 keys alt+f Left Left Up Return
-waitNotes idle live "notes from the JACK source"
+# Live Play alone changes the picture (the empty song's hint goes); the live view then
+# stands still until a note comes.
+waitNotes idle live "Live Play"
+waitNotes live notes "notes from the JACK source"
 jackStop
 settledShot ended
 kill -0 "$PID" 2> /dev/null || fail "the player ended when the server stopped"
