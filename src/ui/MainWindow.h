@@ -144,8 +144,14 @@ public:
     // The status bar during live play: the input, the take's time and its notes; after it,
     // what the take holds.
     void showLiveStatus();
-    // At each change of mode: the indicator comes with live play and goes with it.
+    // At each change of mode: the indicator comes with live play and goes with it; after a
+    // play that waited for the user, its summary.
     void followLiveStatus();
+    // The status bar while a play waits for the user: his right and wrong keys.
+    void showWaitStatus();
+    // While a play holds for the user: the keyboard strip with the keys he is to play lit
+    // in their part's colour.
+    void paintDueKeys();
     void paintSongTime();
     // The empty window says how to get a song into it.
     void paintEmptyHint();
@@ -167,6 +173,7 @@ public:
 
     std::string titleText;
     std::string liveStatus; // the status bar's text while live play shows it
+    std::string waitStatus; // the status bar's text while a play waits for the user
     Point pointerScreen;
     Point pointerClient;
     double pointerFractionX = 0.0;

@@ -4,9 +4,13 @@
 #include "ui/MainWindow.h"
 
 #include "core/Log.h"
+#include "midi/MidiRun.h"
+#include "render/ColorManager.h"
 #include "render/GraphicsContext.h"
 #include "render/ViewManager.h"
 #include "ui/CommandManager.h"
+
+#include <optional>
 
 namespace {
 
@@ -83,4 +87,17 @@ void MainWindow::paintKeyboard() {
         const KeyboardMenuPage::Item& item = page->blackKey(j);
         graphics_.drawLabelToFit(blackKeyRects[j], item.label, item.color);
     }
+}
+
+void MainWindow::paintDueKeys() {
+    // The colour of each pitch class due, from the part it belongs to.
+    std::optional<std::uint32_t> lit[12];
+    for (const WaitForMe::Due& due : midiRun_.waitRule().due())
+        if (!due.played) lit[due.pitch % 12] = colorManager_.onPartColor(due.part);
+    layoutKeyboard(paintClient);
+    graphics_.fillPixelRect(keyboardRect, colorGrey);
+    for (int i = 0; i < 7; ++i)
+        graphics_.fillPixelRect(whiteKeyRects[i], lit[whiteKeyClasses[i]].value_or(colorWhite));
+    for (int j = 0; j < 5; ++j)
+        graphics_.fillPixelRect(blackKeyRects[j], lit[blackKeyClasses[j]].value_or(colorBlack));
 }

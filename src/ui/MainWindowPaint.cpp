@@ -118,7 +118,19 @@ void MainWindow::paintEmptyHint() {
 void MainWindow::paintRunFrame() {
     midiRun_.update();
     if (isLive(modeManager_.get())) showLiveStatus();
+    if (midiRun_.isWaiting()) showWaitStatus();
+    // First, as in command mode, so that the displays leave the strip its room.
+    if (midiRun_.isHolding()) paintDueKeys();
     paintDisplay();
+}
+
+void MainWindow::showWaitStatus() {
+    std::string text = "Wait for me: ";
+    text += midiRun_.waitRule().counts();
+    if (midiRun_.isHolding()) text += "  (waiting)";
+    if (text == waitStatus) return;
+    waitStatus = text;
+    showStatus(waitStatus);
 }
 
 void MainWindow::showLiveStatus() {
@@ -137,6 +149,10 @@ void MainWindow::showLiveStatus() {
 }
 
 void MainWindow::followLiveStatus() {
+    if (!waitStatus.empty() && midiRun_.hasWaitSummary()) {
+        waitStatus.clear();
+        showStatus("Wait for me: " + midiRun_.waitRule().counts(midiRun_.getHeldSeconds()));
+    }
     if (isLive(modeManager_.get())) {
         showLiveStatus();
         return;
