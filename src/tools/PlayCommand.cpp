@@ -11,6 +11,7 @@
 #include "midi/MidiRun.h"
 #include "midi/ModeManager.h"
 #include "midi/PartStates.h"
+#include "platform/ScriptedPlatform.h"
 #include "platform/midi/MidiPlatform.h"
 #include "platform/midi/RealMidiPlatform.h"
 #include "platform/midi/recorder/RecorderFileSink.h"
@@ -77,9 +78,13 @@ void runOffline(Application& app) {
 }
 
 // Runs the player's frame loop without a window: one update every 10 ms until the run
-// has ended, or its output stopped working by itself (then stopped; the reason).
+// has ended, or its output stopped working by itself (then stopped; the reason). The
+// input's messages are taken on the way, as the player's message loop takes them; a
+// play that waits for the user says when it holds and when it goes on.
 const char* runUntilCommandMode(Application& app) {
     auto next = std::chrono::steady_clock::now();
+    auto* ui = dynamic_cast<ScriptedPlatform*>(&app.platform);
+    bool held = false;
     while (app.transport.mode() != ModeManager::COMMAND && !app.appState.isFatalError() &&
            !StopSignals::caught()) {
         next += std::chrono::milliseconds(10);
@@ -88,7 +93,13 @@ const char* runUntilCommandMode(Application& app) {
             app.transport.stop();
             return lost;
         }
+        if (ui) ui->pump();
         app.midiRun.update();
+        if (app.midiRun.isHolding() != held) {
+            held = !held;
+            std::fprintf(stderr, "wait for me: %s at %.3f s (%s)\n", held ? "waiting" : "went on",
+                         app.midiRun.getSongTime(), app.midiRun.waitRule().counts().c_str());
+        }
     }
     return nullptr;
 }
@@ -163,6 +174,10 @@ void addPlayOptions(QCommandLineParser& parser) {
                                    "first beat, 77 on the others), after a count-in of one bar."});
     parser.addOption({"metronome-volume", "The velocity of the accented click, 1 to 127.", "V",
                       QString::number(ClickTrack::DEFAULT_VOLUME)});
+    parser.addOption({"wait-for-me",
+                      "Hold at each note of the parts played by me (the muted ones) until the "
+                      "input has played it, after a count-in of one bar; with --input."});
+    parser.addOption({"input", "Listen to the MIDI input of this name; with --device.", "NAME"});
     ToolSession::addSoundFontOption(parser);
 }
 
@@ -172,7 +187,7 @@ int runPlay(Application& app, QCommandLineParser& parser, const QStringList& arg
         std::fprintf(stderr, "usage: orvanel-tool play FILE [--from T] [--to T] [--loop N] "
                              "[--speed F] [--mute P,Q] [--solo P,Q] [--metronome "
                              "[--metronome-volume V]] (--record OUT.txt | --wav OUT.wav | "
-                             "--device NAME)\n");
+                             "--device NAME [--input NAME [--wait-for-me]])\n");
         return 2;
     }
     std::vector<int> muted, soloed;
@@ -222,6 +237,14 @@ int runPlay(Application& app, QCommandLineParser& parser, const QStringList& arg
         }
     }
 
+    if (parser.isSet("input") && !parser.isSet("device")) {
+        std::fprintf(stderr, "orvanel-tool play: --input goes with --device\n");
+        return 2;
+    }
+    if (parser.isSet("wait-for-me") && !parser.isSet("input")) {
+        std::fprintf(stderr, "orvanel-tool play: --wait-for-me needs an --input to wait for\n");
+        return 2;
+    }
     if (parser.isSet("realtime") && !parser.isSet("wav")) {
         std::fprintf(stderr, "orvanel-tool play: --realtime goes with --wav\n");
         return 2;
@@ -281,6 +304,24 @@ int runPlay(Application& app, QCommandLineParser& parser, const QStringList& arg
         ToolSession::afterOperation(app);
         return 1;
     }
+    if (parser.isSet("input")) {
+        uint32_t in = 0;
+        const std::string inputName = parser.value("input").toStdString();
+        if (!app.midiObject.findIn(inputName.c_str(), in)) {
+            std::fprintf(stderr, "orvanel-tool play: no MIDI input named '%s'; inputs:\n",
+                         inputName.c_str());
+            for (uint32_t i = 0; i < app.midiObject.getNumInDevices(); ++i)
+                std::fprintf(stderr, "  %s\n", app.midiObject.inName(i));
+            ToolSession::afterOperation(app);
+            return 1;
+        }
+        app.midiManager.selectIn(in);
+        if (!app.midiManager.isInOpen()) {
+            std::fprintf(stderr, "orvanel-tool play: cannot open '%s'\n", inputName.c_str());
+            ToolSession::afterOperation(app);
+            return 1;
+        }
+    }
     if (!app.midiObject.setOut(index, true)) {
         const WriteResult& why = parser.isSet("record") ? recording->result : *wavOpened;
         if (!why)
@@ -329,6 +370,7 @@ int runPlay(Application& app, QCommandLineParser& parser, const QStringList& arg
     app.transport.setSpeedFactor(speed);
     app.transport.setMetronomeVolume(metronomeVolume);
     app.transport.setMetronome(parser.isSet("metronome"));
+    app.transport.setWaitForMe(parser.isSet("wait-for-me"));
     const double start = app.transport.position();
     if (looping) app.transport.setLoop(start, std::min(to, app.kivData.getSongEnd()), passes);
     app.transport.play();
@@ -390,6 +432,9 @@ int runPlay(Application& app, QCommandLineParser& parser, const QStringList& arg
             }
         }
     }
+    if (app.midiRun.hasWaitSummary())
+        std::fprintf(stderr, "wait for me: %s\n",
+                     app.midiRun.waitRule().counts(app.midiRun.getHeldSeconds()).c_str());
     ToolSession::afterOperation(app);
     std::fprintf(stderr, "played %.3f s from %.3f s\n", played, start);
     return status;
