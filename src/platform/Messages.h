@@ -232,6 +232,9 @@ constexpr int SB_TOP = 6;
 constexpr int SB_RIGHT = 7;
 constexpr int SB_BOTTOM = 7;
 constexpr int SB_ENDSCROLL = 8;
+// Ours: a drag with Shift held across the bar marked the stretch from the value in
+// lParam (where it began) to the value in the high word (where it ended).
+constexpr int SB_MARKRANGE = 0x100;
 
 // Hit-test results.
 constexpr LResult HTNOWHERE = 0;

@@ -308,6 +308,16 @@ int Platform::setScrollPos(WindowHandle window, int bar, int position, bool) {
     return previous;
 }
 
+void Platform::setScrollMark(WindowHandle window, int bar, int from, int to) {
+    WindowRecord* r = record(window);
+    if (!r || bar != SB_HORZ) return;
+    if (to <= from) from = to = 0;
+    if (from == r->scrollMarkFrom && to == r->scrollMarkTo) return;
+    r->scrollMarkFrom = from;
+    r->scrollMarkTo = to;
+    scrollChanged(*r);
+}
+
 int Platform::getScrollPos(WindowHandle window, int bar) const {
     WindowRecord* r = record(window);
     return (r && bar == SB_HORZ) ? r->scrollPos : 0;

@@ -141,6 +141,8 @@ public:
     bool setScrollRange(WindowHandle window, int bar, int minimum, int maximum, bool redraw);
     int setScrollPos(WindowHandle window, int bar, int position, bool redraw); // previous
     int getScrollPos(WindowHandle window, int bar) const;
+    // Marks the stretch of the bar's values from..to (the A-B loop); to <= from clears it.
+    void setScrollMark(WindowHandle window, int bar, int from, int to);
 
     // Whether Shift (VK_SHIFT), Ctrl (VK_CONTROL) or Alt (VK_MENU) was held when the
     // message being handled was made.

@@ -253,6 +253,11 @@ int ScriptedPlatform::scrollMaximum(WindowHandle window) const {
     return s ? s->scrollMax : 0;
 }
 
+std::pair<int, int> ScriptedPlatform::scrollMark(WindowHandle window) const {
+    Scripted* s = scripted(window);
+    return s ? std::pair{s->scrollMarkFrom, s->scrollMarkTo} : std::pair{0, 0};
+}
+
 int ScriptedPlatform::showCommand(WindowHandle window) const {
     Scripted* s = scripted(window);
     return s ? s->lastShowCommand : -1;

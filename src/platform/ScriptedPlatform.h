@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The platform for tests: shows nothing and needs no display. Windows have the
@@ -71,6 +72,8 @@ public:
     bool paintPending(WindowHandle window) const;
     int scrollMinimum(WindowHandle window) const;
     int scrollMaximum(WindowHandle window) const;
+    // The marked stretch of the scroll bar's values; (0, 0) for none.
+    std::pair<int, int> scrollMark(WindowHandle window) const;
     int showCommand(WindowHandle window) const; // the last showWindow command
     // The paint context of the latest beginPaint on this window, or null.
     const RecordingPaintContext* lastPaint(WindowHandle window) const;

@@ -66,7 +66,8 @@ WindowEvent decodeEvent(uint32_t message, WParam wParam, LParam lParam, uint8_t 
     case WM_MOUSEWHEEL:
         return WheelEvent{wheelDelta(wParam), pointOf(lParam), loWord(wParam)};
     case WM_HSCROLL:
-        return ScrollEvent{loWord(wParam), hiWord(wParam)};
+        return ScrollEvent{loWord(wParam), hiWord(wParam),
+                           loWord(wParam) == SB_MARKRANGE ? static_cast<int>(lParam) : 0};
     case WM_COMMAND:
         return CommandEvent{loWord(wParam), hiWord(wParam), reinterpret_cast<WindowHandle>(lParam)};
     case WM_INITMENUPOPUP:

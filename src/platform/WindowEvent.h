@@ -62,7 +62,8 @@ struct WheelEvent {
 // An action of the window's horizontal scroll bar.
 struct ScrollEvent {
     int code = 0;     // SB_*
-    int position = 0; // the thumb's, for SB_THUMBPOSITION and SB_THUMBTRACK
+    int position = 0; // the thumb's, for SB_THUMBPOSITION and SB_THUMBTRACK; SB_MARKRANGE's end
+    int anchor = 0;   // where SB_MARKRANGE's drag began
 };
 
 // A menu item, an accelerator or a dialog button.

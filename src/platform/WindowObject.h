@@ -30,6 +30,8 @@ struct WindowRecord : WindowObject {
     int scrollMin = 0;
     int scrollMax = 100;
     int scrollPos = 0;
+    int scrollMarkFrom = 0; // a stretch of the bar's values shown marked, none when
+    int scrollMarkTo = 0;   // scrollMarkTo <= scrollMarkFrom
     bool dialogEnded = false;
     std::intptr_t dialogResult = 0;
     std::atomic<bool> paintPending{false};

@@ -4,6 +4,8 @@
 #include "core/Log.h"
 #include "platform/Platform.h"
 #include "platform/ResourceIds.h"
+#include "render/ScopeManager.h"
+#include "render/Transport.h"
 #include "song/KivData.h"
 #include "ui/CommandManager.h"
 #include "ui/FileStateManager.h"
@@ -11,6 +13,7 @@
 #include "ui/WindowHooks.h"
 #include "ui/WindowRegistry.h"
 
+#include <algorithm>
 #include <cmath>
 
 MainWindow::MainWindow(AppState& app, ColorManager& colors, CommandManager& commands,
@@ -149,6 +152,28 @@ void MainWindow::setScrollPosition(double fraction) {
     if (position < 0) position = 0;
     if (position > scrollMax) position = scrollMax;
     platform_.setScrollPos(hwnd, SB_HORZ, static_cast<int>(position), true);
+}
+
+void MainWindow::showLoopOnScrollBar() {
+    if (!hwnd) return;
+    const PlayLoop& loop = transport_.loop();
+    const double start = scopeManager_.songStartTime();
+    const double span = scopeManager_.songEndTime() - start;
+    int from = 0, to = 0;
+    if (loop.active() && span > 0.0) {
+        // As the thumb stands for the scope's middle: a fraction of the song.
+        const auto value = [&](double t) {
+            return static_cast<int>(
+                std::lround(std::clamp((t - start) / span, 0.0, 1.0) * scrollMax));
+        };
+        from = value(loop.start);
+        to = value(loop.end);
+        // A loop too short for one step of the bar still shows, unless it lies beyond
+        // the song.
+        if (to == from && loop.end > start && loop.start < start + span)
+            to = std::min<int>(from + 1, scrollMax);
+    }
+    platform_.setScrollMark(hwnd, SB_HORZ, from, to);
 }
 
 void MainWindow::showAbout() {

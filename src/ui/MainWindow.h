@@ -111,6 +111,8 @@ public:
     // destroys the window, which ends the program.
     void closeRequest();
     void setScrollPosition(double fraction);
+    // The scroll bar marks the stretch of the A-B loop while it is on.
+    void showLoopOnScrollBar();
     const DisplayExtents& getExtents() const { return displayExtents; }
     const std::string& getTitleText() const { return titleText; }
 

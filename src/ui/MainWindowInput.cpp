@@ -15,6 +15,7 @@
 #include "ui/MenuManager.h"
 #include "ui/WindowHooks.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -215,6 +216,16 @@ LResult MainWindow::onScroll(WindowHandle, const ScrollEvent& event) {
     case SB_THUMBTRACK:
         transport_.seekFraction(static_cast<double>(position) / scrollMax);
         break;
+    case SB_MARKRANGE: {
+        // A drag with Shift over the bar: the stretch dragged over is the loop.
+        const double start = scopeManager_.songStartTime();
+        const double span = scopeManager_.songEndTime() - start;
+        const double a = start + span * std::min(event.anchor, position) / scrollMax;
+        const double b = start + span * std::max(event.anchor, position) / scrollMax;
+        if (b > a) transport_.setLoop(a, b, 0);
+        invalidateAll();
+        break;
+    }
     case SB_TOP:
     case SB_BOTTOM:
     case SB_ENDSCROLL:

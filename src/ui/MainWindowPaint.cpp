@@ -57,6 +57,7 @@ bool MainWindow::paint() {
         --paintDepth;
         return false;
     }
+    showLoopOnScrollBar();
     PaintContext* context = p.beginPaint(hwnd);
     if (!context) {
         --paintDepth;

@@ -126,6 +126,40 @@ TEST_F(MainWindowTest, ScrollBarMovesThroughTheSong) {
     EXPECT_EQ(logged("WM_HSCROLL(hPos:17 nScrollCode:9)"), 1);
 }
 
+// A drag with Shift over the scroll bar sets the loop to the stretch dragged over, either
+// way round; the bar marks the loop while it is on, however it was set.
+TEST_F(MainWindowTest, ShiftDragOnTheScrollBarSetsTheLoopThatTheBarMarks) {
+    const auto mark = [&] {
+        send(WM_PAINT);
+        return scripted().scrollMark(window());
+    };
+    const double songEnd = 9.875; // a value of the bar is a fraction of the song
+    const double mid = scopeManager.scopeMidTime();
+    send(WM_HSCROLL, makeWParam(SB_MARKRANGE, 16384), 49152);
+    EXPECT_TRUE(transport.loop().active());
+    EXPECT_NEAR(transport.loop().start, songEnd * 16384 / 65535, 1e-9);
+    EXPECT_NEAR(transport.loop().end, songEnd * 49152 / 65535, 1e-9);
+    EXPECT_EQ(mark(), (std::pair{16384, 49152}));
+    EXPECT_EQ(scopeManager.scopeMidTime(), mid); // the picture stays where it was
+
+    // A click with Shift, dragged nowhere, leaves the loop as it was.
+    send(WM_HSCROLL, makeWParam(SB_MARKRANGE, 1000), 1000);
+    EXPECT_NEAR(transport.loop().end, songEnd * 49152 / 65535, 1e-9);
+
+    command(IDM_LOOP);
+    EXPECT_EQ(mark(), (std::pair{0, 0}));
+    command(IDM_LOOP);
+    EXPECT_EQ(mark(), (std::pair{16384, 49152}));
+    transport.seekTo(2.0);
+    command(IDM_LOOP_START);
+    transport.seekTo(4.0);
+    command(IDM_LOOP_END);
+    EXPECT_EQ(mark(), (std::pair{static_cast<int>(std::lround(2.0 / songEnd * 65535)),
+                                 static_cast<int>(std::lround(4.0 / songEnd * 65535))}));
+    command(IDM_CLEAR_LOOP);
+    EXPECT_EQ(mark(), (std::pair{0, 0}));
+}
+
 // The wheel scrolls through the song note by note; with Ctrl it zooms, or scales the
 // note under the pointer.
 TEST_F(MainWindowTest, WheelScrollsAndWithCtrlZoomsOrScalesTheNoteUnderThePointer) {

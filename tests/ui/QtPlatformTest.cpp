@@ -3,6 +3,7 @@
 #include "platform/qt/QtPlatform.h"
 #include "platform/ResourceIds.h"
 #include "platform/gl/OffscreenSurface.h"
+#include "platform/qt/QtScrollBar.h"
 #include "support/QtTestPlatform.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +12,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -280,6 +283,51 @@ TEST_F(QtPlatformTest, ScrollBarReportsCodesAndOnlyTheWindowMovesTheThumb) {
     EXPECT_EQ(codes[0], (std::pair<int, int>{SB_PAGERIGHT, 0}));
     EXPECT_EQ(codes[1], (std::pair<int, int>{SB_THUMBTRACK, 32768}));
     EXPECT_EQ(codes.back(), (std::pair<int, int>{SB_ENDSCROLL, 0}));
+}
+
+// A drag with Shift over the bar reports the stretch dragged over and leaves the thumb; a
+// stretch the window marks shows as a band over the style's drawing, where the thumb's
+// centre stands at those values.
+TEST_F(QtPlatformTest, ShiftDragOnTheScrollBarMarksAStretch) {
+    auto* bar = dynamic_cast<QtScrollBar*>(top()->findChild<QScrollBar*>());
+    ASSERT_NE(bar, nullptr);
+    qt.setScrollRange(window, SB_HORZ, 0, 65535, true);
+    qt.setScrollPos(window, SB_HORZ, 1000, true);
+    const int y = bar->height() / 2;
+    const auto mouse = [&](QEvent::Type type, int x, Qt::MouseButtons buttons) {
+        const QPointF at(x, y);
+        QMouseEvent e(type, at, bar->mapToGlobal(at), Qt::LeftButton, buttons, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(bar, &e);
+    };
+    const int x0 = bar->width() * 3 / 4, x1 = bar->width() / 3;
+    mouse(QEvent::MouseButtonPress, x0, Qt::LeftButton);
+    mouse(QEvent::MouseMove, (x0 + x1) / 2, Qt::LeftButton);
+    mouse(QEvent::MouseMove, x1, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, x1, Qt::NoButton);
+    settle();
+    std::vector<ScrollEvent> scrolls;
+    for (const Got& m : got)
+        if (const auto* scroll = std::get_if<ScrollEvent>(&m.event)) scrolls.push_back(*scroll);
+    ASSERT_EQ(scrolls.size(), 1u);
+    EXPECT_EQ(scrolls[0].code, SB_MARKRANGE);
+    EXPECT_EQ(scrolls[0].anchor, bar->valueAt(x0));
+    EXPECT_EQ(scrolls[0].position, bar->valueAt(x1));
+    EXPECT_GT(scrolls[0].anchor, 40000);
+    EXPECT_LT(scrolls[0].position, 25000);
+    EXPECT_EQ(bar->value(), 1000);
+
+    const QColor plain = bar->grab().toImage().pixelColor(bar->width() / 2, y);
+    qt.setScrollMark(window, SB_HORZ, 30000, 40000);
+    EXPECT_EQ(bar->markFrom(), 30000);
+    EXPECT_EQ(bar->markTo(), 40000);
+    const QImage marked = bar->grab().toImage();
+    const int from = bar->xOfValue(30000), to = bar->xOfValue(40000);
+    ASSERT_GT(to - from, 10);
+    EXPECT_NE(marked.pixelColor((from + to) / 2, y), plain);
+    EXPECT_EQ(marked.pixelColor(from - 3, y), plain);
+    EXPECT_EQ(marked.pixelColor(to + 3, y), plain);
+    qt.setScrollMark(window, SB_HORZ, 0, 0);
+    EXPECT_EQ(bar->grab().toImage().pixelColor((from + to) / 2, y), plain);
 }
 
 TEST_F(QtPlatformTest, DialogButtonsEndTheDialogWithTheirIds) {

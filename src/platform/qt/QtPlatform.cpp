@@ -7,6 +7,7 @@
 #include "platform/qt/QtGlWindow.h"
 #include "platform/qt/QtMenus.h"
 #include "platform/qt/QtPaintContext.h"
+#include "platform/qt/QtScrollBar.h"
 #include "platform/qt/QtTopWindow.h"
 #include "resources/Resources.h"
 
@@ -169,7 +170,15 @@ bool QtPlatform::createNative(WindowRecord& record, const WindowCreation& creati
     }
     layout->addWidget(q.client, 1);
     if (record.style & WS_HSCROLL) {
-        q.scroll = new QScrollBar(Qt::Horizontal, central);
+        auto* bar = new QtScrollBar(central);
+        // A Shift drag marked a stretch: the values where it began and ended.
+        bar->markDragged = [this, r = &record](int anchor, int value) {
+            sendNative(
+                r, WM_HSCROLL,
+                makeWParam(static_cast<uint16_t>(SB_MARKRANGE), static_cast<uint16_t>(value)),
+                anchor);
+        };
+        q.scroll = bar;
         q.scroll->setFocusPolicy(Qt::NoFocus);
         q.scroll->setRange(record.scrollMin, record.scrollMax);
         layout->addWidget(q.scroll);
@@ -427,6 +436,8 @@ void QtPlatform::scrollChanged(WindowRecord& record) {
     bar->setPageStep(std::max(1, (record.scrollMax - record.scrollMin) / 16));
     bar->setSingleStep(std::max(1, (record.scrollMax - record.scrollMin) / 256));
     if (!bar->isSliderDown()) bar->setValue(record.scrollPos);
+    if (auto* marked = dynamic_cast<QtScrollBar*>(bar))
+        marked->setMark(record.scrollMarkFrom, record.scrollMarkTo);
 }
 
 void QtPlatform::menuChanged(WindowRecord* owner) {
