@@ -1,6 +1,8 @@
 // Chord names from sounding pitches: the qualities, inversions, the rule for sets with
 // two readings, and roots spelled in the key.
 #include "render/displays/ChordName.h"
+#include "drawing/TestFrame.h"
+#include "render/displays/ChordLabel.h"
 #include "render/displays/KeyEstimate.h"
 #include "render/displays/PitchNames.h"
 #include "support/AppTest.h"
@@ -157,4 +159,22 @@ TEST_F(KeyEstimateTest, CentresOnTheNotesAroundAndFallsBackToTheTonic) {
     for (uint8_t p : {28, 40, 44, 47, 52})
         kivData.addRealTime(17.0, NOTE_OFF, p, 0);
     EXPECT_GT(key.centreAt(kivData, 16.0, colorManager), 4.5);
+}
+
+class ChordLabelTest : public AppTest {};
+
+TEST_F(ChordLabelTest, NamesTheKeysHeldInLivePlay) {
+    // A C major triad held from 1 s: at 2 s, where the take is, the held keys sound.
+    TestFrame test(app);
+    ChordLabel label;
+    const auto nameAt = [&](double t) {
+        kivData.updatePendingNoteOffs(t);
+        scopeManager.setDynamicScope(t);
+        return label.nameAt(test.context(640, 360, noteHistory, t, ModeManager::LIVEPLAY));
+    };
+    for (uint8_t p : {48, 64, 67})
+        kivData.addRealTime(1.0, NOTE_ON, p, 100);
+    EXPECT_EQ(nameAt(2.0), "C");
+    kivData.addRealTime(2.0, NOTE_OFF, 64, 0);
+    EXPECT_EQ(nameAt(2.5), "N.C.");
 }

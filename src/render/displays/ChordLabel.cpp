@@ -22,10 +22,12 @@ std::string ChordLabel::nameAt(const FrameContext& frame) {
     pitches_.clear();
     // The chord began at the last start or end of a note at or before now.
     double began = -std::numeric_limits<double>::infinity();
+    // The scope holds its notes in the order they start.
     for (const KivEvent* e : frame.scope.notes()) {
+        if (e->time > now) break;
         if (!e->isNoteOn() || !e->other || e->channel == PartNames::PERCUSSION_CHANNEL) continue;
         const double end = e->other->time;
-        if (e->time <= now && now < end) {
+        if (now < end) {
             pitches_.push_back(e->pitch);
             began = std::max(began, e->time);
         } else if (end <= now) {
