@@ -29,9 +29,14 @@ void JackInputPort::process(MidiInputHandOver& handOver, JackClient& jack,
     uint32_t count = jack_midi_get_event_count(buffer);
     if (count == 0) return;
     // What arrives in this cycle came in during the one before: its frames, a period
-    // back, are when it was received. The two clocks read together place them on ours.
+    // back, are when it was received. The two clocks read together place them on ours;
+    // both run at the same rate, so the largest difference seen is the true one (a
+    // thread kept waiting between the two reads only makes it smaller).
     jack_nframes_t received = jack_last_frame_time(jack.client()) - frames;
-    double offset = clockSeconds() - static_cast<double>(jack_get_time()) * 1e-6;
+    const double sample = clockSeconds() - static_cast<double>(jack_get_time()) * 1e-6;
+    if (!haveOffset_ || sample > clockOffset_) clockOffset_ = sample;
+    haveOffset_ = true;
+    const double offset = clockOffset_;
     // The cycle's messages go over together, so the UI thread's drain and this thread
     // meet on the hand-over's lock once a cycle, not once a message.
     constexpr size_t kBatch = 256;

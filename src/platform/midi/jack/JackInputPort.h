@@ -33,6 +33,8 @@ private:
     void process(MidiInputHandOver& handOver, JackClient& jack,
                  jack_nframes_t frames); // JACK thread
 
-    MidiInputParser parser_; // JACK thread
+    MidiInputParser parser_;   // JACK thread
+    double clockOffset_ = 0.0; // JACK thread: our clock minus the server's, in seconds
+    bool haveOffset_ = false;
     std::unique_ptr<JackClient> jack_;
 };
