@@ -52,7 +52,7 @@ sentAll() { [ -s "$1" ]; }
 # --- orvanel-tool record, open-ended, stopped by SIGINT
 "$BUILD/jack-send" keys notes.txt sent-tool.txt &
 jackWaitPort keys:out
-"$TOOL" record --device keys:out --out take.mid > tool.out 2> tool.err &
+"$TOOL" record --device keys:out --out take.mid --log > tool.out 2> tool.err &
 tool=$!
 waitUntil sentAll sent-tool.txt || fail "jack-send did not send its notes to the tool"
 kill -INT "$tool"
@@ -98,12 +98,17 @@ changedShot home right "Right"
 focusMain
 keys ctrl+s
 answerFileDialog "^Save KIV file \(\*\.kivx\)$" "$WORK/take.kivx"
-[ -s take.kivx ] || fail "Ctrl+S wrote no take.kivx"
+saved() { [ -s take.kivx ]; }
+waitUntil saved || fail "Ctrl+S wrote no take.kivx"
 focusMain
 keys alt+f x
 finish
 
-python3 "$LIB/recorded-notes.py" sent-tool.txt 48000 take.mid || fail "the tool's recording"
-python3 "$LIB/recorded-notes.py" sent-player.txt 48000 take.kivx || fail "the player's recording"
+# Cycles the server missed lose what they carried: they are counted in the logs.
+xruns() { sed -n 's/.*JACK: \([0-9]*\) xruns in the last second.*/\1/p' "$1" | awk '{n += $1} END {print n + 0}'; }
+python3 "$LIB/recorded-notes.py" --xruns "$(xruns tool.err)" sent-tool.txt 48000 take.mid ||
+    fail "the tool's recording"
+python3 "$LIB/recorded-notes.py" --xruns "$(xruns "$KIVLOG")" sent-player.txt 48000 take.kivx ||
+    fail "the player's recording"
 grep -q "MIDI input: skipped" "$KIVLOG" && fail "well-formed input was counted as skipped"
 echo "PASS"

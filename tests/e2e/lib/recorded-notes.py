@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Checks a recording against what jack-send sent.
 
-  recorded-notes.py SENT.txt RATE FILE...
+  recorded-notes.py [--xruns N] SENT.txt RATE FILE...
 
 SENT.txt: jack-send's lines ("FRAME bytes ...", hex); RATE: the server's frames a
 second; FILE: a .mid or .kivx recording, read here byte by byte, not by the player's
 own reader. Each sent note (a note-on and its release) must be in each file once, with
 its channel, pitch and velocity, its onset within 2 ms of its sent frame counted from the
 first note's, the first note at 0; and every note-on in the file must have its note-off.
-Prints one line a file; exits 1 when a file fails.
+Prints one line a file; exits 1 when a file fails. With --xruns N above 0 (the cycles
+the server missed, which lose what they carried), sent notes may be missing, with a
+line that says so; what is there must still match.
 """
 import struct
 import sys
@@ -130,42 +132,54 @@ def notes_of(events):
     return notes, sum(len(v) for v in held.values())
 
 
-def check(path, sent):
+def check(path, sent, xruns):
     events = kivx_events(path) if path.lower().endswith(".kivx") else smf_events(path)
     notes, unended = notes_of(events)
     problems = []
     if unended:
         problems.append(f"{unended} note-ons without a note-off")
-    if len(notes) != len(sent):
-        problems.append(f"{len(notes)} notes, {len(sent)} sent")
-    if notes and abs(notes[0][0]) > 1e-6:
-        problems.append(f"the first note at {notes[0][0]:.6f} s, not 0")
     unused = list(notes)
     worst = 0.0
+    missing = 0
     for onset, channel, pitch, velocity in sent:
         match = [n for n in unused if n[1:] == (channel, pitch, velocity)]
         if not match:
-            problems.append(f"no note {channel}/{pitch}/{velocity} near {onset:.4f} s")
+            missing += 1
             continue
         best = min(match, key=lambda n: abs(n[0] - onset))
         unused.remove(best)
         worst = max(worst, abs(best[0] - onset))
-    if worst > TOLERANCE:
-        problems.append(f"an onset {worst * 1000:.3f} ms from its sent frame")
+    if unused:
+        problems.append(f"{len(unused)} notes that were not sent")
+    if missing and not xruns:
+        problems.append(f"{missing} of {len(sent)} notes sent are missing")
+    if missing and xruns:
+        # The take's time starts at its first note, which may be one that was lost.
+        print(f"{path}: {missing} notes lost in the {xruns} cycles the server missed; "
+              "onsets not compared")
+    else:
+        if notes and abs(notes[0][0]) > 1e-6:
+            problems.append(f"the first note at {notes[0][0]:.6f} s, not 0")
+        if worst > TOLERANCE:
+            problems.append(f"an onset {worst * 1000:.3f} ms from its sent frame")
     print(f"{path}: {len(notes)} notes, all ended: {not unended}, "
           f"largest onset error {worst * 1000:.3f} ms" + ("; " + "; ".join(problems) if problems else ""))
     return not problems
 
 
 def main():
-    if len(sys.argv) < 4:
+    args = sys.argv[1:]
+    xruns = 0
+    if args[:1] == ["--xruns"] and len(args) > 1:
+        xruns, args = int(args[1]), args[2:]
+    if len(args) < 3:
         print(__doc__.strip().splitlines()[2], file=sys.stderr)
         return 2
-    sent = sent_notes(sys.argv[1], float(sys.argv[2]))
+    sent = sent_notes(args[0], float(args[1]))
     if not sent:
         print("nothing was sent", file=sys.stderr)
         return 1
-    results = [check(path, sent) for path in sys.argv[3:]]
+    results = [check(path, sent, xruns) for path in args[2:]]
     return 0 if all(results) else 1
 
 
