@@ -401,7 +401,8 @@ void GraphicsContext::ellipse(const GlPoint& centre, double r, double width, int
     setColor(color);
     if (viewportHeight_ <= 0 || n <= 0) return;
     const double ry = r * viewportWidth_ / viewportHeight_;
-    std::vector<GlPoint> points(static_cast<size_t>(n));
+    std::vector<GlPoint>& points = ellipsePoints_;
+    points.resize(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k) {
         const double a = k * 2.0 * std::numbers::pi / n;
         points[static_cast<size_t>(k)] = {centre.x + r * std::sin(a), centre.y + ry * std::cos(a)};

@@ -200,6 +200,7 @@ private:
     // A few sizes are kept, so resizing back and forth rasterises nothing again.
     std::vector<std::unique_ptr<GlyphAtlas>> atlases_;
     std::vector<GlyphAtlas::Quad> quads_; // kept to spare an allocation per label
+    std::vector<GlPoint> ellipsePoints_;  // and one per ellipse
     unsigned rowTexture_ = 0;             // drawRowImage's, in the current context
     int rowTextureWidth_ = 0;
     int rowTextureRows_ = 0;

@@ -12,7 +12,11 @@ void BarImage::begin(int width, int rows) {
     // Grows only: a frame of the same size or smaller allocates nothing.
     if (pixels_.size() < size) pixels_.resize(size);
     std::fill_n(pixels_.begin(), size, 0u);
-    if (cover_.size() < static_cast<size_t>(rows_)) cover_.resize(static_cast<size_t>(rows_));
+    if (cover_.size() < static_cast<size_t>(rows_)) {
+        cover_.resize(static_cast<size_t>(rows_));
+        for (VisibleSpans& row : cover_)
+            row.reserve(64);
+    }
     for (int r = 0; r < rows_; ++r)
         cover_[static_cast<size_t>(r)].clear();
 }

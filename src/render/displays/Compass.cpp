@@ -62,9 +62,10 @@ void Compass::paint(const FrameContext& frame) {
     const double shown = state_.shownAngle;
     DisplayLabels::pitchClassRing(frame, {0.0, 0.0}, std::min(reach * fit, 1.0) * halfSide,
                                   [&](int h) { return std::numbers::pi / 2.0 + h * step + shown; });
-    DisplayLabels::caption(frame, DisplayLabels::Corner::TopLeft, keyName(frame, state_));
+    keyName(frame, state_, keyName_);
+    DisplayLabels::caption(frame, DisplayLabels::Corner::TopLeft, keyName_);
 }
 
-std::string Compass::keyName(const FrameContext& frame, const TonalityState& state) {
-    return PitchNames::keyOfCentre(Tonality::centreOf(state.shownAngle), frame.colors.tonic());
+void Compass::keyName(const FrameContext& frame, const TonalityState& state, std::string& name) {
+    PitchNames::keyOfCentre(Tonality::centreOf(state.shownAngle), frame.colors.tonic(), name);
 }

@@ -17,11 +17,12 @@ public:
     explicit Compass(TonalityState& state) : state_(state) {}
     void paint(const FrameContext& frame) override;
     // The keys whose scale the smoothed estimate points at, as the labels name them.
-    static std::string keyName(const FrameContext& frame, const TonalityState& state);
+    static void keyName(const FrameContext& frame, const TonalityState& state, std::string& name);
 
 private:
     TonalityState& state_;
     Tonality tonality_;
     CompassMarks marks_;
+    std::string keyName_;             // kept to spare an allocation per frame
     std::vector<SoundingNote> notes_; // kept to spare an allocation per frame
 };

@@ -141,7 +141,8 @@ void CompassBars::drawLabels(const FrameContext& frame) {
     // Without notes there is nothing to estimate or to name.
     if (!DisplayLabels::shown(frame) || frame.song.getHighestPitch() < frame.song.getLowestPitch())
         return;
-    DisplayLabels::caption(frame, DisplayLabels::Corner::TopLeft, Compass::keyName(frame, state_));
+    Compass::keyName(frame, state_, keyName_);
+    DisplayLabels::caption(frame, DisplayLabels::Corner::TopLeft, keyName_);
     // The compass's names, turned as its spokes are, in the free band under the bars:
     // the name at the bottom is the one the estimate points at. Left out where the band
     // is too low for twelve names to stand apart.

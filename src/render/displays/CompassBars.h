@@ -6,6 +6,7 @@
 #include "render/displays/PitchTimeFrame.h"
 #include "render/displays/Tonality.h"
 
+#include <string>
 #include <vector>
 
 class TonalityState;
@@ -27,7 +28,8 @@ private:
     TonalityState& state_;
     Tonality tonality_;
     CompassMarks marks_;
-    BarImage image_; // kept from frame to frame, to spare allocations
+    std::string keyName_; // kept to spare an allocation per frame
+    BarImage image_;      // kept from frame to frame, to spare allocations
     PitchTimeFrame pitchTimeFrame_;
     std::vector<SoundingNote> notes_; // kept to spare an allocation per frame
 };

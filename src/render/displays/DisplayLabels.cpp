@@ -71,24 +71,36 @@ GlPoint DisplayLabels::gap(const FrameContext& frame) {
     return frame.graphics.pixelSizeToGl(Size{EDGE_GAP, EDGE_GAP});
 }
 
-std::vector<DisplayLabels::Entry> DisplayLabels::intervalEntries() {
+const std::vector<DisplayLabels::Entry>& DisplayLabels::intervalEntries() {
     // By fifths between the two notes: 1 a fifth or fourth, 2 a second or seventh, 3 a
     // third or sixth, 5 a semitone (or major seventh), 6 the tritone.
     const auto color = [](int fifths) { return intervalColor(0, fifths).value_or(0); };
-    return {{color(1), "fifth, fourth"},
-            {color(2), "second, seventh"},
-            {color(3), "third, sixth"},
-            {color(5), "semitone"},
-            {color(6), "tritone"}};
+    static const std::vector<Entry> entries = {{color(1), "fifth, fourth"},
+                                               {color(2), "second, seventh"},
+                                               {color(3), "third, sixth"},
+                                               {color(5), "semitone"},
+                                               {color(6), "tritone"}};
+    return entries;
 }
 
 std::vector<DisplayLabels::Entry> DisplayLabels::partEntries(const FrameContext& frame) {
     std::vector<Entry> entries;
-    for (size_t p = 0; p < frame.parts.size(); ++p)
-        if (frame.parts.getPart(p).noteOn > 0)
-            entries.push_back(
-                {frame.colors.onPartColor(static_cast<int>(p)), PartNames::name(frame.parts, p)});
+    partEntries(frame, entries);
     return entries;
+}
+
+void DisplayLabels::partEntries(const FrameContext& frame, std::vector<Entry>& entries) {
+    size_t count = 0;
+    for (size_t p = 0; p < frame.parts.size(); ++p) {
+        if (frame.parts.getPart(p).noteOn == 0) continue;
+        if (count == entries.size()) entries.emplace_back();
+        Entry& e = entries[count++];
+        e.color = frame.colors.onPartColor(static_cast<int>(p));
+        // Assigned into the kept string, whose room is used again.
+        e.text.assign(PartNames::name(frame.parts, p));
+        e.shape = nullptr;
+    }
+    entries.resize(count);
 }
 
 GlRect DisplayLabels::legend(const FrameContext& frame, Corner corner,

@@ -28,9 +28,12 @@ public:
     static constexpr int EDGE_GAP = 4;
 
     // The interval colours of the interval lines, by what the interval is.
-    static std::vector<Entry> intervalEntries();
+    static const std::vector<Entry>& intervalEntries();
     // The parts that have notes, in their "on" colours, under their names.
     static std::vector<Entry> partEntries(const FrameContext& frame);
+    // The same into a list kept from frame to frame, which then allocates only when it
+    // grows.
+    static void partEntries(const FrameContext& frame, std::vector<Entry>& entries);
 
     // A column of colour swatches with their names in a corner, `inset` (normalised units)
     // in from its two edges; returns the box it took.

@@ -60,6 +60,6 @@ void Intervals::paint(const FrameContext& frame) {
     }
     if (!labels) return;
     DisplayLabels::pitchClassRing(frame, {0.0, 0.0}, outer * fit * halfSide, angleOf);
-    const auto legend = DisplayLabels::intervalEntries();
+    const auto& legend = DisplayLabels::intervalEntries();
     DisplayLabels::legend(frame, DisplayLabels::Corner::BottomLeft, legend);
 }

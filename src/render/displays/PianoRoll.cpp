@@ -101,11 +101,11 @@ void PianoRoll::paint(const FrameContext& frame) {
         canvas.frameRect(hoverRect, frame.palette.white);
     }
     drawLabels(frame, S, E, pitchTop, rowH,
-               frame.view.coloringMode() == ViewManager::ColoringMode::BY_PART);
+               frame.view.coloringMode() == ViewManager::ColoringMode::BY_PART, &partEntries_);
 }
 
 void PianoRoll::drawLabels(const FrameContext& frame, double S, double E, double pitchTop,
-                           double rowH, bool parts) {
+                           double rowH, bool parts, std::vector<DisplayLabels::Entry>* kept) {
     if (!DisplayLabels::shown(frame)) return;
     const auto rowCentre = [&](int p) { return 1.0 - (pitchTop - p) * rowH - rowH * 0.5; };
     DisplayLabels::octaveNames(frame, frame.scope.minPitch(), frame.scope.maxPitch(), rowCentre);
@@ -113,7 +113,9 @@ void PianoRoll::drawLabels(const FrameContext& frame, double S, double E, double
     // nothing is played.
     if (!frame.isLive()) DisplayLabels::timeMarks(frame, S, E);
     if (parts) {
-        const auto entries = DisplayLabels::partEntries(frame);
+        std::vector<DisplayLabels::Entry> local;
+        std::vector<DisplayLabels::Entry>& entries = kept ? *kept : local;
+        DisplayLabels::partEntries(frame, entries);
         // Below the row of times.
         const double line = frame.graphics.labelSize("0").y;
         DisplayLabels::legend(frame, DisplayLabels::Corner::TopRight, entries, {0.0, line});

@@ -2,6 +2,9 @@
 
 #include "render/displays/BarImage.h"
 #include "render/displays/Display.h"
+#include "render/displays/DisplayLabels.h"
+
+#include <vector>
 
 // The piano roll (display type 0): a bar per note in view, time left to right with now in
 // the middle, one row per semitone, bars in their "on" colour while they sound.
@@ -15,10 +18,13 @@ public:
                                double xScale, double pitchTop, double rowH);
     // The labels of the piano-roll layout (S at the left edge, E at the right, pitchTop's
     // row at the top): each C's name beside its row, the song times along the top and,
-    // with parts, the legend of part colours at the top right.
+    // with parts, the legend of part colours at the top right (its entries in `kept`, when
+    // given, so that a frame allocates nothing for them).
     static void drawLabels(const FrameContext& frame, double S, double E, double pitchTop,
-                           double rowH, bool parts);
+                           double rowH, bool parts,
+                           std::vector<DisplayLabels::Entry>* kept = nullptr);
 
 private:
     BarImage image_; // kept from frame to frame, to spare allocations
+    std::vector<DisplayLabels::Entry> partEntries_;
 };

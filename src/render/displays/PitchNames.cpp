@@ -49,12 +49,22 @@ int PitchNames::pitchClassOfHarmonic(int h, int tonic) {
 }
 
 std::string PitchNames::keyOfCentre(double centre, int tonic) {
+    std::string name;
+    keyOfCentre(centre, tonic, name);
+    return name;
+}
+
+void PitchNames::keyOfCentre(double centre, int tonic, std::string& name) {
     const int h = std::isfinite(centre) ? static_cast<int>(std::lround(centre)) : 0;
     // The major key lies two fifths below the centre, its relative minor a fifth above.
     const int major = pitchClassOfHarmonic(h - 2, tonic);
     const int minor = pitchClassOfHarmonic(h + 1, tonic);
     // Spelled in the major key's own signature.
-    return pitchClass(major, major) + " major / " + pitchClass(minor, major) + " minor";
+    const char* const* names = spelling(major);
+    name.assign(names[wrap12(major)]);
+    name += " major / ";
+    name += names[wrap12(minor)];
+    name += " minor";
 }
 
 std::string PitchNames::pitchClassNear(int pc, double centre) {

@@ -18,6 +18,8 @@ public:
     // (the middle of F C G D A E B is D): "C major / A minor". centre may be fractional;
     // it is rounded to the nearest index.
     static std::string keyOfCentre(double centre, int tonic);
+    // The same into a string kept from frame to frame.
+    static void keyOfCentre(double centre, int tonic, std::string& name);
 
     // Spelling by where the music stands on the line of fifths (... B♭ F C G D A E B
     // F♯ C♯ ..., C at 0, G at 1, F at -1) rather than by a key signature: a black

@@ -200,8 +200,8 @@ void TonalityStaff::drawLabels(const FrameContext& frame) {
     // The staff's middle line is the centre of the sounding fifths.
     const double centre = state_.shownAngle * 6.0 / pi;
     const double line = frame.graphics.labelSize("Ag").y;
-    DisplayLabels::caption(frame, DisplayLabels::Corner::TopLeft,
-                           PitchNames::keyOfCentre(centre, frame.colors.tonic()),
+    PitchNames::keyOfCentre(centre, frame.colors.tonic(), keyName_);
+    DisplayLabels::caption(frame, DisplayLabels::Corner::TopLeft, keyName_,
                            {line * 2.0 * frame.clientHeight / std::max(frame.clientWidth, 1), 0.0});
     DisplayLabels::legendRow(frame, 0.0, -1.0 + gap.y + line, DisplayLabels::intervalEntries());
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 class NoteHistory;
@@ -39,4 +40,5 @@ private:
     std::array<bool, KEYS> sounding_{};
     std::array<double, KEYS> soundingSince_{};
     std::vector<int> soundingPitches_; // kept to spare an allocation per frame
+    std::string keyName_;              // and the caption's text
 };

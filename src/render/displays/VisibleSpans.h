@@ -10,6 +10,8 @@
 class VisibleSpans {
 public:
     void clear() { covered_.clear(); }
+    // Room for this many spans, so that frames of a dense row seldom grow the list.
+    void reserve(size_t spans) { covered_.reserve(spans); }
 
     // Calls emit(a, b) for each piece of [lo, hi] not covered yet, then covers [lo, hi].
     template <typename Emit> void addBehind(double lo, double hi, Emit&& emit) {
