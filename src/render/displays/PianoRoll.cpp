@@ -80,7 +80,18 @@ void PianoRoll::paint(const FrameContext& frame) {
         // pixel, and the rasteriser's time would go with the bars, not with the pixels.
         const int first = static_cast<int>(pitchTop);
         image_.begin(canvas.viewportWidth(), static_cast<int>(rows));
+        // The notes and their ends lie all over the store: they are asked for ahead of
+        // use, the note some steps before its end, so that the walk does not wait on
+        // memory at every note.
+        constexpr int kNoteAhead = 16;
+        constexpr int kEndAhead = 8;
+        auto noteAhead = notes.rbegin();
+        auto endAhead = notes.rbegin();
+        for (int i = 0; i < kNoteAhead && noteAhead != notes.rend(); ++i, ++noteAhead)
+            if (i == kEndAhead) endAhead = noteAhead;
         for (auto it = notes.rbegin(); it != notes.rend(); ++it) {
+            if (noteAhead != notes.rend()) __builtin_prefetch(*noteAhead++);
+            if (endAhead != notes.rend()) __builtin_prefetch((*endAhead++)->other);
             const KivEvent* note = *it;
             if (!note->other) continue;
             const GlRect bar = barOf(note);
