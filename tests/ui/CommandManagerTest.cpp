@@ -380,3 +380,29 @@ TEST_F(CommandManagerTest, LoopAndSpeedKeysAndPlayMenuItems) {
     EXPECT_EQ(logged("CommandManager::asciiKeyboardCommand"), 0);
     EXPECT_EQ(logged("MainWindow::proc(WM_COMMAND"), 0);
 }
+
+// M and W, and their Play menu items, turn the metronome and wait-for-me on and off; each
+// item is checked while its setting is on.
+TEST_F(CommandManagerTest, MetronomeAndWaitForMeKeysAndPlayMenuItems) {
+    const struct {
+        int key; // a typed character, or 0 for the item
+        uint32_t item;
+        bool metronome, waitForMe;
+    } steps[] = {
+        {'m', 0, true, false},
+        {'W', 0, true, true},
+        {0, IDM_METRONOME, false, true},
+        {0, IDM_WAIT_FOR_ME, false, false},
+    };
+    for (const auto& s : steps) {
+        if (s.key)
+            type(s.key);
+        else
+            command(s.item);
+        EXPECT_EQ(transport.metronome(), s.metronome) << s.key << " " << s.item;
+        EXPECT_EQ(transport.waitForMe(), s.waitForMe) << s.key << " " << s.item;
+        EXPECT_EQ(checked(IDM_METRONOME), s.metronome) << s.key << " " << s.item;
+        EXPECT_EQ(checked(IDM_WAIT_FOR_ME), s.waitForMe) << s.key << " " << s.item;
+    }
+    EXPECT_EQ(logged("CommandManager::asciiKeyboardCommand"), 0);
+}
