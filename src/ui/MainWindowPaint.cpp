@@ -119,7 +119,13 @@ void MainWindow::paintEmptyHint() {
 void MainWindow::paintRunFrame() {
     midiRun_.update();
     if (isLive(modeManager_.get())) showLiveStatus();
-    if (midiRun_.isWaiting()) showWaitStatus();
+    if (midiRun_.isWaiting()) {
+        showWaitStatus();
+    } else if (!waitStatus.empty()) {
+        // Turned off while playing: its counts no longer stand.
+        waitStatus.clear();
+        showStatus("");
+    }
     // First, as in command mode, so that the displays leave the strip its room.
     if (midiRun_.isHolding()) paintDueKeys();
     paintDisplay();
