@@ -116,6 +116,13 @@ bool CommandManager::answerConfirmation(int key) {
     return true;
 }
 
+bool CommandManager::cancelConfirmation() {
+    if (!awaiting) return false;
+    mainWindow_.showStatus(std::string(commandLabel(awaiting->key)) + " cancelled");
+    awaiting.reset();
+    return true;
+}
+
 void CommandManager::refuse(const char* command, const char* reason) {
     dprintf("CommandManager: %s refused: %s", command, reason);
     mainWindow_.showStatus(std::string(command) + ": " + reason);
@@ -237,6 +244,8 @@ void CommandManager::asciiKeyboardCommand(int code) {
         break;
     case 26: // Ctrl+Z
         dprintf("CommandManager::asciiKeyboardCommand(Undo)");
+        break;
+    case 27: // Escape: as a key it cancels what waits; as a character it is nothing
         break;
     case ' ':
         transport_.pauseResume();

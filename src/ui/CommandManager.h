@@ -43,6 +43,9 @@ public:
     void command(int type, int value);
     // key is a white key's pitch class.
     void midiKeyboardCommand(int cmdClass, int key);
+    // A key of the computer keyboard: a note waiting for its second press is cancelled
+    // (true when one was), so no later note confirms it.
+    bool cancelConfirmation();
     void asciiKeyboardCommand(int code);
     // Saves a song that needs it: an edited .kivx under its name, anything else loaded
     // through Save As. False when nothing was saved.

@@ -27,6 +27,7 @@ const Entry keys[] = {
     // Swallowed without a log line.
     {VK_SHIFT, VK_CONTROL, Held::Any, nothing},
     {VK_SPACE, VK_SPACE, Held::Any, nothing},
+    {VK_ESCAPE, VK_ESCAPE, Held::Any, nothing}, // a menu note waiting was cancelled before
     {VK_END, VK_END, Held::Any, [](const Target& t) { t.transport.seek(Seek::End); }},
     {VK_HOME, VK_HOME, Held::Any, [](const Target& t) { t.transport.seek(Seek::Start); }},
     {VK_LEFT, VK_LEFT, Held::ShiftOrControl,

@@ -124,6 +124,9 @@ LResult MainWindow::onMenuOpen(WindowHandle, const MenuOpenEvent& event) {
 }
 
 LResult MainWindow::onKey(WindowHandle window, const KeyEvent& event) {
+    // Any key pressed (Escape, or Alt on the way to the menu bar) says no to a menu note
+    // that waits for its second press, so no later note can confirm it.
+    if (event.down) commandManager_.cancelConfirmation();
     if (!event.system) {
         if (!event.down) return onOtherEvent(window, event);
         return onKeyCommand(event) ? 0 : platform_.defWindowProc(window, event);

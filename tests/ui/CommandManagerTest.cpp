@@ -231,6 +231,37 @@ TEST_F(CommandManagerTest, ExitAndCloseNotesAskFirst) {
     EXPECT_FALSE(platform.isWindow(window()));
 }
 
+// Escape, or any other key of the computer keyboard, cancels a menu note waiting for its
+// second press: the same note after it asks again, and Escape itself is no command.
+TEST_F(CommandManagerTest, AKeyCancelsANoteWaitingForItsSecondPress) {
+    const auto status = [&] { return platform.statusText(window()); };
+    // As the platform delivers them: the key, then the character it types.
+    const auto key = [&](int virtualKey, int character, uint8_t held = 0) {
+        scripted().pressKey(window(), virtualKey, held, character);
+        scripted().pump();
+    };
+    midiKey(70);
+    midiKey(65); // Exit
+    key(VK_ESCAPE, 27);
+    EXPECT_EQ(status(), "Exit cancelled");
+    midiKey(65);
+    EXPECT_TRUE(platform.isWindow(window())) << "the note after Escape asks again";
+    EXPECT_EQ(status(), "Press Exit again to exit");
+    key(VK_ESCAPE, 27);
+    midiKey(62);      // Close
+    key(VK_HOME, -1); // another key cancels and does what it always does
+    EXPECT_EQ(status(), "Close cancelled");
+    midiKey(62);
+    EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateImported);
+    key(VK_MENU, -1, KEYS_ALT); // Alt, on the way to the menu bar
+    midiKey(62);
+    EXPECT_EQ(fileStateManager.getState(), FileStateManager::fileStateImported);
+    EXPECT_EQ(logged("asciiKeyboardCommand(0000001b)"), 0) << "Escape types no command";
+    EXPECT_EQ(logged("wmId:1b"), 0) << "Escape is a known key";
+    key(VK_ESCAPE, 27);
+    EXPECT_EQ(status(), "Close cancelled");
+}
+
 TEST_F(CommandManagerTest, OnScreenKeysRunTheSamePath) {
     viewManager.setShowMidiKeyboardMenu(true);
     Rect client;
@@ -269,6 +300,7 @@ TEST_F(CommandManagerTest, StrayCommandsAreLoggedNotFatal) {
 std::vector<uint32_t> colors(KeyboardMenuPage* page) {
     page->update();
     std::vector<uint32_t> c;
+    c.reserve(12);
     for (int k = 0; k < 12; ++k)
         c.push_back(page->item(k).color);
     return c;
@@ -276,6 +308,7 @@ std::vector<uint32_t> colors(KeyboardMenuPage* page) {
 
 std::vector<std::string> labels(KeyboardMenuPage* page) {
     std::vector<std::string> l;
+    l.reserve(12);
     for (int k = 0; k < 12; ++k)
         l.push_back(page->item(k).label);
     return l;
