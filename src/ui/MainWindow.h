@@ -151,6 +151,7 @@ public:
     void followLiveStatus();
     // The status bar while a play waits for the user: his right and wrong keys.
     void showWaitStatus();
+    void showTransportStatus();
     // While a play holds for the user: the keyboard strip with the keys he is to play lit
     // in their part's colour.
     void paintDueKeys();
@@ -174,8 +175,9 @@ public:
     std::string contextInfoText() const;
 
     std::string titleText;
-    std::string liveStatus; // the status bar's text while live play shows it
-    std::string waitStatus; // the status bar's text while a play waits for the user
+    std::string liveStatus;      // the status bar's text while live play shows it
+    std::string waitStatus;      // the status bar's text while a play waits for the user
+    std::string transportStatus; // the speed and loop the status bar shows last
     Point pointerScreen;
     Point pointerClient;
     double pointerFractionX = 0.0;

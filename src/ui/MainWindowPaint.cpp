@@ -17,7 +17,7 @@
 #include "render/ScopeManager.h"
 #include "render/SongTimeLabel.h"
 #include "render/Transport.h"
-#include "render/TransportLabel.h"
+#include "render/TransportStatus.h"
 #include "render/ViewManager.h"
 #include "song/KivData.h"
 #include "song/PartManager.h"
@@ -96,9 +96,10 @@ void MainWindow::paintDisplay() {
 
     if (!isLive(mode)) {
         paintSongTime();
-        TransportLabel::draw(graphics_, graphics_.viewportWidth(), transport_.speedPercent(),
-                             transport_.loop(), scopeManager_.scopeStartTime(),
-                             scopeManager_.scopeEndTime(), colorGrey);
+        TransportStatus::drawLoopBar(graphics_, graphics_.viewportWidth(), transport_.loop(),
+                                     scopeManager_.scopeStartTime(), scopeManager_.scopeEndTime(),
+                                     colorGrey);
+        showTransportStatus();
     }
     if (mode == ModeManager::COMMAND && !fileStateManager_.hasSong() && kivData_.size() == 0)
         paintEmptyHint();
@@ -129,6 +130,14 @@ void MainWindow::paintRunFrame() {
     // First, as in command mode, so that the displays leave the strip its room.
     if (midiRun_.isHolding()) paintDueKeys();
     paintDisplay();
+}
+
+void MainWindow::showTransportStatus() {
+    const std::string text = TransportStatus::text(transport_.speedPercent(), transport_.loop());
+    // Only a change is shown, so a device's message stays until the speed or loop changes.
+    if (text == transportStatus) return;
+    transportStatus = text;
+    showStatus(text.empty() ? "Normal speed, no loop" : text);
 }
 
 void MainWindow::showWaitStatus() {

@@ -59,9 +59,9 @@ TEST_F(MainWindowFrameTest, SongTimeOverlayAtTheTopLeft) {
     EXPECT_EQ(greyPixels(frame(), 0, 0, 80, 18), 0);
 }
 
-// The loop's stretch of the time in view is a bar along the top, and the loop and a speed
-// not the song's own are named at the top right.
-TEST_F(MainWindowFrameTest, LoopAndSpeedShowAtTheTop) {
+// The loop's stretch of the time in view is a bar along the top; the loop and a speed not
+// the song's own are named in the status bar, not over the display's own labels.
+TEST_F(MainWindowFrameTest, LoopAndSpeedShowAtTheTopAndInTheStatusBar) {
     loadSong();
     transport.seekTo(5.0); // the scope is 0 .. 10 s
     OffscreenSurface::Image image = frame();
@@ -72,14 +72,20 @@ TEST_F(MainWindowFrameTest, LoopAndSpeedShowAtTheTop) {
     // 2 .. 4 s of 0 .. 10 s: x 128 .. 256.
     EXPECT_EQ(greyPixels(image, 132, 0, 252, 4), 120 * 4);
     EXPECT_EQ(greyPixels(image, 0, 0, 124, 36), 0);
-    EXPECT_EQ(greyPixels(image, 260, 0, 450, 36), 0);
-    EXPECT_GT(greyPixels(image, 460, 0, width, 36), 10) << "the loop's label";
+    EXPECT_EQ(greyPixels(image, 260, 0, width, 36), 0);
+    const auto status = [&] { return platform.statusText(mainWindow.hwnd); };
+    EXPECT_EQ(status(), "Loop 2.00-4.00");
 
-    transport.clearLoop();
     transport.setSpeedPercent(75);
+    frame();
+    EXPECT_EQ(status(), "Speed 75%  Loop 2.00-4.00");
+    transport.clearLoop();
     image = frame();
-    EXPECT_GT(greyPixels(image, 550, 0, width, 36), 10) << "the speed's label";
-    EXPECT_EQ(greyPixels(image, 0, 0, 550, 36), 0);
+    EXPECT_EQ(greyPixels(image, 0, 0, width, 36), 0);
+    EXPECT_EQ(status(), "Speed 75%");
+    transport.setSpeedPercent(100);
+    frame();
+    EXPECT_EQ(status(), "Normal speed, no loop");
 }
 
 TEST_F(MainWindowFrameTest, PianoRollIsTheDefaultDisplay) {
