@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+class PartsPanel;
+
 // A window class: the procedure every window of the class gets its messages through.
 struct WindowClass {
     std::string name;
@@ -211,6 +213,10 @@ public:
     // for from here on are cancelled at once. True when a loop was running: its caller's
     // windows are still in use on the stack, so they are left to the end.
     bool endModalLoops();
+
+    // The parts panel docked beside top-level window owner, hidden until shown; null for
+    // a window that cannot have one.
+    virtual std::unique_ptr<PartsPanel> createPartsPanel(WindowHandle owner) = 0;
     bool modalLoopsEnded() const { return modalEnded_; }
 
     // Back to the state after construction: no windows, menus, fonts or messages.

@@ -55,6 +55,7 @@ constexpr int IDM_EXPORT_MIDI = 144;
 constexpr int IDM_NOW_LINE = 145;
 constexpr int IDM_COLOR_BY_PART = 147;
 constexpr int IDM_COLOR_BY_PITCH_CLASS = 148;
+constexpr int IDM_PARTS = 149;
 constexpr int IDM_SELECT_ALL = 150;
 constexpr int IDM_CUT = 151;
 constexpr int IDM_COPY = 152;

@@ -1,5 +1,7 @@
 #include "platform/ScriptedPlatform.h"
 
+#include "platform/ScriptedPartsPanel.h"
+
 #include "resources/Resources.h"
 
 ScriptedPlatform::ScriptedPlatform() = default;
@@ -347,4 +349,9 @@ void ScriptedPlatform::setGlSurface(WindowHandle window, GlSurface* surface) {
 bool ScriptedPlatform::openFolderNative(const std::string& folder) {
     openedFolders_.push_back(folder);
     return true;
+}
+
+std::unique_ptr<PartsPanel> ScriptedPlatform::createPartsPanel(WindowHandle owner) {
+    if (!isWindow(owner)) return nullptr;
+    return std::make_unique<ScriptedPartsPanel>();
 }

@@ -50,6 +50,9 @@ public:
     ScriptedPlatform();
     ~ScriptedPlatform() override;
 
+    // A ScriptedPartsPanel.
+    std::unique_ptr<PartsPanel> createPartsPanel(WindowHandle owner) override;
+
     // Scripts, answered first in, first out.
     void answerDialog(std::intptr_t buttonId, int resourceId = 0); // presses that button
     void scriptDialog(DialogScript script);

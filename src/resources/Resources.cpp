@@ -66,6 +66,7 @@ const MenuTemplateEntry mainMenu[] = {
     {1, 0, IDM_SONG_TIME, "Song &time"},
     {1, 0, IDM_MIDI_KEYBOARD_MENU, "MIDI &keyboard menu"},
     {1, 0, IDM_DIAGNOSTIC_WINDOW, "Dia&gnostic window"},
+    {1, 0, IDM_PARTS, "&Parts"},
     {1, 0, IDM_FULL_SCREEN, "&Full screen"},
     {0, POPUP, 0, "&Play"},
     {1, 0, IDM_LOOP_START, "Set loop &start"},

@@ -28,7 +28,7 @@ MainWindow::MainWindow(AppState& app, ColorManager& colors, CommandManager& comm
       menuManager_(menus), midiObject_(midi), midiRun_(run), modeManager_(modes),
       noteHistory_(history), partManager_(parts), realTimeRenderingThread_(pacing),
       scopeManager_(scope), transport_(transport), hooks_(calls), viewManager_(view),
-      windowRegistry_(registry) {}
+      windowRegistry_(registry), partsDock_(platform, parts, colors, transport, fileState, calls) {}
 
 void MainWindow::reset() {
     resetWindow();
@@ -53,6 +53,8 @@ void MainWindow::reset() {
     hooks_.updateChecks = nullptr;
     hooks_.updateEnables = nullptr;
     hooks_.forgetHover = nullptr;
+    hooks_.partsChanged = nullptr;
+    partsDock_.reset();
 }
 
 void MainWindow::create(InstanceHandle instance, const char* windowTitle, int showCommand) {
@@ -91,6 +93,8 @@ void MainWindow::create(InstanceHandle instance, const char* windowTitle, int sh
     platform_.setFileDropHandler(
         hwnd, [this](const std::string& path) { fileStateManager_.openPath(path); });
     menuManager_.attach(hwnd);
+    partsDock_.attach(hwnd);
+    hooks_.partsChanged = [this] { partsDock_.refresh(); };
 }
 
 void MainWindow::closeRequest() {

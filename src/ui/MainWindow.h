@@ -8,6 +8,7 @@
 #include "render/displays/DisplayTable.h"
 #include "render/displays/FrameContext.h"
 #include "ui/ExportChoiceMemory.h"
+#include "ui/PartsDock.h"
 #include "ui/Window.h"
 
 #include <cstdint>
@@ -107,6 +108,8 @@ public:
     // Full screen (F11, View > Full screen) on or off.
     void setFullScreen(bool on);
     bool isFullScreen() const;
+    // View > Parts.
+    PartsDock& partsDock() { return partsDock_; }
     // The close request (window close box): asks "Save changes?" for an edited song, then
     // destroys the window, which ends the program.
     void closeRequest();
@@ -219,4 +222,5 @@ private:
     ViewManager& viewManager_;
     WindowRegistry& windowRegistry_;
     ExportChoiceMemory exportMemory_{configuration_};
+    PartsDock partsDock_;
 };

@@ -37,9 +37,10 @@ NoteHit noteUnder(const Subsystems& s, const MenuCommand& c) {
                                       e.yBottom);
 }
 
-// A setting changed: its check mark follows.
+// A setting changed: its check mark follows, and the parts panel's colours.
 Outcome checked(const Subsystems& s) {
     s.menuManager.updateChecks();
+    s.mainWindow.partsDock().refresh();
     return Outcome::Done;
 }
 
@@ -156,7 +157,9 @@ const Entry commands[] = {
      }},
     {IDM_ADJUST_COLOR, IDM_ADJUST_COLOR,
      [](const Subsystems& s, const MenuCommand& c) {
-         return s.colorAdjuster.open(noteUnder(s, c)), Outcome::Done;
+         s.colorAdjuster.open(noteUnder(s, c));
+         s.mainWindow.partsDock().refresh();
+         return Outcome::Done;
      }},
     {IDM_SET_AS_TONIC, IDM_SET_AS_TONIC, setAsTonic},
     {IDM_INVERT, IDM_INVERT, invert},
@@ -183,6 +186,12 @@ const Entry commands[] = {
     {IDM_MIDI_KEYBOARD_MENU, IDM_MIDI_KEYBOARD_MENU,
      [](const Subsystems& s, const MenuCommand&) {
          s.viewManager.setShowMidiKeyboardMenu(!s.viewManager.showMidiKeyboardMenu());
+         return checked(s);
+     }},
+    {IDM_PARTS, IDM_PARTS,
+     [](const Subsystems& s, const MenuCommand&) {
+         PartsDock& dock = s.mainWindow.partsDock();
+         dock.setShown(!dock.isShown());
          return checked(s);
      }},
     {IDM_DIAGNOSTIC_WINDOW, IDM_DIAGNOSTIC_WINDOW,

@@ -193,6 +193,7 @@ void MenuManager::updateChecks() {
     check(IDM_FORCE_CHANNEL_1, midiManager_.getForceChannelOnePlayback());
     check(IDM_INVERT, colorManager_.isLight());
     check(IDM_FULL_SCREEN, mainWindow_.isFullScreen());
+    check(IDM_PARTS, mainWindow_.partsDock().isShown());
     for (int pitchClass = 0; pitchClass < 12; ++pitchClass)
         check(IDM_TONIC_C + pitchClass, colorManager_.tonic() == pitchClass);
 }

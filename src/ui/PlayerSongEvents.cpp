@@ -21,6 +21,7 @@ void PlayerSongEvents::songCleared() {
     // Every part of a new song is heard; a .kivx brings its own mutes and solos.
     partStates_.clear();
     midiManager_.endSongSettings();
+    upcall(hooks_.partsChanged);
 }
 
 void PlayerSongEvents::partsAssigned() {
@@ -29,6 +30,7 @@ void PlayerSongEvents::partsAssigned() {
 
 void PlayerSongEvents::partAdded() {
     colorManager_.colorParts();
+    upcall(hooks_.partsChanged);
 }
 
 void PlayerSongEvents::fileOpened(bool ownFormat) {
@@ -48,6 +50,7 @@ void PlayerSongEvents::fileReadOnly() {
 
 void PlayerSongEvents::loadFinished() {
     noteHistory_.configure(DECAY_BAND_COUNT, decayTable);
+    upcall(hooks_.partsChanged);
     // The window title suffix (" -- " name, " [Read-only]" in file states 0 and 5).
     upcall(hooks_.updateTitle);
 }

@@ -16,4 +16,5 @@ struct WindowHooks {
     std::function<void()> updateEnables; // file state changed: menu items
     std::function<void()> updateChecks;  // a setting changed: menu check marks
     std::function<void()> forgetHover;   // drop the note under the pointer
+    std::function<void()> partsChanged;  // the song's parts or their colours changed
 };

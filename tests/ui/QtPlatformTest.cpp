@@ -1,6 +1,7 @@
 // The real platform on Qt, driven by synthetic Qt events on Qt's offscreen platform (no
 // display needed). Windows without an OpenGL client only: offscreen cannot host one.
 #include "platform/qt/QtPlatform.h"
+#include "platform/PartsPanel.h"
 #include "platform/ResourceIds.h"
 #include "platform/gl/OffscreenSurface.h"
 #include "platform/qt/QtScrollBar.h"
@@ -11,6 +12,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QFileDialog>
 #include <QImage>
 #include <QKeyEvent>
@@ -21,10 +23,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -260,6 +264,63 @@ TEST_F(QtPlatformTest, CloseBoxAsksTheProcedure) {
     EXPECT_EQ(messages(), (std::vector<uint32_t>{WM_CLOSE}));
     EXPECT_TRUE(qt.isWindow(window)); // the procedure kept it
     EXPECT_TRUE(top()->isVisible());
+}
+
+// The parts panel docks beside the client area; the boxes the user ticks come back
+// through the program's loop, the rows the program sets do not.
+TEST_F(QtPlatformTest, PartsPanelDocksBesideTheClientAndReportsItsBoxes) {
+    std::unique_ptr<PartsPanel> panel = qt.createPartsPanel(window);
+    ASSERT_NE(panel, nullptr);
+    auto* dock = top()->findChild<QDockWidget*>("partsPanel");
+    ASSERT_NE(dock, nullptr);
+    EXPECT_FALSE(panel->isShown());
+    std::vector<std::tuple<int, PartsPanel::Box, bool>> clicks;
+    int closes = 0;
+    panel->setBoxHandler(
+        [&](int part, PartsPanel::Box box, bool on) { clicks.emplace_back(part, box, on); });
+    panel->setCloseHandler([&] { ++closes; });
+    // Qt's events, then every call queued for the program's loop, in order.
+    auto runCalls = [&] {
+        settle();
+        bool done = false;
+        qt.runOnUiThread([&] { done = true; });
+        Message m;
+        while (!done && qt.getMessage(m))
+            if (m.window) qt.dispatchMessage(m);
+    };
+
+    panel->setRows(
+        {{1, 0x0000FF, "Flute", 1, 63, false, false}, {3, 0x00FF00, "Bass", 3, 129, false, true}});
+    panel->setShown(true);
+    settle();
+    EXPECT_TRUE(panel->isShown());
+    EXPECT_EQ(dock->windowTitle(), "Parts");
+    Rect client;
+    ASSERT_TRUE(qt.getClientRect(window, client));
+    EXPECT_LT(client.width(), 500) << "the dock takes its room beside the client";
+    auto* table = dock->findChild<QTableWidget*>();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->item(0, 2)->text(), "Flute");
+    EXPECT_EQ(table->item(1, 1)->text(), "3");
+    EXPECT_EQ(table->item(1, 4)->text(), "129");
+    EXPECT_EQ(table->item(1, 6)->checkState(), Qt::Checked);
+
+    table->item(1, 5)->setCheckState(Qt::Checked); // as a click on Bass's Mute box does
+    table->item(0, 6)->setCheckState(Qt::Checked);
+    runCalls();
+    EXPECT_EQ(clicks, (std::vector<std::tuple<int, PartsPanel::Box, bool>>{
+                          {3, PartsPanel::Box::Mute, true}, {1, PartsPanel::Box::Solo, true}}));
+    clicks.clear();
+    panel->setRows(
+        {{1, 0x0000FF, "Flute", 1, 63, false, true}, {3, 0x00FF00, "Bass", 3, 129, true, true}});
+    settle();
+    EXPECT_TRUE(clicks.empty());
+
+    dock->close();
+    runCalls();
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(panel->isShown());
 }
 
 TEST_F(QtPlatformTest, ScrollBarReportsCodesAndOnlyTheWindowMovesTheThumb) {

@@ -7,6 +7,7 @@
 #include "platform/qt/QtGlWindow.h"
 #include "platform/qt/QtMenus.h"
 #include "platform/qt/QtPaintContext.h"
+#include "platform/qt/QtPartsPanel.h"
 #include "platform/qt/QtScrollBar.h"
 #include "platform/qt/QtTopWindow.h"
 #include "resources/Resources.h"
@@ -642,4 +643,10 @@ void QtPlatform::wake() {
             if (modalDepth_ > 0) drainModal();
         },
         Qt::QueuedConnection);
+}
+
+std::unique_ptr<PartsPanel> QtPlatform::createPartsPanel(WindowHandle owner) {
+    WindowRecord* r = record(owner);
+    if (!r || !qt(*r).top) return nullptr;
+    return std::make_unique<QtPartsPanel>(*this, *qt(*r).top);
 }

@@ -40,6 +40,9 @@ public:
     // Reports the bar's actions to the record's procedure as WM_HSCROLL.
     void connectScrollBar(WindowRecord* record, QScrollBar* bar);
 
+    // A QDockWidget on the owner's main window.
+    std::unique_ptr<PartsPanel> createPartsPanel(WindowHandle owner) override;
+
     void reset() override;
 
 protected:

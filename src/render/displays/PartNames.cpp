@@ -178,3 +178,12 @@ std::string PartNames::name(const PartManager& parts, size_t part) {
     }
     return "Part " + std::to_string(part + 1);
 }
+
+std::string PartNames::heardName(const PartManager& parts, size_t part) {
+    if (part < parts.size() && parts.getPart(part).program < 0 &&
+        parts.getPart(part).channel != PERCUSSION_CHANNEL) {
+        const std::string* text = parts.getTrackText(parts.getPart(part).track);
+        if (!text || cleaned(*text).empty()) return instrument(0);
+    }
+    return name(parts, part);
+}

@@ -14,6 +14,9 @@ public:
     static constexpr unsigned PERCUSSION_CHANNEL = 9;
 
     static std::string name(const PartManager& parts, size_t part);
+    // The same, but a part that chooses no program is named after the one it plays,
+    // General MIDI's program 0.
+    static std::string heardName(const PartManager& parts, size_t part);
     // Whether the part plays on the percussion channel.
     static bool isPercussion(const PartManager& parts, size_t part);
     // The General MIDI level 1 name of program 0..127; empty for another number.
