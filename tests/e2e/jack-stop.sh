@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A JACK server that goes away under an open port. The tool's `play --device` to a
 # JACK port ends with exit 1 and "the JACK server stopped" (the time it took is
-# printed), and `record` from a JACK source writes what it has and ends the same way;
+# printed), and `record` from a JACK source writes what it has and ends the same way
+# (also when the source goes away);
 # the player under Xvfb, playing to a JACK port, goes on running, closes the
 # output with a log line (and a status-bar message), and plays to the built-in
 # synthesizer as soon as it is chosen in the MIDI menu. In Live Play on a JACK input,
@@ -49,30 +50,37 @@ grep -qx "orvanel-tool play: the JACK server stopped" tool.err || {
 }
 echo "jack-stop: play --device ended $(((ended - stopped) / 1000000)) ms after the server was stopped"
 
-# The tool's record from a JACK source: when the server stops it writes what it has,
-# says why and ends with 1.
-jackStart "$WORK/jackd-record.log"
+# The tool's record from a JACK source: when the source goes away (its client ends, as a
+# device is unplugged) and when the server stops, it writes what it has, says why and
+# ends with 1.
 printf '0 90 3c 64\n4800 80 3c 00\n9600 90 40 50\n' > notes.txt
-"$BUILD/jack-send" keys notes.txt sent.txt &
-jackWaitPort keys:out
-"$TOOL" record --device keys:out --out lost.kivx > record.out 2> record.err &
-tool=$!
 sentAll() { [ -s sent.txt ]; }
-waitUntil sentAll || fail "jack-send sent nothing to record"
-jackStop
-status=0
-end=$((SECONDS + 10))
-while kill -0 "$tool" 2> /dev/null; do
-    [ "$SECONDS" -lt "$end" ] || fail "record went on after the server stopped"
-    sleep 0.01
-done
-wait "$tool" || status=$?
-[ "$status" -eq 1 ] || { cat record.err; fail "record: exit status $status, expected 1"; }
-grep -qx "orvanel-tool record: the JACK server stopped; 2 notes recorded in lost.kivx" record.err || {
-    cat record.err
-    fail "record did not say the server stopped"
+recordUntil() { # what ends the source, what the tool says then
+    rm -f sent.txt lost.kivx
+    "$BUILD/jack-send" keys notes.txt sent.txt 2> /dev/null &
+    local sender=$! tool status=0 end
+    jackWaitPort keys:out
+    "$TOOL" record --device keys:out --out lost.kivx > record.out 2> record.err &
+    tool=$!
+    waitUntil sentAll || fail "jack-send sent nothing to record"
+    if [ "$1" = server ]; then jackStop; else kill "$sender"; fi
+    end=$((SECONDS + 10))
+    while kill -0 "$tool" 2> /dev/null; do
+        [ "$SECONDS" -lt "$end" ] || fail "record went on after $2"
+        sleep 0.01
+    done
+    wait "$tool" || status=$?
+    kill "$sender" 2> /dev/null || true
+    [ "$status" -eq 1 ] || { cat record.err; fail "record after $2: exit status $status, expected 1"; }
+    grep -qx "orvanel-tool record: $2; 2 notes recorded in lost.kivx" record.err || {
+        cat record.err
+        fail "record did not say $2"
+    }
+    [ "$("$TOOL" notes lost.kivx | wc -l)" -eq 2 ] || fail "the recording was not kept after $2"
 }
-[ "$("$TOOL" notes lost.kivx | wc -l)" -eq 2 ] || fail "the recording was not kept"
+jackStart "$WORK/jackd-record.log"
+recordUntil source "the input's JACK client is gone"
+recordUntil server "the JACK server stopped"
 
 # The player, its output stored as the JACK port.
 jackStart "$WORK/jackd2.log"

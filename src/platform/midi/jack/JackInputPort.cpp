@@ -9,6 +9,7 @@ std::unique_ptr<JackInputPort> JackInputPort::open(const std::string& peer,
                                                    MidiInputHandOver& handOver,
                                                    std::function<void()> onLost) {
     std::unique_ptr<JackInputPort> port(new JackInputPort());
+    port->peer_ = peer;
     port->jack_ = JackClient::open(
         false, peer,
         [&handOver, self = port.get()](JackClient& jack, jack_nframes_t frames) {
@@ -20,7 +21,9 @@ std::unique_ptr<JackInputPort> JackInputPort::open(const std::string& peer,
 }
 
 const char* JackInputPort::lostReason() const {
-    return jack_->serverStopped() ? JackClient::kStoppedReason : nullptr;
+    if (jack_->serverStopped()) return JackClient::kStoppedReason;
+    // A look into the server's port table in shared memory: no request to the server.
+    return jack_port_by_name(jack_->client(), peer_.c_str()) ? nullptr : kGoneReason;
 }
 
 void JackInputPort::process(MidiInputHandOver& handOver, JackClient& jack,
