@@ -141,10 +141,21 @@ void TonalityStaff::paint(const FrameContext& frame) {
                         GlPoint{x - halfWidth, y}, color);
     };
     // Notes that have just ended fade from mid grey at now to black at the scope start.
+    // The scope runs in note-on order, so a pitch's later diamond is the taller one and
+    // covers its earlier ones whole: only the last ended note of each pitch is drawn.
     if (hasNotes && now > S) {
-        for (const KivEvent* e : scope.notes()) {
+        faded_.clear();
+        std::array<bool, KEYS> drawn{};
+        const ScopeManager::List& notes = scope.notes();
+        for (auto it = notes.rbegin(); it != notes.rend(); ++it) {
+            const KivEvent* e = *it;
             if (!e->isNoteOn() || !e->other || e->pitch >= sounding_.size()) continue;
-            if (sounding_[e->pitch] || !(e->other->time < now)) continue;
+            if (sounding_[e->pitch] || drawn[e->pitch] || !(e->other->time < now)) continue;
+            drawn[e->pitch] = true;
+            faded_.push_back(e);
+        }
+        for (auto it = faded_.rbegin(); it != faded_.rend(); ++it) {
+            const KivEvent* e = *it;
             const double L = std::clamp(mapLinear(S, e->other->time, now, 0.0, 0.5), 0.0, 0.5);
             diamond(e->pitch, height(e->time), frame.palette.greyLevel(L));
         }

@@ -10,6 +10,7 @@
 
 class NoteHistory;
 class TonalityState;
+struct KivEvent;
 
 // The tonality staff (display type 5): twelve staff lines, one per harmonic index,
 // scrolled so that the estimated tonal centre stays in the middle; every note sits on
@@ -39,6 +40,7 @@ private:
     // Per pitch: whether it sounds now, and since when.
     std::array<bool, KEYS> sounding_{};
     std::array<double, KEYS> soundingSince_{};
-    std::vector<int> soundingPitches_; // kept to spare an allocation per frame
-    std::string keyName_;              // and the caption's text
+    std::vector<int> soundingPitches_;   // kept to spare an allocation per frame
+    std::string keyName_;                // and the caption's text
+    std::vector<const KivEvent*> faded_; // the ended notes whose diamonds show
 };
