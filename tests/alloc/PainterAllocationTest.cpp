@@ -106,8 +106,6 @@ class PainterAllocation : public ::testing::TestWithParam<DisplayType> {};
 
 TEST_P(PainterAllocation, NoneAfterTheFirstFrame) {
     const DisplayType type = GetParam();
-    // Its outlines are still built afresh each frame.
-    if (type == DisplayType::SHAPES) GTEST_SKIP() << "the shapes display allocates per frame";
     Application app;
     TestSong song(app);
     // 16 parts, about 2,000 notes in the 10-second scope, 100 sounding at once.

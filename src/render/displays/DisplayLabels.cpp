@@ -10,6 +10,7 @@
 #include "song/PartManager.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -50,10 +51,14 @@ void swatch(GraphicsContext& canvas, const DisplayLabels::Entry& e, GlPoint cent
             e.color);
         return;
     }
-    std::vector<GlPoint> points;
-    points.reserve(e.shape->size());
-    for (const GlPoint& q : *e.shape)
-        points.push_back({centre.x + q.x * half.x, centre.y + q.y * half.y});
+    // On the stack: a legend of shapes is drawn every frame.
+    std::array<GlPoint, 256> room;
+    std::vector<GlPoint> more; // for a shape of more points than that
+    const size_t n = e.shape->size();
+    if (n > room.size()) more.resize(n);
+    const std::span<GlPoint> points(n > room.size() ? more.data() : room.data(), n);
+    for (size_t i = 0; i < points.size(); ++i)
+        points[i] = {centre.x + (*e.shape)[i].x * half.x, centre.y + (*e.shape)[i].y * half.y};
     canvas.fillFan(points, e.color);
 }
 

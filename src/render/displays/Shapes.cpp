@@ -118,14 +118,15 @@ void Shapes::drawLegend(const FrameContext& frame, int partModes) {
     // Each part with notes (or each pitch class) beside its shape, in its colour where the
     // notes are coloured by it; in the top margin, which no shape reaches.
     const bool byPart = frame.view.coloringMode() == ViewManager::ColoringMode::BY_PART;
-    std::vector<DisplayLabels::Entry> entries;
+    std::vector<DisplayLabels::Entry>& entries = legend_;
     if (partModes < 2) {
         // Shapes by harmonic index: each pitch class's name under its shape.
+        entries.clear();
         for (int k = 0; k < shapeCount(); ++k)
             entries.push_back({byPart ? frame.palette.lightGrey : frame.colors.onHarmonicColor(k),
                                DisplayLabels::harmonicName(frame, k), &shapesSounding_[k]});
     } else {
-        entries = DisplayLabels::partEntries(frame);
+        DisplayLabels::partEntries(frame, entries);
         size_t i = 0;
         for (size_t p = 0; p < frame.parts.size(); ++p) {
             if (frame.parts.getPart(p).noteOn == 0) continue;

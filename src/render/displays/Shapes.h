@@ -2,6 +2,7 @@
 
 #include "render/GraphicsContext.h"
 #include "render/displays/Display.h"
+#include "render/displays/DisplayLabels.h"
 #include "render/displays/PitchTimeFrame.h"
 
 #include <vector>
@@ -33,5 +34,6 @@ private:
     std::vector<std::vector<GlPoint>> shapesSounding_;
     std::vector<std::vector<GlPoint>> shapesQuiet_;
     PitchTimeFrame pitchTimeFrame_;
-    std::vector<MarkBatch::Mark> marks_; // kept to spare an allocation per frame
+    std::vector<MarkBatch::Mark> marks_;       // kept to spare an allocation per frame
+    std::vector<DisplayLabels::Entry> legend_; // and the legend's
 };
