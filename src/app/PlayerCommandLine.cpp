@@ -27,9 +27,9 @@ bool wholeNumber(const std::string& text, int& number) {
 PlayerCommandLine PlayerCommandLine::parse(const std::vector<std::string>& arguments,
                                            const std::function<bool(const std::string&)>& exists) {
     PlayerCommandLine result;
-    auto refuse = [&result](std::string problem) {
+    auto refuse = [&result](std::string why) {
         result.action = Action::Usage;
-        result.problem = std::move(problem);
+        result.problem = std::move(why);
         return result;
     };
     std::vector<std::string> names;
