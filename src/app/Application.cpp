@@ -186,7 +186,8 @@ void Application::endOnRequest(int signal) {
 std::string Application::startOnDisplay(int number) {
     const std::optional<DisplayType> type = displayTypeFromNumber(number);
     if (!type) {
-        std::string told = "there is no display " + std::to_string(number);
+        std::string told = "there is no display ";
+        told += std::to_string(number);
         told += " (they are 0 to 11); display ";
         told += std::to_string(viewManager.displayTypeNumber()) + " is shown";
         return tellAtStart(told);

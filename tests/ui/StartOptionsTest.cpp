@@ -119,8 +119,10 @@ TEST_F(StartOptionsTest, TheDisplayAskedForOrTheStoredOneWithAWord) {
     EXPECT_TRUE(menuManager.getMenu()->isChecked(IDM_DISPLAY_PART_LINES));
     for (int bad : {12, -1}) {
         const std::string said = app.startOnDisplay(bad);
-        EXPECT_EQ(said, "there is no display " + std::to_string(bad) +
-                            " (they are 0 to 11); display 9 is shown");
+        std::string expected = "there is no display ";
+        expected += std::to_string(bad);
+        expected += " (they are 0 to 11); display 9 is shown";
+        EXPECT_EQ(said, expected);
         EXPECT_EQ(status(), said);
         EXPECT_EQ(viewManager.displayTypeNumber(), 9);
     }
