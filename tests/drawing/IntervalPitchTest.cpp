@@ -133,3 +133,23 @@ TEST_F(IntervalPitchTest, DrawsNothingWithoutATimeAxisOrWithoutNotes) {
     display.paint(test.context(200, 200, history, 10.0, ModeManager::PLAYVIEW));
     EXPECT_EQ(nonBlack(frame.read()), 0) << "a song without notes";
 }
+
+TEST_F(IntervalPitchTest, WhereLinesSaturateTheWindowKeepsThoseOfTheNewestNotes) {
+    // The oldest note's only line of its own runs along the bottom row, to a note of the
+    // same pitch (a unison, blue).
+    song.note(0, 60, 6.0, 11.0);
+    song.note(0, 60, 9.5, 11.0);
+    const GlPoint alongBottom = middle(point(60, 6.0), point(60, 9.5));
+    EXPECT_TRUE(nearColor(at(draw(), alongBottom), kBlue, 40)) << "drawn while few";
+
+    // Sixty newer notes higher up: their lines would cover the window many times over.
+    const auto newer = [](int i) { return std::pair{66 + i % 7, 6.5 + i * 0.057}; };
+    for (int i = 0; i < 60; ++i)
+        song.note(0, newer(i).first, newer(i).second, 11.0);
+    const auto image = draw();
+    EXPECT_TRUE(nearColor(at(image, alongBottom), 0x000000, 40));
+    // The newest two are still joined.
+    const GlPoint last = point(newer(59).first, newer(59).second);
+    const GlPoint before = point(newer(58).first, newer(58).second);
+    EXPECT_FALSE(nearColor(at(image, middle(last, before)), 0x000000, 40));
+}
