@@ -216,19 +216,32 @@ void MarkBatch::drawDiscs(std::span<const Mark> marks, bool blend) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
-    discPositions_.clear();
-    discCorners_.clear();
-    discColors_.clear();
+    discVertices_.clear();
     for (const Mark& m : marks) {
         const float x0 = m.x - m.halfWidth, x1 = m.x + m.halfWidth;
         const float y0 = m.y - m.halfHeight, y1 = m.y + m.halfHeight;
-        discPositions_.insert(discPositions_.end(), {x0, y0, x1, y0, x1, y1, x0, y1});
-        discCorners_.insert(discCorners_.end(), {0.f, 0.f, 1.f, 0.f, 1.f, 1.f, 0.f, 1.f});
-        uint32_t color = 0;
-        const uint8_t bytes[4] = {m.r, m.g, m.b, m.a};
-        std::memcpy(&color, bytes, sizeof color);
-        discColors_.insert(discColors_.end(), {color, color, color, color});
+        const uint8_t c[4] = {m.r, m.g, m.b, m.a};
+        for (const DiscVertex& v :
+             {DiscVertex{x0, y0, 0.f, 0.f, {}}, DiscVertex{x1, y0, 1.f, 0.f, {}},
+              DiscVertex{x1, y1, 1.f, 1.f, {}}, DiscVertex{x0, y1, 0.f, 1.f, {}}}) {
+            discVertices_.push_back(v);
+            std::memcpy(discVertices_.back().color, c, sizeof c);
+        }
     }
+    // Into a buffer kept from frame to frame (two, taken in turn, so that writing one
+    // never waits for the drawing from the other): storage the driver made afresh for
+    // every call would cost it a page fault for every few vertices.
+    const size_t bytes = discVertices_.size() * sizeof(DiscVertex);
+    DiscBuffer& buffer = discBuffers_[nextDiscBuffer_];
+    nextDiscBuffer_ = 1 - nextDiscBuffer_;
+    if (!buffer.name) glGenBuffers(1, &buffer.name);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer.name);
+    if (bytes > buffer.bytes) {
+        buffer.bytes = bytes + bytes / 2;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(buffer.bytes), nullptr,
+                     GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), discVertices_.data());
     if (blend) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -238,16 +251,22 @@ void MarkBatch::drawDiscs(std::span<const Mark> marks, bool blend) {
         glEnable(GL_ALPHA_TEST);
         glAlphaFunc(GL_GREATER, 0.0f);
     }
+    glDisable(GL_LINE_SMOOTH); // as in draw
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, discTexture_);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, discPositions_.data());
-    glTexCoordPointer(2, GL_FLOAT, 0, discCorners_.data());
-    glColorPointer(4, GL_UNSIGNED_BYTE, 0, discColors_.data());
-    glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(marks.size() * 4));
+    glVertexPointer(2, GL_FLOAT, sizeof(DiscVertex),
+                    reinterpret_cast<const void*>(offsetof(DiscVertex, x)));
+    glTexCoordPointer(2, GL_FLOAT, sizeof(DiscVertex),
+                      reinterpret_cast<const void*>(offsetof(DiscVertex, u)));
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(DiscVertex),
+                   reinterpret_cast<const void*>(offsetof(DiscVertex, color)));
+    glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(discVertices_.size()));
+    // The other drawing takes its vertices from client memory, with no buffer bound.
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
@@ -280,6 +299,8 @@ bool MarkBatch::draw(std::span<const Mark> marks, float lineWidth, bool blend, i
     } else {
         glDisable(GL_BLEND);
     }
+    // Line smoothing would send the quads through the driver's slow path for lines.
+    glDisable(GL_LINE_SMOOTH);
     glUseProgram(program_);
     glUniform2f(viewportLocation_, static_cast<float>(viewportWidth),
                 static_cast<float>(viewportHeight));
@@ -295,4 +316,5 @@ bool MarkBatch::draw(std::span<const Mark> marks, float lineWidth, bool blend, i
 void MarkBatch::forgetContext() {
     support_ = Support::Unknown;
     program_ = vertexArray_ = cornerBuffer_ = markBuffer_ = discTexture_ = 0;
+    discBuffers_[0] = discBuffers_[1] = DiscBuffer();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -68,8 +69,16 @@ private:
     int lineWidthLocation_ = -1;
     int blendLocation_ = -1;
     unsigned discTexture_ = 0;
-    // drawDiscs' vertex arrays, kept to spare an allocation per call.
-    std::vector<float> discPositions_;
-    std::vector<float> discCorners_;
-    std::vector<uint32_t> discColors_;
+    struct DiscVertex {
+        float x, y;
+        float u, v;
+        uint8_t color[4];
+    };
+    struct DiscBuffer {
+        unsigned name = 0;
+        size_t bytes = 0;
+    };
+    std::vector<DiscVertex> discVertices_; // kept to spare an allocation per call
+    DiscBuffer discBuffers_[2];
+    int nextDiscBuffer_ = 0;
 };
