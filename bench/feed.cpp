@@ -7,11 +7,13 @@
 // BM_Feed/N: one 100 ms window of a song with N events a second on 16 channels (above
 // 1700 a second a window holds more than one 170-event buffer, so a feed fills one
 // buffer and the next feed continues). "allocs" counts heap allocations per feed on
-// the feeding thread.
+// the feeding thread. BM_Feed/N/1: the same with every other part muted, so the feed
+// asks for each note whether its part is sent and skips half of them.
 #include "app/Application.h"
 #include "midi/MidiObject.h"
 #include "midi/MidiPlayback.h"
 #include "midi/ModeManager.h"
+#include "midi/PartStates.h"
 #include "platform/midi/MidiPlatform.h"
 #include "platform/midi/ScriptedMidiPlatform.h"
 #include "render/ScopeManager.h"
@@ -63,6 +65,9 @@ void BM_Feed(benchmark::State& state) {
     app.midiObject.init();
     app.midiObject.setOut(0, true);
     buildSong(app, state.range(0));
+    if (state.range(1))
+        for (int part = 0; part < 16; part += 2)
+            app.partStates.setMuted(part, true);
 
     auto restart = [&app] {
         app.modeManager.set(ModeManager::COMMAND);
@@ -94,6 +99,12 @@ void BM_Feed(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_Feed)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Feed)
+    ->Args({100, 0})
+    ->Args({1000, 0})
+    ->Args({5000, 0})
+    ->Args({1000, 1})
+    ->Args({5000, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
