@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 
 #include "midi/ClickTrack.h"
+#include "midi/PartStates.h"
 #include "midi/PlayLoop.h"
 #include "midi/WaitForMe.h"
 
@@ -28,7 +29,7 @@ public:
     MidiRun(MidiPlayback& playback, ModeManager& modes, KivData& song, PlaybackView& view,
             const Clock& clock, const PartStates& parts)
         : midiPlayback_(playback), modeManager_(modes), kivData_(song), view_(view), clock_(clock),
-          wait_(song, parts) {}
+          partStates_(parts), wait_(song, parts) {}
 
     // Called by the mode manager after it has set the new mode.
     void startPlay();
@@ -89,6 +90,9 @@ public:
     bool getWaitForMe() const { return waitForMe; }
     // The run under way waits for the user; its rule and counts, kept after it.
     bool isWaiting() const { return runWaiting; }
+    // Some part is held back (muted, or others soloed): the user plays along on his
+    // keyboard, so his keys are no commands to the play.
+    bool userPlaysAlong() const { return !partStates_.allSent(); }
     // The last run waited for the user and has ended: its counts are its summary.
     bool hasWaitSummary() const { return waited; }
     const WaitForMe& waitRule() const { return wait_; }
@@ -151,6 +155,7 @@ private:
     int metronomeVolume = ClickTrack::DEFAULT_VOLUME;
     bool countInNext = false;
     double countIn = 0.0;
+    const PartStates& partStates_;
     WaitForMe wait_;
     bool waitForMe = false;
     bool runWaiting = false;

@@ -84,16 +84,16 @@ void ModeManager::midiIn(uint8_t status, uint8_t data1, uint8_t data2, double ar
         if (keyDown && hooks_.keyboardCommand) hooks_.keyboardCommand(data1 % 12);
         break;
     case PLAY:
-        // A play that waits for the user takes his keys as his part; otherwise a key
-        // stops it.
+        // A play that waits for the user takes his keys as his part, and one that holds a
+        // part back for him leaves them to him; otherwise a key stops it.
         if (midiRun_.isWaiting()) {
             midiRun_.waitInput(status, data1, data2);
             break;
         }
-        if (keyDown) set(COMMAND);
+        if (keyDown && !midiRun_.userPlaysAlong()) set(COMMAND);
         break;
     case PLAYVIEW:
-        if (keyDown) set(COMMAND);
+        if (keyDown && !midiRun_.userPlaysAlong()) set(COMMAND);
         break;
     case LIVEPLAY:
         midiRun_.liveInput(status, data1, data2, arrival);

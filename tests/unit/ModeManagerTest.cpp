@@ -161,6 +161,22 @@ TEST_F(Modes, MidiInputIsRoutedByMode) {
     key(0x92, 60, 1);
     EXPECT_EQ(modeManager.get(), ModeManager::COMMAND);
     EXPECT_EQ(lastCommand, -1);
+
+    // With a part held back for him the user plays along: his keys stop nothing.
+    for (ModeManager::Mode mode : {ModeManager::PLAY, ModeManager::PLAYVIEW}) {
+        partStates.setMuted(0, true);
+        modeManager.set(mode);
+        key(0x90, 60, 90);
+        EXPECT_EQ(modeManager.get(), mode) << "a muted part";
+        partStates.setMuted(0, false);
+        partStates.setSoloed(1, true);
+        key(0x90, 64, 90);
+        EXPECT_EQ(modeManager.get(), mode) << "another part soloed";
+        partStates.clear();
+        key(0x90, 67, 90);
+        EXPECT_EQ(modeManager.get(), ModeManager::COMMAND) << "every part sent";
+    }
+    EXPECT_EQ(lastCommand, -1);
 }
 
 TEST_F(Modes, LiveRecordingOfPressesAndReleases) {
