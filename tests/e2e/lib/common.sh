@@ -271,11 +271,20 @@ geometry() {
         sed -E 's/.*Position: ([0-9-]+),([0-9-]+).*Geometry: ([0-9]+)x([0-9]+).*/\1 \2 \3 \4/'
 }
 
+focusedOn() {
+    xdotool windowfocus --sync "$1" 2> /dev/null || true
+    [ "$(xdotool getwindowfocus 2> /dev/null)" = "$1" ]
+}
+
 # Types a path into the file dialog whose title matches, and accepts it.
 answerFileDialog() {
     local dialog
     dialog=$(waitWindow "$1") || fail "no file dialog '$1'"
-    xdotool windowfocus --sync "$dialog" 2> /dev/null || true
+    # Keys typed before the dialog has the keyboard are lost, and the name's completion
+    # list opens under the typing: a pointer resting on it would choose one of its names
+    # on Return. So the pointer goes to a corner and the typing waits for the focus.
+    xdotool mousemove 0 0
+    waitUntil focusedOn "$dialog" || fail "the file dialog '$1' did not get the keyboard"
     xdotool key ctrl+a
     xdotool type --delay 20 "$2"
     xdotool key Return
