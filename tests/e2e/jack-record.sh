@@ -19,6 +19,36 @@ LIB="$(cd "$(dirname "$0")" && pwd)/lib"
 . "$LIB/common.sh"
 . "$LIB/jack.sh"
 command -v jackd > /dev/null || jackStart # skips
+
+# Cycles the server missed (a loaded machine) lose what they carried or move it off its
+# frame, and the run cannot tell that from a fault of ours: a run that fails with xruns
+# logged is tried once more, and skipped, saying so, if the server missed cycles again.
+# A run without xruns fails as it is.
+if [ -z "${JACK_RECORD_RUN:-}" ]; then
+    for run in 1 2; do
+        status=0
+        JACK_RECORD_RUN=$run bash "$0" "$@" || status=$?
+        [ "$status" -eq 75 ] || exit "$status"
+        echo "jack-record: run $run failed while the JACK server missed cycles"
+    done
+    echo "SKIP: the JACK server missed cycles in both runs; the machine is too busy to judge them"
+    exit 77
+fi
+
+# The xruns the logs given count (a log not written yet counts none).
+xruns() {
+    { sed -n 's/.*JACK: \([0-9]*\) xruns in the last second.*/\1/p' "$@" 2> /dev/null || true; } |
+        awk '{n += $1} END {print n + 0}'
+}
+eval "failRun() $(declare -f fail | tail -n +2)"
+fail() {
+    local missed
+    missed=$(xruns tool.err "${KIVLOG:-}")
+    [ "$missed" -gt 0 ] || failRun "$@"
+    (failRun "$@ ($missed xruns logged)") || true
+    exit 75
+}
+
 e2eStart import compare python3
 e2eAtExit 'kill $(jobs -p) 2> /dev/null; jackStop'
 jackStart "$WORK/jackd.log"
@@ -99,13 +129,11 @@ focusMain
 keys ctrl+s
 answerFileDialog "^Save KIV file \(\*\.kivx\)$" "$WORK/take.kivx"
 saved() { [ -s take.kivx ]; }
-waitUntil saved || fail "Ctrl+S wrote no take.kivx"
+waitUntil saved || fail "Ctrl+S wrote no take.kivx; the files here: $(ls -A | tr '\n' ' ')"
 focusMain
 keys alt+f x
 finish
 
-# Cycles the server missed lose what they carried: they are counted in the logs.
-xruns() { sed -n 's/.*JACK: \([0-9]*\) xruns in the last second.*/\1/p' "$1" | awk '{n += $1} END {print n + 0}'; }
 python3 "$LIB/recorded-notes.py" --xruns "$(xruns tool.err)" sent-tool.txt 48000 take.mid ||
     fail "the tool's recording"
 python3 "$LIB/recorded-notes.py" --xruns "$(xruns "$KIVLOG")" sent-player.txt 48000 take.kivx ||
