@@ -44,6 +44,13 @@ private:
     std::shared_ptr<RecorderOutputSink> r_;
 };
 
+// A sink that places messages on their own time and so takes them early.
+class EarlySink : public SharedSink {
+public:
+    using SharedSink::SharedSink;
+    double lookAheadSeconds() const override { return 0.2; }
+};
+
 struct Buffer {
     MidiStreamHeader header;
     std::vector<MidiStreamEvent> events;
@@ -121,6 +128,26 @@ TEST(MidiStream, PlaysBuffersOnAbsoluteDeadlinesAndReturnsEachInOrder) {
             EXPECT_GE(m[i].sentMs, m[i - 1].sentMs) << i;
         }
     }
+}
+
+TEST(MidiStream, HandsMessagesOverAsEarlyAsTheSinkLooksAhead) {
+    auto recorder = std::make_shared<RecorderOutputSink>();
+    DoneLog log;
+    MidiStream stream(std::make_unique<EarlySink>(recorder), &DoneLog::callback, &log);
+    Buffer a;
+    a.add(300, 0x90, 60, 100);
+    a.add(100, 0x80, 60, 0);
+    stream.out(a.prepare());
+    stream.restart();
+    ASSERT_TRUE(waitUntil([&] { return log.count() == 1; }));
+    auto m = recorder->messages();
+    ASSERT_EQ(m.size(), 2u);
+    for (size_t i = 0; i < m.size(); ++i) {
+        EXPECT_GE(m[i].sentMs, m[i].dueMs - 200.01) << i;
+        // A wake-up 200 ms late would be needed to miss this.
+        EXPECT_LT(m[i].sentMs, m[i].dueMs) << i;
+    }
+    EXPECT_DOUBLE_EQ(m[1].dueMs, 400.0);
 }
 
 TEST(MidiStream, StopReturnsEveryBufferAtOnceAndSilencesWhatSounds) {

@@ -20,6 +20,11 @@ public:
     // stream does not wait for their due times (the due times still say where they go).
     virtual bool offline() const { return false; }
 
+    // How long before its due time a message may be handed over. A sink that places each
+    // message on its own time itself takes messages early, so that a stream thread that
+    // wakes late on a busy machine still hands them over in time.
+    virtual double lookAheadSeconds() const { return 0.0; }
+
     // Why the device stopped working by itself ("the JACK server stopped"), or null while
     // it works. Any thread.
     virtual const char* lostReason() const { return nullptr; }

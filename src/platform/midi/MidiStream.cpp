@@ -27,6 +27,7 @@ MidiStream::MidiStream(std::unique_ptr<MidiOutputSink> sink, DoneCallback done, 
     double scale = sink_->timeScale();
     scale_ = scale > 0.0 && scale <= 1000.0 ? scale : 1.0;
     offline_ = sink_->offline();
+    lookAhead_ = sink_->lookAheadSeconds();
     thread_ = std::thread([this] { run(); });
 }
 
@@ -150,6 +151,7 @@ void MidiStream::replaceSink(std::unique_ptr<MidiOutputSink> sink) {
         std::lock_guard lock(sinkMutex_);
         old = std::move(sink_);
         sink_ = std::move(sink);
+        lookAhead_ = sink_->lookAheadSeconds();
     }
 }
 
@@ -200,7 +202,9 @@ void MidiStream::run() { // stream thread
             std::memcpy(&e, h->data + offset_, sizeof e);
             uint64_t due = positionMs_ + e.deltaTime;
             if (!offline_) {
-                Clock::time_point deadline = t0 + toDuration(due);
+                Clock::time_point deadline = t0 + toDuration(due) -
+                                             std::chrono::duration_cast<Clock::duration>(
+                                                 std::chrono::duration<double>(lookAhead_.load()));
                 wake_.wait_until(lock, deadline,
                                  [&] { return generation_ != generation || closing_; });
             }

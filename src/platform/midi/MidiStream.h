@@ -5,6 +5,7 @@
 #include "platform/midi/MidiStreamHeader.h"
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -60,7 +61,8 @@ private:
     std::unique_ptr<MidiOutputSink> sink_;
     std::mutex sinkMutex_; // held around each send, so the sink can be replaced
     double scale_ = 1.0;
-    bool offline_ = false; // no waiting for due times
+    bool offline_ = false;               // no waiting for due times
+    std::atomic<double> lookAhead_{0.0}; // the sink's: events go out this much early
     DoneCallback done_;
     void* context_;
 

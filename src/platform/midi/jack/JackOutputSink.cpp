@@ -44,10 +44,15 @@ const char* JackOutputSink::lostReason() const {
 
 void JackOutputSink::sendShort(uint8_t status, uint8_t data1, uint8_t data2, double dueSeconds,
                                double sentSeconds) { // stream thread
-    // The stream sends at the due time or a little after it: the lateness is taken off.
-    double late = std::clamp(sentSeconds - dueSeconds, 0.0, 1.0);
+    // The stream sends a little before the due time, or after it when it woke late: the
+    // difference is put back on the server's clock.
+    double late = std::clamp(sentSeconds - dueSeconds, -1.0, 1.0);
+    auto lateUsecs = static_cast<int64_t>(std::lround(late * 1e6));
+    jack_time_t now = jack_get_time();
+    jack_time_t due = lateUsecs >= 0 ? now - static_cast<jack_time_t>(lateUsecs)
+                                     : now + static_cast<jack_time_t>(-lateUsecs);
     Message m{};
-    m.due = std::max(lastDue_, jack_get_time() - static_cast<jack_time_t>(std::lround(late * 1e6)));
+    m.due = std::max(lastDue_, due);
     lastDue_ = m.due;
     m.size = static_cast<uint8_t>(shortMessageLength(status));
     m.bytes[0] = status;
@@ -74,8 +79,8 @@ void JackOutputSink::process(JackClient& jack, jack_nframes_t frames) { // JACK 
     jack_nframes_t last = 0;
     Message m;
     while (jack_ringbuffer_peek(ring_, reinterpret_cast<char*>(&m), sizeof m) == sizeof m) {
-        // One period late, a message handed over by now belongs to this cycle or a later one;
-        // one that came late goes at the cycle's start.
+        // One period late, a message handed over by now belongs to this cycle or a later one
+        // (it waits in the ring until then); one that came late goes at the cycle's start.
         jack_nframes_t frame = jack_time_to_frames(jack.client(), m.due) + frames;
         auto offset = static_cast<int32_t>(frame - cycleStart);
         if (offset >= static_cast<int32_t>(frames)) break; // a later cycle's

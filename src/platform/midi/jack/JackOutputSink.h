@@ -10,10 +10,11 @@
 #include <memory>
 #include <string>
 
-// A JACK MIDI output placed on the frame. The stream thread hands each message over at
-// its due time, stamped with that time on the server's clock, through a lock-free ring
-// into the process callback, which writes it at the frame one period after its due
-// time: the cycle holding that frame has not begun when the message is handed over,
+// A JACK MIDI output placed on the frame. The stream thread hands each message over up
+// to kLookAhead before its due time, stamped with that time on the server's clock,
+// through a lock-free ring into the process callback, which holds it until the cycle
+// holding the frame one period after its due time and writes it there: that cycle has
+// not begun when the message is handed over, even when the stream thread wakes late,
 // so every message lands on its own frame. A message that does not fit into a cycle's
 // buffer waits for the next cycle; none is dropped while the server runs.
 class JackOutputSink : public MidiOutputSink {
@@ -29,6 +30,11 @@ public:
     void sendShort(uint8_t status, uint8_t data1, uint8_t data2, double dueSeconds,
                    double sentSeconds) override; // stream thread
     const char* lostReason() const override;
+    double lookAheadSeconds() const override { return kLookAhead; }
+
+    // Longer than the stream thread is held up beside a busy machine's other work, short
+    // enough that what was handed over before a stop hardly sounds after it.
+    static constexpr double kLookAhead = 0.03;
 
 private:
     struct Message {
