@@ -339,16 +339,21 @@ bool MidiPlayback::feedLocked(bool first) {
         ClickTrack::Click click{};
         const bool clickDue =
             clicks_.peek(click) && due(click.time, windowEnd) && click.time < holdAt;
+        // Queues the click that is due; false when the buffer is full.
+        const auto queueClick = [&] {
+            if (!queueAt(click.time, click.status, click.key, click.velocity)) return false;
+            feedTime_ = std::max(feedTime_, click.time);
+            clicks_.pop();
+            ++queued;
+            return true;
+        };
         // The count-in's clicks, then the song's state at the start, then the song.
         if (preambleToBuild_ || preambleNext_ < preambleCount_) {
             if (clickDue && click.time < preambleTime_) {
-                if (!queueAt(click.time, click.status, click.key, click.velocity)) {
+                if (!queueClick()) {
                     full = true;
                     break;
                 }
-                feedTime_ = std::max(feedTime_, click.time);
-                clicks_.pop();
-                ++queued;
                 continue;
             }
             if (preambleTime_ > windowEnd) break;
@@ -369,13 +374,10 @@ bool MidiPlayback::feedLocked(bool first) {
             continue;
         }
         if (clickDue && (!e || click.time <= e->time)) {
-            if (!queueAt(click.time, click.status, click.key, click.velocity)) {
+            if (!queueClick()) {
                 full = true;
                 break;
             }
-            feedTime_ = std::max(feedTime_, click.time);
-            clicks_.pop();
-            ++queued;
             continue;
         }
         if (!e) break;

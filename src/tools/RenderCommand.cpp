@@ -76,6 +76,29 @@ struct Frame {
     double warmup = 0.0;
 };
 
+// The silent play that carries the displays' state up to the frame's time: it starts
+// warmup seconds before the time (or at the song start) and takes `frames` steps of 1/100 s
+// over `span`. With nothing to play (no song, or the time at the start) the transport is
+// left at the time and frames is 0.
+struct Warmup {
+    double span = 0.0;
+    int frames = 0;
+};
+
+Warmup startWarmup(Application& app, const Frame& frame) {
+    app.transport.seekTo(frame.time);
+    const double target = app.transport.position();
+    app.transport.seekTo(target - frame.warmup);
+    Warmup warmup;
+    warmup.span = target - app.transport.position();
+    warmup.frames = static_cast<int>(std::ceil(warmup.span * kFramesPerSecond - 1e-9));
+    if (app.kivData.size() == 0 || warmup.frames <= 0) {
+        app.transport.seekTo(target);
+        warmup.frames = 0;
+    }
+    return warmup;
+}
+
 // Draws display `type` at the frame's time into the renderer, as playback shows it: a
 // fresh set of displays, then a silent play from warmup seconds before the time (or from
 // the song start) to the time, every frame through the window's frame path at 100 frames
@@ -83,13 +106,10 @@ struct Frame {
 bool drawAt(Application& app, OffscreenRenderer& renderer, DisplayType type, const Frame& frame) {
     app.mainWindow.displays = DisplayTable();
     app.viewManager.setDisplayType(type);
-    app.transport.seekTo(frame.time);
-    const double target = app.transport.position();
-    app.transport.seekTo(target - frame.warmup);
-    const double span = target - app.transport.position();
-    const int frames = static_cast<int>(std::ceil(span * kFramesPerSecond - 1e-9));
-    if (app.kivData.size() == 0 || frames <= 0) {
-        app.transport.seekTo(target);
+    const Warmup warmup = startWarmup(app, frame);
+    const double span = warmup.span;
+    const int frames = warmup.frames;
+    if (frames <= 0) {
         return renderer.drawFrame(frame.width, frame.height);
     }
 
@@ -142,13 +162,10 @@ bool drawAllAt(Application& app, OffscreenRenderer& renderer, const Frame& frame
         return true;
     };
 
-    app.transport.seekTo(frame.time);
-    const double target = app.transport.position();
-    app.transport.seekTo(target - frame.warmup);
-    const double span = target - app.transport.position();
-    const int frames = static_cast<int>(std::ceil(span * kFramesPerSecond - 1e-9));
-    if (app.kivData.size() == 0 || frames <= 0) {
-        app.transport.seekTo(target);
+    const Warmup warmup = startWarmup(app, frame);
+    const double span = warmup.span;
+    const int frames = warmup.frames;
+    if (frames <= 0) {
         return lastFrame();
     }
 
