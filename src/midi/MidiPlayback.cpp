@@ -261,6 +261,13 @@ bool MidiPlayback::due(double time, double windowEnd) const {
     return time <= windowEnd && (!looping_ || time < loopEnd_);
 }
 
+bool MidiPlayback::queueClick(const ClickTrack::Click& click) {
+    if (!queueAt(click.time, click.status, click.key, click.velocity)) return false;
+    feedTime_ = std::max(feedTime_, click.time);
+    clicks_.pop();
+    return true;
+}
+
 bool MidiPlayback::queueAt(double time, uint8_t status, uint8_t data1, uint8_t data2) {
     const uint32_t delta = deltaTo(time);
     if (!midiObject_.queue(delta, status, data1, data2)) return false;
@@ -339,21 +346,14 @@ bool MidiPlayback::feedLocked(bool first) {
         ClickTrack::Click click{};
         const bool clickDue =
             clicks_.peek(click) && due(click.time, windowEnd) && click.time < holdAt;
-        // Queues the click that is due; false when the buffer is full.
-        const auto queueClick = [&] {
-            if (!queueAt(click.time, click.status, click.key, click.velocity)) return false;
-            feedTime_ = std::max(feedTime_, click.time);
-            clicks_.pop();
-            ++queued;
-            return true;
-        };
         // The count-in's clicks, then the song's state at the start, then the song.
         if (preambleToBuild_ || preambleNext_ < preambleCount_) {
             if (clickDue && click.time < preambleTime_) {
-                if (!queueClick()) {
+                if (!queueClick(click)) {
                     full = true;
                     break;
                 }
+                ++queued;
                 continue;
             }
             if (preambleTime_ > windowEnd) break;
@@ -374,10 +374,11 @@ bool MidiPlayback::feedLocked(bool first) {
             continue;
         }
         if (clickDue && (!e || click.time <= e->time)) {
-            if (!queueClick()) {
+            if (!queueClick(click)) {
                 full = true;
                 break;
             }
+            ++queued;
             continue;
         }
         if (!e) break;

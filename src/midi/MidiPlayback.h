@@ -102,6 +102,9 @@ private:
     bool due(double time, double windowEnd) const REQUIRES(feedLock_);
     // Queues one message at song time; false when the buffer is full.
     bool queueAt(double time, uint8_t status, uint8_t data1, uint8_t data2) REQUIRES(feedLock_);
+    // Queues the click that is next in the click track and takes it off; false when the
+    // buffer is full.
+    bool queueClick(const ClickTrack::Click& click) REQUIRES(feedLock_);
     // The event goes to the output: it is no note of a part held back.
     bool sends(const KivEvent* e) const;
     // The event is a moment the feed waits at.
