@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Measures the player's frame rate in the real window under Xvfb while it plays a dense
+# song (1,000,000 notes, from bench-load): the player starts on the song, Space starts
+# playback, and the buffer swaps counted by a preloaded shim (SWAPCOUNT, built from
+# swapcount.c) over PLAY_SECONDS of playing, after a second of warm-up, are the frames shown.
+# For each display type given (default 0 3 9 10), RUNS times each; prints the median,
+# the worst and the best. BUSY=1 runs one busy loop per processor beside it.
+#
+#   SWAPCOUNT=path/swapcount.so [BUSY=1] [PLAY_SECONDS=3] \
+#       bash scripts/bench-window-fps.sh [BUILD_DIR] [RUNS] [TYPES...]
+set -euo pipefail
+build=$(realpath "${1:-build}")
+runs=${2:-5}
+shift 2 || true
+types=${*:-0 3 9 10}
+seconds=${PLAY_SECONDS:-3}
+: "${SWAPCOUNT:?set SWAPCOUNT to a swapcount.so (cc -shared -fPIC -O2 -o swapcount.so swapcount.c -ldl)}"
+for tool in Xvfb xdotool; do
+    command -v "$tool" > /dev/null || {
+        echo "$tool is not installed"
+        exit 1
+    }
+done
+work=$(mktemp -d)
+xvfb=""
+busy=()
+cleanup() {
+    [ ${#busy[@]} -gt 0 ] && kill "${busy[@]}" 2> /dev/null
+    [ -n "$xvfb" ] && kill "$xvfb" 2> /dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+"$build/bench-load" --write-dense "$work/dense.mid"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" > /dev/null 2>&1 &
+xvfb=$!
+until [ -s "$work/display" ]; do sleep 0.05; done
+export DISPLAY=":$(head -1 "$work/display")" QT_QPA_PLATFORM=xcb
+unset XAUTHORITY
+if [ "${BUSY:-0}" = 1 ]; then
+    for ((i = 0; i < $(nproc); i++)); do
+        bash -c 'while :; do :; done' &
+        busy+=($!)
+    done
+    echo "with $(nproc) busy loops"
+fi
+
+python3 - "$build/orvanel" "$work" "$runs" "$SWAPCOUNT" "$seconds" $types <<'PY'
+import os, statistics, subprocess, sys, time
+
+player, work, runs, shim = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+seconds = float(sys.argv[5])
+types = [int(t) for t in sys.argv[6:]]
+song = os.path.join(work, "dense.mid")
+WARMUP = 1.0
+counters = set()  # glx or egl: which swap call the window shows its frames with
+
+def swaps(log):
+    """The swap times logged so far, in seconds on the monotonic clock."""
+    if not os.path.exists(log):
+        return []
+    with open(log) as f:
+        return [int(line.split()[1]) / 1e9 for line in f if line.endswith("\n")]
+
+def wait_for(condition, what, limit=60):
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.02)
+    sys.exit(f"{what} within {limit} s")
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], capture_output=True, text=True).stdout.split()
+
+def frame_rate(display):
+    """Buffer swaps a second over `seconds` of playing, after the warm-up."""
+    home = os.path.join(work, f"home{display}")
+    os.makedirs(os.path.join(home, "config", "orvanel"), exist_ok=True)
+    with open(os.path.join(home, "config", "orvanel", "kivcfg.txt"), "w") as f:
+        f.write(f"viewManager.displayType tInt {display}\n")
+    log = os.path.join(home, "swaps.txt")
+    if os.path.exists(log):
+        os.remove(log)
+    env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(home, "config"),
+               XDG_STATE_HOME=os.path.join(home, "state"), SWAPLOG=log, LD_PRELOAD=shim)
+    child = subprocess.Popen([player, song], env=env, cwd=home,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        window = wait_for(lambda: xdotool("search", "--onlyvisible", "--pid", str(child.pid),
+                                          "--name", "^Orvanel Player -- "),
+                          f"display {display}: no main window")[0]
+        wait_for(lambda: swaps(log), f"display {display}: no picture")
+        # Idle, the window swaps only when it is repainted; playing, about every 10 ms.
+        xdotool("windowfocus", "--sync", window)
+        before = len(swaps(log))
+        xdotool("key", "space")
+        started = wait_for(lambda: (s := swaps(log)) and len(s) >= before + 10 and s[before],
+                           f"display {display}: no frames while playing")
+        begin = started + WARMUP
+        end = begin + seconds
+        time.sleep(max(0.0, end - time.monotonic()) + 0.05)
+        shown = [t for t in swaps(log) if begin <= t < end]
+        with open(log) as f:
+            counters.update(line.split()[0] for line in f)
+    finally:
+        child.kill()
+        child.wait()
+    return len(shown) / seconds
+
+for display in types:
+    rates = [frame_rate(display) for _ in range(runs)]
+    print(f"display {display:2d}: {statistics.median(rates):.1f} frames/s median, "
+          f"worst {min(rates):.1f}, best {max(rates):.1f} over {runs} runs of {seconds:g} s "
+          f"({'/'.join(sorted(counters))} swaps)")
+PY
