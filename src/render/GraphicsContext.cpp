@@ -311,6 +311,42 @@ void GraphicsContext::drawMarks(std::span<const MarkBatch::Mark> marks) {
     batch_.forgetState();
 }
 
+MarkBatch::Segment GraphicsContext::lineSegment(GlPoint a, GlPoint b, COLORREF color) {
+    const VertexBatch::Color c = batchColor(color, 1.0);
+    const auto u = [](int8_t v) { return static_cast<uint8_t>(2 * v + 1); };
+    return {static_cast<float>(a.x),
+            static_cast<float>(a.y),
+            static_cast<float>(b.x),
+            static_cast<float>(b.y),
+            u(c.r),
+            u(c.g),
+            u(c.b),
+            u(c.a)};
+}
+
+void GraphicsContext::drawLines(std::span<const MarkBatch::Segment> lines) {
+    if (lines.empty()) return;
+    // Smooth blended lines are what the shader draws; any other state goes to OpenGL's
+    // own lines.
+    const auto s = [](uint8_t v) { return static_cast<int8_t>((v - 1) / 2); };
+    const auto color = [&](const MarkBatch::Segment& l) {
+        return VertexBatch::Color{s(l.r), s(l.g), s(l.b), s(l.a)};
+    };
+    // As lineColor leaves it.
+    color_ = color(lines.back());
+    if (state_.lineSmooth && state_.blend) {
+        batch_.flush();
+        if (marks_.drawSegments(lines, state_.lineWidth, viewportWidth_, viewportHeight_)) {
+            batch_.forgetState();
+            return;
+        }
+    }
+    for (const MarkBatch::Segment& l : lines) {
+        segment({l.x0, l.y0}, {l.x1, l.y1}, color(l));
+        primitiveDone();
+    }
+}
+
 void GraphicsContext::drawMarksAsPolygons(std::span<const MarkBatch::Mark> marks) {
     // The shapes MarkBatch describes, a star's arcs in a few segments each.
     constexpr int kArcSegments = 6;

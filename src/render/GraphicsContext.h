@@ -121,6 +121,12 @@ public:
     static MarkBatch::Mark mark(MarkBatch::Shape shape, bool outline, GlPoint centre, GlPoint half,
                                 COLORREF color, double alpha = 1.0);
 
+    // Many lines in one call, in their order over everything drawn before, as lineColor
+    // draws them with the current line state.
+    void drawLines(std::span<const MarkBatch::Segment> lines);
+    // A line from a to b as drawLines takes it.
+    static MarkBatch::Segment lineSegment(GlPoint a, GlPoint b, COLORREF color);
+
     // The text's baseline starts at (x, y).
     void drawText(double x, double y, const char* text, int length);
     void drawText(const GlPoint& at, const char* text, int length, COLORREF color);

@@ -105,3 +105,54 @@ TEST(MarkBatch, DrawsAgainInAContextThatReplacedTheFirst) {
     EXPECT_FALSE(nearColor(first.at(W / 2, H / 2), 0x000000, 8));
     graphics.reset();
 }
+
+namespace {
+
+struct LineCase {
+    const char* what;
+    GlPoint a, b; // in pixels from the centre
+    double width;
+};
+
+OffscreenSurface::Image drawLine(GraphicsContext& graphics, const LineCase& c, bool asSegment) {
+    OffscreenFrame frame(graphics, W, H);
+    EXPECT_TRUE(frame.ok());
+    graphics.setSmoothLines(c.width);
+    const GlPoint a{c.a.x / (W / 2.0), c.a.y / (H / 2.0)};
+    const GlPoint b{c.b.x / (W / 2.0), c.b.y / (H / 2.0)};
+    if (asSegment) {
+        const MarkBatch::Segment s = GraphicsContext::lineSegment(a, b, kColor);
+        graphics.drawLines({&s, 1});
+    } else {
+        graphics.lineColor(a, b, kColor);
+    }
+    return frame.read();
+}
+
+} // namespace
+
+TEST(MarkBatch, SegmentsLookAsOpenGlSmoothLines) {
+    const LineCase cases[] = {
+        {"level", {-50.3, 3.2}, {40.1, 3.2}, 2.0},
+        {"upright", {7.6, -40.0}, {7.6, 30.5}, 1.5},
+        {"diagonal", {-30.0, -30.0}, {30.0, 30.0}, 2.0},
+        {"steep", {-5.0, -40.0}, {12.0, 41.0}, 1.5},
+        {"shallow", {-60.0, -4.0}, {60.0, 9.0}, 2.0},
+        {"short", {1.2, 1.4}, {3.0, 2.6}, 2.0},
+        {"point", {5.3, 5.3}, {5.3, 5.3}, 2.0},
+    };
+    GraphicsContext graphics;
+    for (const LineCase& c : cases) {
+        const auto segment = drawLine(graphics, c, true);
+        const auto line = drawLine(graphics, c, false);
+        ASSERT_EQ(segment.pixels.size(), line.pixels.size());
+        int largest = 0;
+        for (size_t i = 0; i < line.pixels.size(); ++i)
+            for (int shift = 0; shift < 24; shift += 8)
+                largest = std::max(largest,
+                                   std::abs(static_cast<int>((line.pixels[i] >> shift) & 0xFF) -
+                                            static_cast<int>((segment.pixels[i] >> shift) & 0xFF)));
+        // Edges and ends shaded alike, to a rounding of the coverage.
+        EXPECT_LE(largest, 2) << c.what;
+    }
+}

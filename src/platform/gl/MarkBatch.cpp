@@ -107,6 +107,50 @@ void main() {
 }
 )";
 
+// A segment's quad: the band along it grown by a pixel past its edges and ends, with
+// `local` in pixels, along the segment from its middle and across it.
+const char* const kSegmentVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 corner;
+layout(location = 1) in vec4 ends; // both ends (normalised)
+layout(location = 2) in vec4 color;
+uniform vec2 viewport;
+uniform float lineWidth;
+out vec2 local;
+flat out float halfLength;
+flat out vec4 tint;
+void main() {
+    vec2 toPixels = viewport * 0.5;
+    vec2 a = ends.xy * toPixels;
+    vec2 b = ends.zw * toPixels;
+    float len = length(b - a);
+    vec2 along = len > 1e-4 ? (b - a) / len : vec2(1.0, 0.0);
+    vec2 across = vec2(-along.y, along.x);
+    float reach = lineWidth * 0.5 + 1.0;
+    halfLength = len * 0.5;
+    // A line of no length draws nothing, as the driver's does: its quad is a point.
+    local = len > 0.0 ? corner * vec2(halfLength + 1.0, reach) : vec2(0.0);
+    vec2 p = (a + b) * 0.5 + along * local.x + across * local.y;
+    tint = color;
+    gl_Position = vec4(p / toPixels, 0.0, 1.0);
+}
+)";
+
+// The band's coverage of the pixel: its edges fade over the pixel past half the width, its
+// ends over the pixel around each end, as the driver's smooth lines end.
+const char* const kSegmentFragmentShader = R"(#version 330 core
+in vec2 local;
+flat in float halfLength;
+flat in vec4 tint;
+uniform float lineWidth;
+out vec4 fragColor;
+void main() {
+    float coverage = clamp(lineWidth * 0.5 + 0.5 - abs(local.y), 0.0, 1.0)
+                     * clamp(0.5 - (abs(local.x) - halfLength), 0.0, 1.0);
+    if (coverage <= 0.0) discard;
+    fragColor = vec4(tint.rgb, tint.a * coverage);
+}
+)";
+
 unsigned compile(GLenum kind, const char* source) {
     const GLuint shader = glCreateShader(kind);
     glShaderSource(shader, 1, &source, nullptr);
@@ -121,6 +165,31 @@ unsigned compile(GLenum kind, const char* source) {
         return 0;
     }
     return shader;
+}
+
+// The program of the two shaders, or 0 (logged) when either does not build.
+unsigned linkProgram(const char* vertexSource, const char* fragmentSource) {
+    const GLuint vertex = compile(GL_VERTEX_SHADER, vertexSource);
+    const GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentSource);
+    if (!vertex || !fragment) {
+        if (vertex) glDeleteShader(vertex);
+        if (fragment) glDeleteShader(fragment);
+        return 0;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) {
+        dprintf("MarkBatch: shader program not linked");
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
 }
 
 } // namespace
@@ -139,27 +208,8 @@ bool MarkBatch::ready() {
                 minor);
         return false;
     }
-    const GLuint vertex = compile(GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fragment = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vertex || !fragment) {
-        if (vertex) glDeleteShader(vertex);
-        if (fragment) glDeleteShader(fragment);
-        return false;
-    }
-    program_ = glCreateProgram();
-    glAttachShader(program_, vertex);
-    glAttachShader(program_, fragment);
-    glLinkProgram(program_);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(program_, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) {
-        dprintf("MarkBatch: shader program not linked");
-        glDeleteProgram(program_);
-        program_ = 0;
-        return false;
-    }
+    program_ = linkProgram(kVertexShader, kFragmentShader);
+    if (!program_) return false;
     viewportLocation_ = glGetUniformLocation(program_, "viewport");
     lineWidthLocation_ = glGetUniformLocation(program_, "lineWidth");
     blendLocation_ = glGetUniformLocation(program_, "blend");
@@ -190,6 +240,59 @@ bool MarkBatch::ready() {
     // The other drawing takes its vertices from client memory, with no buffer bound.
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     support_ = Support::Yes;
+    return true;
+}
+
+bool MarkBatch::readySegments() {
+    if (!ready()) return false;
+    if (segmentProgram_) return true;
+    segmentProgram_ = linkProgram(kSegmentVertexShader, kSegmentFragmentShader);
+    if (!segmentProgram_) {
+        support_ = Support::No;
+        return false;
+    }
+    segmentViewportLocation_ = glGetUniformLocation(segmentProgram_, "viewport");
+    segmentLineWidthLocation_ = glGetUniformLocation(segmentProgram_, "lineWidth");
+    glGenVertexArrays(1, &segmentArray_);
+    glBindVertexArray(segmentArray_);
+    glBindBuffer(GL_ARRAY_BUFFER, cornerBuffer_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glGenBuffers(1, &segmentBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, segmentBuffer_);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Segment),
+                          reinterpret_cast<const void*>(offsetof(Segment, x0)));
+    glVertexAttribDivisor(1, 1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Segment),
+                          reinterpret_cast<const void*>(offsetof(Segment, r)));
+    glVertexAttribDivisor(2, 1);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return true;
+}
+
+bool MarkBatch::drawSegments(std::span<const Segment> segments, float lineWidth, int viewportWidth,
+                             int viewportHeight) {
+    if (!readySegments()) return false;
+    if (segments.empty()) return true;
+    glBindBuffer(GL_ARRAY_BUFFER, segmentBuffer_);
+    // Fresh storage, as in draw.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(segments.size_bytes()), segments.data(),
+                 GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_LINE_SMOOTH);
+    glUseProgram(segmentProgram_);
+    glUniform2f(segmentViewportLocation_, static_cast<float>(viewportWidth),
+                static_cast<float>(viewportHeight));
+    glUniform1f(segmentLineWidthLocation_, lineWidth);
+    glBindVertexArray(segmentArray_);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(segments.size()));
+    glBindVertexArray(0);
+    glUseProgram(0);
     return true;
 }
 
@@ -316,5 +419,6 @@ bool MarkBatch::draw(std::span<const Mark> marks, float lineWidth, bool blend, i
 void MarkBatch::forgetContext() {
     support_ = Support::Unknown;
     program_ = vertexArray_ = cornerBuffer_ = markBuffer_ = discTexture_ = 0;
+    segmentProgram_ = segmentArray_ = segmentBuffer_ = 0;
     discBuffers_[0] = discBuffers_[1] = DiscBuffer();
 }

@@ -36,6 +36,12 @@ public:
         uint8_t unused;
     };
 
+    // A straight line from (x0, y0) to (x1, y1) in normalised units, its colour as in Mark.
+    struct Segment {
+        float x0, y0, x1, y1;
+        uint8_t r, g, b, a;
+    };
+
     MarkBatch() = default;
     ~MarkBatch() = default;
     MarkBatch(const MarkBatch&) = delete;
@@ -50,11 +56,19 @@ public:
     // the context cannot draw instanced marks.
     bool draw(std::span<const Mark> marks, float lineWidth, bool blend, int viewportWidth,
               int viewportHeight);
+    // Draws the segments in their order, blended over what is there, as OpenGL's smooth
+    // lines of lineWidth pixels look: each a band of that width along the segment whose
+    // edges and ends fade over a pixel. Runs fragments only near the band, where the
+    // driver's own smooth lines cost a pass per line on the drawing thread. False
+    // (nothing drawn) when the context cannot draw instanced marks.
+    bool drawSegments(std::span<const Segment> segments, float lineWidth, int viewportWidth,
+                      int viewportHeight);
     // Forgets the OpenGL objects without deleting them: their context is gone.
     void forgetContext();
 
 private:
-    bool ready(); // builds the program and buffers at first use
+    bool ready(); // builds the programs and buffers at first use
+    bool readySegments();
     // Filled discs as textured quads of OpenGL's fixed pipeline, whose plain blending the
     // software rasteriser runs far faster than any shader's.
     void drawDiscs(std::span<const Mark> marks, bool blend);
@@ -68,6 +82,11 @@ private:
     int viewportLocation_ = -1;
     int lineWidthLocation_ = -1;
     int blendLocation_ = -1;
+    unsigned segmentProgram_ = 0;
+    unsigned segmentArray_ = 0;
+    unsigned segmentBuffer_ = 0;
+    int segmentViewportLocation_ = -1;
+    int segmentLineWidthLocation_ = -1;
     unsigned discTexture_ = 0;
     struct DiscVertex {
         float x, y;

@@ -123,6 +123,7 @@ void PartDisplay::drawLines(const FrameContext& frame, const Layout& layout) {
     for (size_t p = 0; p < parts; ++p)
         joins_[p].clear();
     next_.clear();
+    lines_.clear();
 
     for (const KivEvent* e : frame.scope.notes()) {
         if (!e->isNoteOn() || e->part < 0 || static_cast<size_t>(e->part) >= parts) continue;
@@ -144,6 +145,9 @@ void PartDisplay::drawLines(const FrameContext& frame, const Layout& layout) {
         for (const auto& [q, e] : joins_[p]) {
             const GlPoint a = layout.point(q);
             const GlPoint b = layout.point(e);
-            if (isFinite(a) && isFinite(b)) canvas.lineColor(a, b, frame.colors.colorRef(e, false));
+            if (isFinite(a) && isFinite(b))
+                lines_.push_back(
+                    GraphicsContext::lineSegment(a, b, frame.colors.colorRef(e, false)));
         }
+    canvas.drawLines(lines_);
 }

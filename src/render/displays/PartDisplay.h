@@ -71,4 +71,5 @@ private:
     std::vector<std::vector<std::pair<const KivEvent*, const KivEvent*>>> joins_;
     // (note-on, the next of its part) for this frame, sorted by the first for lookup.
     std::vector<std::pair<const KivEvent*, const KivEvent*>> next_;
+    std::vector<MarkBatch::Segment> lines_; // kept to spare an allocation per frame
 };
