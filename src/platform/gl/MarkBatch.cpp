@@ -14,7 +14,8 @@
 namespace {
 
 // The quad of a mark: its corners in units of the half extents, grown by the pixels an
-// outline reaches past the shape.
+// outline reaches past the shape. What depends only on the number of corners is worked
+// out here, once a corner rather than once a pixel.
 const char* const kVertexShader = R"(#version 330 core
 layout(location = 0) in vec2 corner;
 layout(location = 1) in vec4 placement; // centre, half extents (normalised)
@@ -26,6 +27,8 @@ out vec2 local;
 flat out float unitPixels;
 flat out vec4 tint;
 flat out vec3 kind;
+flat out vec4 edge; // the angle of a corner, cos, sin and tan of half of it
+flat out vec3 turn; // cos and sin of that angle, a star arc's centre from the mark's
 void main() {
     kind = shape;
     vec2 halfPixels = max(abs(placement.zw) * viewport * 0.5, vec2(1e-3));
@@ -34,40 +37,69 @@ void main() {
     local = corner * grow;
     unitPixels = min(halfPixels.x, halfPixels.y);
     tint = color;
+    float step = 6.28318530717959 / shape.x;
+    edge = vec4(step, cos(0.5 * step), sin(0.5 * step), tan(0.5 * step));
+    turn = vec3(cos(step), sin(step), sqrt(1.0 + edge.w * edge.w));
     gl_Position = vec4(placement.xy + placement.zw * local, 0.0, 1.0);
 }
 )";
 
 // Fills keep the pixels whose centre lies inside the shape (a polygon's edges, or a star's
 // arcs and the unit circle); outlines cover the pixels near the edges as OpenGL's smooth
-// lines of lineWidth do, each edge a band that ends at its corners.
+// lines of lineWidth do, each edge a band that ends at its corners. The software
+// rasteriser runs every branch for every pixel, whatever shape the mark has: the work is
+// shared between the shapes where it can be.
 const char* const kFragmentShader = R"(#version 330 core
 in vec2 local;
 flat in float unitPixels;
 flat in vec4 tint;
 flat in vec3 kind;
+flat in vec4 edge;
+flat in vec3 turn;
 uniform float lineWidth;
 uniform bool blend;
 out vec4 fragColor;
-const float PI = 3.14159265358979;
 
-// How much of the pixel the band of edge k of the polygon covers.
-float edgeCoverage(float k, float step) {
-    float normal = (k + 0.5) * step;
-    float along = dot(local, vec2(cos(normal), -sin(normal)));
-    float across = dot(local, vec2(sin(normal), cos(normal))) - cos(0.5 * step);
-    float beyond = (abs(along) - sin(0.5 * step)) * unitPixels;
+// atan(p.x, p.y), cos and sin of angles within a quarter turn of 0, as polynomials:
+// the rasteriser's own functions cost several times as much, and more than all else a
+// pixel of a mark takes. Their errors stay below a millionth of a radian.
+float angleOf(vec2 p) {
+    vec2 a = abs(p);
+    float t = min(a.x, a.y) / max(max(a.x, a.y), 1e-30);
+    float t2 = t * t;
+    float r = t * (0.9999993329 + t2 * (-0.3332985605 + t2 * (0.1994653599 + t2 * (-0.1390853351
+              + t2 * (0.0964200441 + t2 * (-0.0559098861 + t2 * (0.0218612288
+              + t2 * -0.0040540580)))))));
+    r = a.x > a.y ? 1.5707963268 - r : r;
+    r = p.y < 0.0 ? 3.1415926536 - r : r;
+    return p.x < 0.0 ? -r : r;
+}
+float cosSmall(float x) {
+    float x2 = x * x;
+    return 1.0 + x2 * (-0.5 + x2 * (1.0 / 24.0 + x2 * (-1.0 / 720.0 + x2 * (1.0 / 40320.0
+           + x2 * (-1.0 / 3628800.0)))));
+}
+float sinSmall(float x) {
+    float x2 = x * x;
+    return x * (1.0 + x2 * (-1.0 / 6.0 + x2 * (1.0 / 120.0 + x2 * (-1.0 / 5040.0
+           + x2 * (1.0 / 362880.0 + x2 * (-1.0 / 39916800.0))))));
+}
+
+// How much of the pixel the band of the polygon's edge with this unit normal covers.
+float edgeCoverage(vec2 normal) {
+    float along = dot(local, vec2(normal.y, -normal.x));
+    float across = dot(local, normal) - edge.y;
+    float beyond = (abs(along) - edge.z) * unitPixels;
     return clamp(lineWidth * 0.5 + 0.5 - abs(across) * unitPixels, 0.0, 1.0)
            * clamp(lineWidth * 0.5 + 0.5 - beyond, 0.0, 1.0);
 }
 
 void main() {
-    float corners = kind.x;
     bool star = kind.y > 0.5;
     bool outline = kind.z > 0.5;
     float radius = length(local);
     // The cheap tests first: a disc's fill, and the pixels far from a round outline.
-    if (!star && corners >= 20.0) {
+    if (!star && kind.x >= 20.0) {
         if (!outline) {
             if (radius > 1.0) discard;
             fragColor = tint;
@@ -75,32 +107,31 @@ void main() {
         }
         if (abs(radius - 1.0) * unitPixels > lineWidth * 0.5 + 1.5) discard;
     }
-    float step = 2.0 * PI / corners;
-    float theta = atan(local.x, local.y);
-    float sector = floor(theta / step);
-    float offset = theta - (sector + 0.5) * step;
-    float inside; // the signed distance to the outline in units, below 0 inside
-    if (star) {
-        float arc = tan(0.5 * step);
-        float centre = sqrt(1.0 + arc * arc);
-        float toCentre = sqrt(max(radius * radius + centre * centre
-                                  - 2.0 * radius * centre * cos(offset), 0.0));
-        inside = max(arc - toCentre, radius - 1.0);
-    } else {
-        inside = radius * cos(offset) - cos(0.5 * step);
-    }
+    float theta = angleOf(local);
+    float sector = floor(theta / edge.x);
+    float offset = theta - (sector + 0.5) * edge.x;
+    float cosOffset = cosSmall(offset);
+    float toCentre = sqrt(max(radius * radius + turn.z * turn.z
+                              - 2.0 * radius * turn.z * cosOffset, 0.0));
+    // The signed distance to the outline in units, below 0 inside.
+    float inside = star ? max(edge.w - toCentre, radius - 1.0) : radius * cosOffset - edge.y;
     if (!outline) {
         if (inside > 0.0) discard;
         fragColor = tint;
         return;
     }
-    float coverage;
-    if (star) {
-        coverage = clamp(lineWidth * 0.5 + 0.5 - abs(inside) * unitPixels, 0.0, 1.0);
-    } else {
-        // Near a corner the neighbouring edge's band may cover the pixel too.
-        float neighbour = offset < 0.0 ? sector - 1.0 : sector + 1.0;
-        coverage = max(edgeCoverage(sector, step), edgeCoverage(neighbour, step));
+    float coverage = clamp(lineWidth * 0.5 + 0.5 - abs(inside) * unitPixels, 0.0, 1.0);
+    if (!star) {
+        // The normal of the pixel's sector, turned from the pixel's direction, and near
+        // a corner that of the neighbouring edge, whose band may cover the pixel too.
+        vec2 towards = local / max(radius, 1e-6);
+        float sinOffset = sinSmall(offset);
+        vec2 normal = vec2(towards.x * cosOffset - towards.y * sinOffset,
+                           towards.y * cosOffset + towards.x * sinOffset);
+        float side = offset < 0.0 ? -1.0 : 1.0;
+        vec2 neighbour = vec2(normal.x * turn.x + side * normal.y * turn.y,
+                              normal.y * turn.x - side * normal.x * turn.y);
+        coverage = max(edgeCoverage(normal), edgeCoverage(neighbour));
     }
     if (coverage <= 0.0) discard;
     fragColor = blend ? vec4(tint.rgb, tint.a * coverage) : tint;
