@@ -32,10 +32,20 @@ flat out vec3 turn; // cos and sin of that angle, a star arc's centre from the m
 void main() {
     kind = shape;
     vec2 halfPixels = max(abs(placement.zw) * viewport * 0.5, vec2(1e-3));
-    // A fill keeps only pixels whose centre is inside: its quad needs no margin.
+    unitPixels = min(halfPixels.x, halfPixels.y);
+    // A fill keeps only pixels whose centre is inside: its square needs no margin.
     vec2 grow = shape.z > 0.5 ? 1.0 + (lineWidth * 0.5 + 1.0) / halfPixels : vec2(1.0);
     local = corner * grow;
-    unitPixels = min(halfPixels.x, halfPixels.y);
+    // A shape of three or four corners (or points) is drawn on its own hull, grown by the
+    // pixels the mark may reach past it, rather than on the square around it: half or a
+    // third of the pixels.
+    float reach = shape.z > 0.5 ? lineWidth * 0.5 + 1.0 : 0.5;
+    if (shape.x > 3.5 && shape.x < 4.5)
+        local = vec2(corner.x - corner.y, corner.x + corner.y)
+                * (0.5 + 0.70710678 * reach / unitPixels);
+    else if (shape.x > 2.5 && shape.x < 3.5) // its second triangle has no area
+        local = (corner.y > 0.0 ? vec2(0.0, 1.0) : vec2(corner.x * 0.8660254, -0.5))
+                * (1.0 + 2.0 * reach / unitPixels);
     tint = color;
     float step = 6.28318530717959 / shape.x;
     edge = vec4(step, cos(0.5 * step), sin(0.5 * step), tan(0.5 * step));
