@@ -25,9 +25,15 @@ bool SemaphoreQueue::post(std::unique_ptr<ThreadMessage> message) {
 }
 
 std::unique_ptr<ThreadMessage> SemaphoreQueue::wait(int timeoutMs) {
+    return waitUntil(std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs));
+}
+
+std::unique_ptr<ThreadMessage>
+SemaphoreQueue::waitUntil(std::chrono::steady_clock::time_point deadline) {
     std::unique_lock<std::mutex> lock(mutex_);
-    bool ready = signal_.wait_for(lock, std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs),
-                                  [this] { return woken_ || !messages_.empty(); });
+    bool ready =
+        signal_.wait_until(lock, deadline, [this] { return woken_ || !messages_.empty(); });
     if (!ready) return nullptr;
     if (woken_) {
         woken_ = false;

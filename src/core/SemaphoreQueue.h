@@ -2,6 +2,7 @@
 
 #include "core/ThreadMessage.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -20,6 +21,9 @@ public:
     // The oldest message, or null after timeoutMs milliseconds without one, or at
     // once after wake(). Owning thread only.
     std::unique_ptr<ThreadMessage> wait(int timeoutMs);
+    // The same with a deadline on the steady clock, so that a run of waits keeps its
+    // pace however late each one was woken. Owning thread only.
+    std::unique_ptr<ThreadMessage> waitUntil(std::chrono::steady_clock::time_point deadline);
 
     // Makes the current wait, or the next one, return null at once; any thread.
     void wake();

@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "render/ViewHooks.h"
 
+#include <chrono>
 #include <memory>
 
 RealTimeRenderingThread::~RealTimeRenderingThread() {
@@ -28,20 +29,24 @@ void RealTimeRenderingThread::reset() {
 }
 
 void RealTimeRenderingThread::Run() {
-    int timeout = idleTimeoutMs;
+    using Clock = std::chrono::steady_clock;
+    constexpr auto period = std::chrono::milliseconds(pacingTimeoutMs);
     bool pacing = false;
+    // The next request is due at a fixed step after the one before, not a wait after
+    // it: a late wake-up (a busy machine) then costs no frames over the second.
+    Clock::time_point due;
     while (!stopRequested()) {
-        std::unique_ptr<ThreadMessage> message = messageQueue.wait(timeout);
+        std::unique_ptr<ThreadMessage> message =
+            pacing ? messageQueue.waitUntil(due) : messageQueue.wait(idleTimeoutMs);
         if (stopRequested()) break;
         if (message) {
             switch (message->code) {
             case codeStop:
                 pacing = false;
-                timeout = idleTimeoutMs;
                 break;
             case codeRun:
+                if (!pacing) due = Clock::now() + period;
                 pacing = true;
-                timeout = pacingTimeoutMs;
                 break;
             default:
                 dprintf("RealTimeRenderingThread::Run(), msg %d", message->code);
@@ -51,6 +56,11 @@ void RealTimeRenderingThread::Run() {
             // The flag goes up before the request, so a paint that runs at once sees it.
             frameRequested = true;
             upcall(hooks_.redraw);
+            due += period;
+            // Woken later than a whole step (a stalled machine): one request stands for
+            // the steps missed, and the pace starts again from now.
+            const Clock::time_point now = Clock::now();
+            if (due <= now) due = now + period;
         }
     }
 }

@@ -6,8 +6,9 @@
 
 struct ViewHooks;
 
-// The pacing thread: while music plays it asks the main window for a frame every 10 ms;
-// all drawing happens on the window thread. Idle, it only wakes once a second.
+// The pacing thread: while music plays it asks the main window for a frame every 10 ms,
+// on deadlines of the steady clock; all drawing happens on the window thread. Idle, it
+// only wakes once a second.
 class RealTimeRenderingThread : public SemaphoreQueueThread {
 public:
     static constexpr int codeStop = 0;

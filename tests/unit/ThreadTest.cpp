@@ -49,6 +49,19 @@ TEST(SemaphoreQueueTest, WaitTimesOutWithNothingPosted) {
     EXPECT_LT(waited, 300.0); // it times out rather than hangs
 }
 
+TEST(SemaphoreQueueTest, ADeadlineIsWaitedForAndOnePassedStillHandsOverTheQueue) {
+    SemaphoreQueue queue;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(queue.waitUntil(start + std::chrono::milliseconds(10)), nullptr);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(10));
+
+    queue.post(std::make_unique<ThreadMessage>(4));
+    std::unique_ptr<ThreadMessage> queued = queue.waitUntil(start);
+    ASSERT_NE(queued, nullptr);
+    EXPECT_EQ(queued->code, 4);
+    EXPECT_EQ(queue.waitUntil(start), nullptr);
+}
+
 TEST(SemaphoreQueueTest, APostWakesAWaitAtOnceAndMessagesComeInOrder) {
     SemaphoreQueue queue;
     std::thread sender([&] {
