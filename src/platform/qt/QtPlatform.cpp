@@ -318,14 +318,19 @@ bool QtPlatform::clientOriginNative(const WindowRecord& record, Point& origin) c
 void QtPlatform::invalidateNative(WindowRecord& record) {
     QObject* target = qt(record).target;
     if (!target) return;
-    // Windows are repainted on their own thread; Qt merges the requests again.
+    // Windows are repainted on their own thread. A widget's requests merge again in Qt.
+    // The OpenGL client paints as soon as the request comes round: the paint flag has
+    // already merged the requests, and requestUpdate would hold each frame back by Qt's
+    // idle time (5 ms), which the pacing thread's 10 ms steps cannot spare.
     QMetaObject::invokeMethod(
         target,
         [target] {
-            if (auto* w = qobject_cast<QWidget*>(target))
+            if (auto* w = qobject_cast<QWidget*>(target)) {
                 w->update();
-            else if (auto* window = qobject_cast<QWindow*>(target))
-                window->requestUpdate();
+            } else {
+                QEvent paintNow(QEvent::UpdateRequest);
+                QCoreApplication::sendEvent(target, &paintNow);
+            }
         },
         Qt::QueuedConnection);
 }
