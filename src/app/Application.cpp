@@ -59,6 +59,7 @@ Application::~Application() {
 void Application::stopThreads() {
     // No frame requests after this point, and no thread of ours left to run into the
     // objects as they are destroyed.
+    fileStateManager.cancelLoading();
     realTimeRenderingThread.stop();
     midiObject.stop();
     // Dumps still being written are finished, so that they are whole.
@@ -74,6 +75,11 @@ void Application::init(void* instance, int showCommand, const char* commandLine)
     dprintf("%s  %s starting (built %s %s)", appTitle, timeOfDay().c_str(), __DATE__, __TIME__);
 
     loadSettings();
+    useDumpFolder();
+    // The song is read while the window is built; its first picture waits for it.
+    const std::string song = commandLine ? commandLine : "";
+    if (!song.empty() && fileStateManager.loadsInBackground())
+        fileStateManager.openSong(song, FileStateManager::Opening::CommandLine);
     // Told on a device's thread; the devices are closed on ours.
     midiObject.devices().setDeviceLostHandler(
         [this] { platform.runOnUiThread([this] { closeLostDevices(); }); });
@@ -100,33 +106,9 @@ void Application::init(void* instance, int showCommand, const char* commandLine)
     menuManager.updateChecks();
     dprintf("Starting directory: %s", appState.getStartingDirectory().c_str());
 
-    // The loader's dumps only when asked for: --dumps, else the setting kivData.dumps
-    // naming a folder. They are written once the song is on the screen.
-    std::string dumps = dumpFolder_;
-    if (dumps.empty()) {
-        const char* setting = configuration.getString("kivData.dumps");
-        if (setting)
-            dumps = setting;
-        else
-            configuration.setString("kivData.dumps", "");
-    }
-    if (!dumps.empty()) {
-        std::error_code made;
-        std::filesystem::create_directories(dumps, made);
-        dprintf("The loader's dumps go to %s", dumps.c_str());
-    }
-    kivData.setDumpDirectory(dumps);
-    kivData.setDeferDumps(true);
-    if (commandLine && *commandLine) {
-        const LoadResult result = kivData.load(commandLine);
-        if (result.ok())
-            mainWindow.invalidateAll();
-        else
-            dprintf("ERROR: unable to load %s", commandLine);
-        // From the message loop, once the window is up.
-        if (result.kind != LoadResult::Kind::Loaded)
-            platform.runOnUiThread([this, result] { fileStateManager.reportLoad(result); });
-    }
+    // Read in the foreground only once the window is there to show it.
+    if (!song.empty() && !fileStateManager.loadsInBackground())
+        fileStateManager.openSong(song, FileStateManager::Opening::CommandLine);
     std::error_code error;
     if (std::filesystem::is_regular_file(unsavedTakeFile(), error))
         platform.runOnUiThread([this] { offerUnsavedTake(); });
@@ -248,6 +230,26 @@ int Application::run() {
     }
     // A fatal error must reach the caller of the process as a failure.
     return appState.isFatalError() ? 1 : exitCode;
+}
+
+void Application::useDumpFolder() {
+    // The loader's dumps only when asked for: --dumps, else the setting kivData.dumps
+    // naming a folder. They are written once the song is on the screen.
+    std::string dumps = dumpFolder_;
+    if (dumps.empty()) {
+        const char* setting = configuration.getString("kivData.dumps");
+        if (setting)
+            dumps = setting;
+        else
+            configuration.setString("kivData.dumps", "");
+    }
+    if (!dumps.empty()) {
+        std::error_code made;
+        std::filesystem::create_directories(dumps, made);
+        dprintf("The loader's dumps go to %s", dumps.c_str());
+    }
+    kivData.setDumpDirectory(dumps);
+    kivData.setDeferDumps(true);
 }
 
 void Application::loadSettings() {

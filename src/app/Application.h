@@ -150,6 +150,8 @@ private:
     void stopThreads();
     // Our own kivcfg.txt, then one in the starting directory if there is one.
     void loadSettings();
+    // Where the loader's dumps go, from --dumps or the settings.
+    void useDumpFolder();
     // Writes the song in the store to unsavedTakeFile() when it is a live take that was
     // not saved.
     void keepUnsavedTake();

@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
     QtTerminationSignals endRequests([&app](int signal) { app.endOnRequest(signal); });
     app.midiObject.setDevices(std::make_unique<RealMidiPlatform>());
     app.requestDumps(line.dumpFolder);
+    // Songs are read while the window starts and draws.
+    app.fileStateManager.setBackgroundLoading(true);
     app.appState.setMode(1);
     app.init(nullptr, SW_SHOWDEFAULT, commandLine.c_str());
     auto tell = [](const std::string& told) {

@@ -259,6 +259,39 @@ void KivData::clear() {
     beats_.clear();
 }
 
+void KivData::takeSong(KivData& loaded) {
+    clear();
+    parts_ = std::move(loaded.parts_);
+    loaded.parts_.clear();
+    list_ = std::move(loaded.list_);
+    songPools_ = std::move(loaded.songPools_);
+    dumps_.takeDeferred(loaded.dumps_);
+    hint_.store(0, std::memory_order_relaxed);
+    current_ = list_.empty() ? nullptr : list_.front();
+    fileName_ = std::move(loaded.fileName_);
+    fileType_ = loaded.fileType_;
+    timeBase_ = loaded.timeBase_;
+    tempo_ = loaded.tempo_;
+    highestPitch_ = loaded.highestPitch_;
+    lowestPitch_ = loaded.lowestPitch_;
+    songStart_ = loaded.songStart_;
+    songEnd_ = loaded.songEnd_;
+    incomplete_ = loaded.incomplete_;
+    incompleteReason_ = std::move(loaded.incompleteReason_);
+    skippedLines_ = std::move(loaded.skippedLines_);
+    barStarts_ = std::move(loaded.barStarts_);
+    beats_ = std::move(loaded.beats_);
+    loaded.clear();
+}
+
+void KivData::carryValuesTo(KivData& next) const {
+    next.timeBase_ = timeBase_;
+    next.tempo_ = tempo_;
+    next.fileType_ = fileType_;
+    next.setDumpDirectory(dumps_.directory());
+    next.dumps_.setDeferred(dumps_.isDeferred());
+}
+
 void KivData::reset() {
     clear();
     dumps_.reset();

@@ -58,6 +58,12 @@ public:
     void clear();
     // Back to the constructed state (tests).
     void reset();
+    // Replaces the song with one another store has read (a load in the background):
+    // clears this one, takes over the other's song, its parts, values and deferred
+    // dumps, and leaves the other empty. The caller tells the observers of the load.
+    void takeSong(KivData& loaded);
+    // Gives a store about to read a song the values a load keeps from the last one.
+    void carryValuesTo(KivData& next) const;
 
     static int fileTypeOf(const std::string& name);
     static void stripQuotes(std::string& name);
@@ -164,6 +170,7 @@ public:
 
 private:
     friend class SongBuilder;
+    friend class SongLoader; // a store of its own for a load, told as this one is
     static constexpr size_t NOT_FOUND = size_t(-1);
 
     // Takes over a builder's finished song, after the events already stored.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // The diagnostic dumps of a load's event lists: dump.mevec.midi.txt (the reader's events
@@ -26,6 +27,7 @@ public:
     void setDeferred(bool on) { deferred_ = on; }
     // True when a dump asked for now is to be noted instead.
     bool defers() const { return deferred_ && !directory_.empty(); }
+    bool isDeferred() const { return deferred_; }
 
     void dumpEventVector(const KivEventPool& events, const char* name);
     void dumpTickMap(const std::vector<KivEvent*>& tickOrder);
@@ -43,6 +45,11 @@ public:
     }
 
     bool hasDeferred() const { return pending_.any(); }
+    // Takes over what another store's load left to dump, as the song goes with it.
+    void takeDeferred(SongDumps& other) {
+        pending_ = std::move(other.pending_);
+        other.pending_ = Pending{};
+    }
     // Writes what was noted on a thread of its own, from the store's pools and list,
     // which must stay unchanged until finish. UI thread.
     void startDeferred(const std::vector<KivEventPool>& pools, const std::vector<KivEvent*>& list);

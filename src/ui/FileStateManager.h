@@ -2,9 +2,11 @@
 
 #include "core/WriteResult.h"
 #include "song/LoadResult.h"
+#include "song/SongLoader.h"
 #include "ui/RecentFiles.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 class AppState;
@@ -34,7 +36,7 @@ public:
                      MainWindow& window, CommandManager& commands, Platform& platform,
                      Configuration& settings)
         : hooks_(calls), appState_(app), kivData_(song), transport_(transport), mainWindow_(window),
-          commandManager_(commands), platform_(platform), recentFiles_(settings) {}
+          commandManager_(commands), platform_(platform), recentFiles_(settings), loader_(song) {}
 
     int getState() const { return state; }
 
@@ -77,8 +79,28 @@ public:
     // a .mid name with the extension made ".kivx", otherwise nothing.
     static std::string initialSaveName(const std::string& fileName);
     // Loads a song file (File > Open); when that fails, tells the user why in a message
-    // box and keeps the song that was loaded before.
+    // box and keeps the song that was loaded before. Waits for the song.
     bool loadSong(const std::string& name);
+
+    // Where a song to open comes from: the command line, or the window (File > Open, a
+    // drop, File > Recent files), which also lists it among the recent files and shows
+    // the Play page.
+    enum class Opening { CommandLine, Chosen };
+    // Every way of opening a song comes here. With background loading on, a MIDI file
+    // is read on a thread of its own while the window goes on with the song it shows,
+    // which stays until the new one is read whole; otherwise the song is read before
+    // this returns. An open that comes while one is under way replaces it.
+    void openSong(const std::string& name, Opening from);
+    // The player reads its songs in the background; tests may leave it off.
+    void setBackgroundLoading(bool on) { backgroundLoading_ = on; }
+    bool loadsInBackground() const { return backgroundLoading_; }
+    // A song is being read; its name.
+    bool isLoading() const { return loader_.pending(); }
+    const std::string& loadingName() const { return loader_.name(); }
+    // The song of the command line is still being read: its first picture waits for it.
+    bool isLoadingAtStart() const { return loader_.pending() && opening_ == Opening::CommandLine; }
+    // Drops a load under way (closing); nothing of it reaches the store.
+    void cancelLoading() { loader_.cancel(); }
     // Before a save writes over target: true unless target is the file a song read
     // incompletely came from and the user does not want it replaced.
     bool confirmReplacing(const std::string& target);
@@ -96,8 +118,13 @@ public:
 private:
     bool validState() const;
     void stopUsingTheSong();
-    // After a song was chosen: load it, show it and its Play page.
-    void showChosenSong(const std::string& name);
+    // Hands name to the loader, keeping the name of the song shown.
+    void startLoading(const std::string& name, Opening from, std::function<void()> done);
+    // The song the loader read goes on screen, or the reason it could not be read is
+    // told; false when there was nothing to take or no song came of it.
+    bool takeLoadedSong();
+    // Once the loader has its result: the song, its report and, when chosen, its Play page.
+    void showLoadedSong();
     void change(int newState);
 
     WindowHooks& hooks_;
@@ -108,6 +135,10 @@ private:
     CommandManager& commandManager_;
     Platform& platform_;
     RecentFiles recentFiles_;
+    SongLoader loader_;
+    Opening opening_ = Opening::Chosen; // of the load pending
+    std::string previous_;              // the song shown when it started, to read again
+    bool backgroundLoading_ = false;
 
     int state = fileStateEmpty;
 };

@@ -17,6 +17,7 @@
 #include <cctype>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -92,19 +93,73 @@ bool FileStateManager::reportSave(const WriteResult& result) {
 }
 
 bool FileStateManager::loadSong(const std::string& name) {
-    // The song on screen stays when the new one cannot be read: it is read again from
-    // its file (an edited song was saved or dropped before the open got here).
-    const std::string previous = state == fileStateEmpty ? "" : kivData_.getFileName();
-    const LoadResult result = kivData_.load(name);
+    startLoading(name, Opening::Chosen, nullptr);
+    return takeLoadedSong();
+}
+
+void FileStateManager::startLoading(const std::string& name, Opening from,
+                                    std::function<void()> done) {
+    opening_ = from;
+    // A file read in the foreground replaces the song at once; a failure brings this back.
+    previous_ = state == fileStateEmpty ? "" : kivData_.getFileName();
+    loader_.start(name, std::move(done));
+}
+
+bool FileStateManager::takeLoadedSong() {
+    if (!loader_.pending()) return false;
+    const std::string name = loader_.name();
+    // A song read in the background has left the store as it was; the others replaced it.
+    const bool storeKept = SongLoader::readsInBackground(name);
+    const std::string previous = previous_;
+    if (storeKept && loader_.wait().ok()) {
+        // What was played or recorded meanwhile ends before the song is replaced.
+        stopUsingTheSong();
+        if (isEdited() && !mainWindow_.checkBeforeClose()) {
+            loader_.cancel();
+            return false;
+        }
+    }
+    const LoadResult result = *loader_.finish();
     // Back before the message, so that the song and its title stay on screen meanwhile.
-    if (!result.ok() && !previous.empty()) {
+    if (!result.ok() && !storeKept && !previous.empty()) {
         dprintf("Reopening %s", previous.c_str());
         kivData_.load(previous);
         mainWindow_.invalidateAll();
     }
+    if (opening_ == Opening::CommandLine) {
+        if (!result.ok()) dprintf("ERROR: unable to load %s", name.c_str());
+        // From the message loop, once the window is up.
+        if (result.kind != LoadResult::Kind::Loaded)
+            platform_.runOnUiThread([this, result] { reportLoad(result); });
+        return result.ok();
+    }
     reportLoad(result);
     if (result.ok()) recentFiles_.add(name);
     return result.ok();
+}
+
+void FileStateManager::openSong(const std::string& name, Opening from) {
+    if (!backgroundLoading_) {
+        startLoading(name, from, nullptr);
+        showLoadedSong();
+        return;
+    }
+    // The loader's thread tells the message loop, which takes the song when it comes to it.
+    startLoading(name, from, [this] {
+        platform_.runOnUiThread([this] {
+            if (loader_.ready()) showLoadedSong();
+        });
+    });
+}
+
+void FileStateManager::showLoadedSong() {
+    const Opening from = opening_;
+    takeLoadedSong();
+    mainWindow_.invalidateAll();
+    // A song just openedis there to be played: show the Play page.
+    if (from == Opening::Chosen)
+        commandManager_.command(CommandManager::commandTypeMidiKeyboard,
+                                CommandManager::cmdClassRun);
 }
 
 // A command that replaces or frees the song first stops whatever reads it on another
@@ -123,21 +178,14 @@ bool FileStateManager::openFile() {
     std::optional<std::string> name =
         mainWindow_.getFileName(true, songsFilter, openTitle, "", filtersByKind);
     if (!name) return false;
-    showChosenSong(*name);
+    openSong(*name, Opening::Chosen);
     return true;
-}
-
-void FileStateManager::showChosenSong(const std::string& name) {
-    loadSong(name);
-    mainWindow_.invalidateAll();
-    // A song just opened is there to be played: show the Play page.
-    commandManager_.command(CommandManager::commandTypeMidiKeyboard, CommandManager::cmdClassRun);
 }
 
 bool FileStateManager::openPath(const std::string& path) {
     stopUsingTheSong();
     if (isEdited() && !mainWindow_.checkBeforeClose()) return false;
-    showChosenSong(path);
+    openSong(path, Opening::Chosen);
     return true;
 }
 
@@ -158,6 +206,8 @@ bool FileStateManager::openRecent(size_t index) {
 bool FileStateManager::closeFile() {
     stopUsingTheSong();
     if (isEdited() && !mainWindow_.checkBeforeClose()) return false;
+    // A song still being read would take the place of none.
+    loader_.cancel();
     kivData_.clear();
     mainWindow_.invalidateAll();
     mainWindow_.setTitleSuffix("");

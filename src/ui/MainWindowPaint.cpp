@@ -37,6 +37,8 @@ bool isLive(ModeManager::Mode mode) {
 
 bool MainWindow::paint() {
     if (!hwnd) return false;
+    // The first picture is the song's: the window is not drawn while it is still read.
+    if (fileStateManager_.isLoadingAtStart()) return false;
     ModeManager::Mode mode = modeManager_.get();
     // While the pacing thread runs, only its requests draw. When it is idle (also in a
     // paused live view) every request draws, so the picture survives a resize or an
