@@ -19,6 +19,7 @@
 #include "song/PartManager.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <optional>
@@ -40,6 +41,14 @@ public:
         : song_(song), synth_(synth), from_(from), speed_(speed),
           forceChannelOne_(forceChannelOne) {
         const size_t n = song_.size();
+        // The sound font gives every channel an instrument at the start; those of channels
+        // that never sound (often the drum kit) would only hold memory.
+        std::array<bool, 16> played{};
+        for (size_t i = 0; i < n; ++i)
+            if (const KivEvent* e = song_.at(i); e->isNoteOn())
+                played[forceChannelOne_ ? 0 : e->channel & 0x0F] = true;
+        for (size_t channel = 0; channel < played.size(); ++channel)
+            if (!played[channel]) synth_.releaseProgram(static_cast<int>(channel));
         for (; next_ < n && song_.at(next_)->time < from; ++next_) {
             const KivEvent* e = song_.at(next_);
             if (e->kivType == KT_CHANNEL || (e->isNoteOn() && e->other && e->other->time > from))

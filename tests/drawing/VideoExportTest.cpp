@@ -187,4 +187,36 @@ TEST_F(VideoExportTest, CancelledExportLeavesNoFileAndKeepsAnOldOne) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
+// Channels that play no note let go of their instruments; the drum channel, and channel
+// one when every note is sent there, still sound.
+class VideoExportChannelTest : public AppTest,
+                               public testing::WithParamInterface<std::pair<int, bool>> {};
+
+TEST_P(VideoExportChannelTest, TheChannelThatPlaysSounds) {
+    const auto [part, forceChannelOne] = GetParam();
+    OffscreenSurface::ensureGuiApplication();
+    TestSong song{app};
+    song.note(part, 60, 0.1, 0.4);
+    song.finish();
+    midiObject.setForceChannelOne(forceChannelOne);
+    TempDir dir;
+    const std::string path = dir.file("song.mp4");
+    const Font font{"Arial", 20, 700};
+    VideoExport exporter(settings(path, 0.0, 0.4), font, makeVideoEncoder(), kivData, partManager,
+                         modeManager, scopeManager, colorManager, viewManager, noteHistory,
+                         midiObject);
+    const VideoExport::Outcome outcome = exporter.run(nullptr).outcome;
+    midiObject.setForceChannelOne(false);
+    ASSERT_EQ(outcome, VideoExport::Outcome::Written);
+    const DecodedVideo video = DecodedVideo::read(path);
+    ASSERT_TRUE(video.ok) << video.error;
+    float peak = 0.0f;
+    for (float s : video.sound)
+        peak = std::max(peak, std::fabs(s));
+    EXPECT_GT(peak, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Channels, VideoExportChannelTest,
+                         testing::Values(std::pair{9, false}, std::pair{5, true}));
+
 } // namespace

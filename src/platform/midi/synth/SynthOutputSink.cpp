@@ -258,6 +258,11 @@ double SynthOutputSink::rms() const {
     return fileFrames_ ? std::sqrt(sumSquares_ / (2.0 * fileFrames_)) : 0.0;
 }
 
+void SynthOutputSink::releaseProgram(int channel) {
+    std::lock_guard lock(mutex_);
+    if (synth_) fluid_synth_unset_program(synth_, channel);
+}
+
 void SynthOutputSink::pull(float* left, float* right, size_t frames) {
     std::lock_guard lock(mutex_);
     if (mode_ != Mode::Pull || !synth_) {

@@ -55,6 +55,9 @@ public:
     bool finishFile(double endSeconds); // any thread
     // Pull mode: the next frames of sound, left and right apart.
     void pull(float* left, float* right, size_t frames); // any thread
+    // Lets go of a channel's instrument, and with samples loaded on use its samples, for
+    // a song that plays no note on it; a later program change chooses one again.
+    void releaseProgram(int channel); // any thread
     uint64_t framesWritten() const { return wav_.frames(); }
     // Why the file could not be written, after a failed open or finishFile.
     const WriteResult& fileResult() const { return wav_.result(); }
