@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <sys/prctl.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -92,6 +93,10 @@ void addExportOptions(QCommandLineParser& parser) {
 }
 
 int runExport(Application& app, QCommandLineParser& parser, const QStringList& arguments) {
+    // Where the kernel backs memory with huge pages unasked, each 2 MB stretch that is
+    // touched at all is resident whole: the small malloc arenas of an export's many
+    // threads (encoder, renderer, synthesizer) would hold megabytes they never use.
+    prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
     if (arguments.size() != 1) return usage("one song FILE is needed");
     if (!parser.isSet("out")) return usage("--out FILE.mp4 is needed");
     VideoExportSettings settings;
