@@ -148,6 +148,42 @@ void main() {
 }
 )";
 
+// The same for marks that are all diamonds (four corners, no star), whose edges' distances
+// come straight from the pixel's place folded into one quadrant: the rasteriser runs
+// every branch of the shader above for every pixel, and its angle costs most of it.
+const char* const kDiamondFragmentShader = R"(#version 330 core
+in vec2 local;
+flat in float unitPixels;
+flat in vec4 tint;
+flat in vec3 kind;
+uniform float lineWidth;
+uniform bool blend;
+out vec4 fragColor;
+const float S = 0.70710678118655; // cos and sin of half a corner's angle
+
+float edgeCoverage(vec2 p, vec2 normal) {
+    float along = dot(p, vec2(normal.y, -normal.x));
+    float across = dot(p, normal) - S;
+    float beyond = (abs(along) - S) * unitPixels;
+    return clamp(lineWidth * 0.5 + 0.5 - abs(across) * unitPixels, 0.0, 1.0)
+           * clamp(lineWidth * 0.5 + 0.5 - beyond, 0.0, 1.0);
+}
+
+void main() {
+    vec2 p = abs(local);
+    if (kind.z < 0.5) {
+        if ((p.x + p.y) * S - S > 0.0) discard;
+        fragColor = tint;
+        return;
+    }
+    // The quadrant's edge and, near its corners, those of the quadrants beside it.
+    float coverage = max(edgeCoverage(p, vec2(S, S)),
+                         max(edgeCoverage(p, vec2(S, -S)), edgeCoverage(p, vec2(-S, S))));
+    if (coverage <= 0.0) discard;
+    fragColor = blend ? vec4(tint.rgb, tint.a * coverage) : tint;
+}
+)";
+
 // A segment's quad: the band along it grown by a pixel past its edges and ends, with
 // `local` in pixels, along the segment from its middle and across it.
 const char* const kSegmentVertexShader = R"(#version 330 core
@@ -235,6 +271,16 @@ unsigned linkProgram(const char* vertexSource, const char* fragmentSource) {
 
 } // namespace
 
+MarkBatch::MarkProgram MarkBatch::MarkProgram::link(const char* fragmentSource) {
+    MarkProgram program;
+    program.name = linkProgram(kVertexShader, fragmentSource);
+    if (!program.name) return program;
+    program.viewport = glGetUniformLocation(program.name, "viewport");
+    program.lineWidth = glGetUniformLocation(program.name, "lineWidth");
+    program.blend = glGetUniformLocation(program.name, "blend");
+    return program;
+}
+
 bool MarkBatch::ready() {
     if (support_ != Support::Unknown) return support_ == Support::Yes;
     support_ = Support::No;
@@ -249,11 +295,11 @@ bool MarkBatch::ready() {
                 minor);
         return false;
     }
-    program_ = linkProgram(kVertexShader, kFragmentShader);
-    if (!program_) return false;
-    viewportLocation_ = glGetUniformLocation(program_, "viewport");
-    lineWidthLocation_ = glGetUniformLocation(program_, "lineWidth");
-    blendLocation_ = glGetUniformLocation(program_, "blend");
+    anyShape_ = MarkProgram::link(kFragmentShader);
+    diamonds_ = MarkProgram::link(kDiamondFragmentShader);
+    if (!anyShape_.name) return false;
+    // Without its own program a diamond is drawn as any shape is.
+    if (!diamonds_.name) diamonds_ = anyShape_;
 
     glGenVertexArrays(1, &vertexArray_);
     glBindVertexArray(vertexArray_);
@@ -445,11 +491,14 @@ bool MarkBatch::draw(std::span<const Mark> marks, float lineWidth, bool blend, i
     }
     // Line smoothing would send the quads through the driver's slow path for lines.
     glDisable(GL_LINE_SMOOTH);
-    glUseProgram(program_);
-    glUniform2f(viewportLocation_, static_cast<float>(viewportWidth),
+    const bool diamonds = std::all_of(marks.begin(), marks.end(),
+                                      [](const Mark& m) { return m.corners == 4 && !m.star; });
+    const MarkProgram& program = diamonds ? diamonds_ : anyShape_;
+    glUseProgram(program.name);
+    glUniform2f(program.viewport, static_cast<float>(viewportWidth),
                 static_cast<float>(viewportHeight));
-    glUniform1f(lineWidthLocation_, lineWidth);
-    glUniform1i(blendLocation_, blend ? 1 : 0);
+    glUniform1f(program.lineWidth, lineWidth);
+    glUniform1i(program.blend, blend ? 1 : 0);
     glBindVertexArray(vertexArray_);
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(marks.size()));
     glBindVertexArray(0);
@@ -459,7 +508,8 @@ bool MarkBatch::draw(std::span<const Mark> marks, float lineWidth, bool blend, i
 
 void MarkBatch::forgetContext() {
     support_ = Support::Unknown;
-    program_ = vertexArray_ = cornerBuffer_ = markBuffer_ = discTexture_ = 0;
+    anyShape_ = diamonds_ = MarkProgram();
+    vertexArray_ = cornerBuffer_ = markBuffer_ = discTexture_ = 0;
     segmentProgram_ = segmentArray_ = segmentBuffer_ = 0;
     discBuffers_[0] = discBuffers_[1] = DiscBuffer();
 }

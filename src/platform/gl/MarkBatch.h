@@ -75,13 +75,20 @@ private:
 
     enum class Support { Unknown, Yes, No };
     Support support_ = Support::Unknown;
-    unsigned program_ = 0;
+    // A program drawing marks, with its uniforms' locations.
+    struct MarkProgram {
+        unsigned name = 0;
+        int viewport = -1;
+        int lineWidth = -1;
+        int blend = -1;
+        // Of the marks' vertex shader and this fragment shader; no name when either fails.
+        static MarkProgram link(const char* fragmentSource);
+    };
+    MarkProgram anyShape_;
+    MarkProgram diamonds_; // for calls that draw only diamonds
     unsigned vertexArray_ = 0;
     unsigned cornerBuffer_ = 0;
     unsigned markBuffer_ = 0;
-    int viewportLocation_ = -1;
-    int lineWidthLocation_ = -1;
-    int blendLocation_ = -1;
     unsigned segmentProgram_ = 0;
     unsigned segmentArray_ = 0;
     unsigned segmentBuffer_ = 0;
