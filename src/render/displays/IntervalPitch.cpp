@@ -59,11 +59,14 @@ void IntervalPitch::paint(const FrameContext& frame) {
     chooseLines(frame);
     // The kept rows run from the newest point back: drawn the other way, so that the
     // lines of newer notes lie over those of older ones.
+    segments_.clear();
     for (size_t row = rowEnds_.size(); row-- > 0;) {
         const size_t begin = row == 0 ? 0 : rowEnds_[row - 1];
         for (size_t k = begin; k < rowEnds_[row]; ++k)
-            canvas.lineColor(lines_[k].a, lines_[k].b, lines_[k].color);
+            segments_.push_back(
+                GraphicsContext::lineSegment(lines_[k].a, lines_[k].b, lines_[k].color));
     }
+    canvas.drawLines(segments_);
 
     // Over the lines.
     marks_.clear();

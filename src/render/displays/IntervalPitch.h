@@ -46,4 +46,5 @@ private:
     std::vector<Point> points_;
     std::vector<Line> lines_;
     std::vector<size_t> rowEnds_; // of each point's lines in lines_, newest point first
+    std::vector<MarkBatch::Segment> segments_; // the kept lines in the order drawn
 };
