@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fluidsynth.h>
 #include <system_error>
@@ -18,6 +19,16 @@ namespace {
 
 void fluidLog(int, const char* message, void*) { // any thread
     logLibraryMessage("FluidSynth", message);
+}
+
+// FluidSynth reads a sound font's samples with an OpenMP team of a thread per processor
+// whose waiting spins, taking the processor time the window needs while it starts. On the
+// thread that loads in the background one is enough. Looked up, not linked: the OpenMP
+// runtime is FluidSynth's, there only when it was built with it.
+void loadWithOneOpenMpThread() {
+    using SetThreads = void (*)(int);
+    if (void* set = dlsym(RTLD_DEFAULT, "omp_set_num_threads"))
+        reinterpret_cast<SetThreads>(set)(1);
 }
 
 void routeFluidLog() {
@@ -120,6 +131,7 @@ bool SynthOutputSink::open(const std::string& soundFont) {
     started_ = false;
     try {
         starting_ = std::async(std::launch::async, [this, soundFont] {
+            loadWithOneOpenMpThread();
             loadSoundFont(soundFont);
             openAudioDriver();
         });
