@@ -27,7 +27,9 @@ public:
         std::vector<float> right;
     };
 
-    EncodingThread(VideoEncoder& encoder, size_t pictureBytes, int frames = 3);
+    // Two frames keep both threads busy: one is filled while the other is encoded, and
+    // the encoder holds frames of its own to ride out an uneven pace.
+    EncodingThread(VideoEncoder& encoder, size_t pictureBytes, int frames = 2);
     ~EncodingThread(); // stops
     EncodingThread(const EncodingThread&) = delete;
     EncodingThread& operator=(const EncodingThread&) = delete;
