@@ -102,6 +102,11 @@ void GraphicsContext::swap() {
     if (dc_) dc_->swapBuffers();
 }
 
+void GraphicsContext::finishUnshown() {
+    batch_.flush();
+    glFlush();
+}
+
 VertexBatch::Color GraphicsContext::batchColor(COLORREF color, double alpha) {
     // Out-of-range alpha would overflow the byte conversion.
     if (!(alpha >= 0.0)) alpha = 0.0;

@@ -54,6 +54,9 @@ public:
     // False (draw nothing) without a surface, without a context, or for an empty client area.
     bool beginFrame(GlSurface* dc, FontHandle font, int x, int y, int width, int height);
     void swap();
+    // Draws what is queued without showing it: a frame rehearsed before there is
+    // anything to show, so that the first one shown finds its shaders made.
+    void finishUnshown();
 
     void fillRect(const GlRect& r, COLORREF color);
     void frameRect(const GlRect& r, COLORREF color);

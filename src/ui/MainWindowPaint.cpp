@@ -37,8 +37,9 @@ bool isLive(ModeManager::Mode mode) {
 
 bool MainWindow::paint() {
     if (!hwnd) return false;
-    // The first picture is the song's: the window is not drawn while it is still read.
-    if (fileStateManager_.isLoadingAtStart()) return false;
+    // The first picture is the song's: while it is still read, a frame is drawn but not
+    // shown, so that the drawing's first costs (shaders, buffers) are paid meanwhile.
+    const bool rehearsal = fileStateManager_.isLoadingAtStart();
     ModeManager::Mode mode = modeManager_.get();
     // While the pacing thread runs, only its requests draw. When it is idle (also in a
     // paused live view) every request draws, so the picture survives a resize or an
@@ -74,6 +75,12 @@ bool MainWindow::paint() {
         } else {
             if (mode == ModeManager::COMMAND) paintKeyboard();
             paintDisplay();
+        }
+        if (rehearsal) {
+            graphics_.finishUnshown();
+            p.endPaint(hwnd, context);
+            --paintDepth;
+            return false;
         }
         graphics_.swap();
         // The song is on the screen: now its dumps may take their time.
