@@ -110,11 +110,24 @@ void IntervalPitch::mergePoints(const FrameContext& frame) {
 
 void IntervalPitch::chooseLines(const FrameContext& frame) {
     // From the newest point back, each point's lines to the newer ones, while their pixels
-    // stay within what the window can show a few times over.
+    // stay within what the box around the points can show a few times over: where the
+    // notes sounding now crowd into a narrow band of time, the whole window's area would
+    // let their lines cover that band many times over. A box smaller than a quarter of the
+    // window counts as that quarter, so that the few lines of a chord, all in one column,
+    // are never taken for a crowd.
     lines_.clear();
     rowEnds_.clear();
-    const double budget = FILL_BUDGET * frame.clientWidth * frame.clientHeight;
+    if (points_.empty()) return;
     const double halfWidth = 0.5 * frame.clientWidth, halfHeight = 0.5 * frame.clientHeight;
+    GlPoint low = points_.front().at, high = low;
+    for (const Point& p : points_) {
+        low = {std::min(low.x, p.at.x), std::min(low.y, p.at.y)};
+        high = {std::max(high.x, p.at.x), std::max(high.y, p.at.y)};
+    }
+    const double window = static_cast<double>(frame.clientWidth) * frame.clientHeight;
+    const double box = ((high.x - low.x) * halfWidth + LINE_WIDTH + 1.0) *
+                       ((high.y - low.y) * halfHeight + LINE_WIDTH + 1.0);
+    const double budget = FILL_BUDGET * std::clamp(box, MIN_BOX * window, window);
     double area = 0.0;
     for (size_t i = points_.size(); i-- > 0;) {
         const Point& a = points_[i];
@@ -135,6 +148,13 @@ void IntervalPitch::chooseLines(const FrameContext& frame) {
         }
         area += rowArea;
         rowEnds_.push_back(lines_.size());
+    }
+    // The number of lines kept wavers from frame to frame by a row or two: room for
+    // twice as many once they come near the end of what there is spares growing on every
+    // new high.
+    if (4 * lines_.capacity() < 5 * lines_.size()) {
+        lines_.reserve(2 * lines_.size());
+        segments_.reserve(2 * lines_.size());
     }
 }
 

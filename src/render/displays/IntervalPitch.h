@@ -11,13 +11,15 @@ struct KivEvent;
 // The interval and pitch display (display type 3): each note that began between the scope
 // start and now is a diamond placed by start time and pitch, brighter the more recent,
 // filled while it sounds and outlined after; every two notes sounding now are joined from
-// start to start in the colour of their interval. Where the lines would cover the window
-// several times over, only those of the newest notes are drawn.
+// start to start in the colour of their interval. Where the lines would cover the box
+// around those notes several times over, only those of the newest notes are drawn.
 class IntervalPitch : public Display {
 public:
     static constexpr double LINE_WIDTH = 2.0;
-    // The pixels of line drawn at most, in windows full.
+    // The pixels of line drawn at most, in boxes full of the box around the points...
     static constexpr double FILL_BUDGET = 3.0;
+    // ...which counts as at least this share of the window.
+    static constexpr double MIN_BOX = 0.25;
 
     void paint(const FrameContext& frame) override;
 
