@@ -4,7 +4,9 @@
 # alone: the exported video decoded to RGBA and piped into ffmpeg's libx264 and AAC
 # encoders with the export's settings (preset veryfast, crf 20, yuv420p, at most 4
 # threads, 192 kb/s), side by side in one run. Prints wall seconds, the ratio and peak memory (max RSS) of each;
-# the export's peak should not grow with the song's length. The songs are written here:
+# the export's peak should not grow with the song's length. Other work on the machine
+# slows the export (drawing, reading back) more than the encoder alone, so each line
+# ends with the load average. The songs are written here:
 # a melody over chords and a bass, four notes a beat.
 #
 #   bash scripts/bench-export.sh [BUILD_DIR] [SECONDS] [DISPLAY] [LONGER]
@@ -96,5 +98,6 @@ for name in ("one", "long"):
     print(f"{name}: {length:.1f} s of video at 1280x720, 60 fps, display {display}: "
           f"export {wall:.2f} s, peak {peak / 1024:.0f} MiB; encoding alone {alone:.2f} s, "
           f"peak {alonePeak / 1024:.0f} MiB; export / alone {wall / alone:.2f} "
-          f"(target 1.5 or less, peak 250 MiB or less)")
+          f"(target 1.5 or less, peak 250 MiB or less); load average "
+          f"{os.getloadavg()[0]:.1f} on {os.cpu_count()} cores")
 PY
