@@ -61,14 +61,20 @@ def swaps(log):
     with open(log) as f:
         return [int(line.split()[1]) / 1e9 for line in f if line.endswith("\n")]
 
-def wait_for(condition, what, limit=60):
+def wait_for(condition, what, child, output, limit=60):
     deadline = time.monotonic() + limit
     while time.monotonic() < deadline:
         value = condition()
         if value:
             return value
+        if child.poll() is not None:
+            break
         time.sleep(0.02)
-    sys.exit(f"{what} within {limit} s")
+    status = child.poll()
+    ended = f"the player ended with status {status}" if status is not None else f"within {limit} s"
+    with open(output, errors="replace") as f:
+        tail = "".join(f.readlines()[-20:])
+    sys.exit(f"{what}: {ended}\n{tail}")
 
 def xdotool(*args):
     return subprocess.run(["xdotool", *args], capture_output=True, text=True).stdout.split()
@@ -84,19 +90,21 @@ def frame_rate(display):
         os.remove(log)
     env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(home, "config"),
                XDG_STATE_HOME=os.path.join(home, "state"), SWAPLOG=log, LD_PRELOAD=shim)
-    child = subprocess.Popen([player, song], env=env, cwd=home,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    output = os.path.join(home, "out.txt")
+    with open(output, "w") as out:
+        child = subprocess.Popen([player, song], env=env, cwd=home, stdout=out,
+                                 stderr=subprocess.STDOUT)
     try:
         window = wait_for(lambda: xdotool("search", "--onlyvisible", "--pid", str(child.pid),
                                           "--name", "^Orvanel Player -- "),
-                          f"display {display}: no main window")[0]
-        wait_for(lambda: swaps(log), f"display {display}: no picture")
+                          f"display {display}: no main window", child, output)[0]
+        wait_for(lambda: swaps(log), f"display {display}: no picture", child, output)
         # Idle, the window swaps only when it is repainted; playing, about every 10 ms.
         xdotool("windowfocus", "--sync", window)
         before = len(swaps(log))
         xdotool("key", "space")
         started = wait_for(lambda: (s := swaps(log)) and len(s) >= before + 10 and s[before],
-                           f"display {display}: no frames while playing")
+                           f"display {display}: no frames while playing", child, output)
         begin = started + WARMUP
         end = begin + seconds
         time.sleep(max(0.0, end - time.monotonic()) + 0.05)
