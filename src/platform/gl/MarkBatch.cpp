@@ -72,36 +72,32 @@ out vec4 fragColor;
 
 // atan(p.x, p.y), cos and sin of angles within a quarter turn of 0, as polynomials:
 // the rasteriser's own functions cost several times as much, and more than all else a
-// pixel of a mark takes. Their errors stay below a millionth of a radian.
+// pixel of a mark takes. Their errors stay below a hundred-thousandth of a radian.
 float angleOf(vec2 p) {
     vec2 a = abs(p);
     float t = min(a.x, a.y) / max(max(a.x, a.y), 1e-30);
     float t2 = t * t;
-    float r = t * (0.9999993329 + t2 * (-0.3332985605 + t2 * (0.1994653599 + t2 * (-0.1390853351
-              + t2 * (0.0964200441 + t2 * (-0.0559098861 + t2 * (0.0218612288
-              + t2 * -0.0040540580)))))));
+    float r = t * (0.99997726 + t2 * (-0.33262347 + t2 * (0.19354346 + t2 * (-0.11643287
+              + t2 * (0.05265332 + t2 * -0.01172120)))));
     r = a.x > a.y ? 1.5707963268 - r : r;
     r = p.y < 0.0 ? 3.1415926536 - r : r;
     return p.x < 0.0 ? -r : r;
 }
 float cosSmall(float x) {
     float x2 = x * x;
-    return 1.0 + x2 * (-0.5 + x2 * (1.0 / 24.0 + x2 * (-1.0 / 720.0 + x2 * (1.0 / 40320.0
-           + x2 * (-1.0 / 3628800.0)))));
+    return 1.0 + x2 * (-0.5 + x2 * (1.0 / 24.0 + x2 * (-1.0 / 720.0 + x2 * (1.0 / 40320.0))));
 }
 float sinSmall(float x) {
     float x2 = x * x;
     return x * (1.0 + x2 * (-1.0 / 6.0 + x2 * (1.0 / 120.0 + x2 * (-1.0 / 5040.0
-           + x2 * (1.0 / 362880.0 + x2 * (-1.0 / 39916800.0))))));
+           + x2 * (1.0 / 362880.0)))));
 }
 
-// How much of the pixel the band of the polygon's edge with this unit normal covers.
-float edgeCoverage(vec2 normal) {
-    float along = dot(local, vec2(normal.y, -normal.x));
-    float across = dot(local, normal) - edge.y;
-    float beyond = (abs(along) - edge.z) * unitPixels;
+// How much of the pixel the outline's band covers, from the pixel's distance across the
+// edge and how far beyond its corner it lies along it (in units; 0 or less: not beyond).
+float band(float across, float beyond) {
     return clamp(lineWidth * 0.5 + 0.5 - abs(across) * unitPixels, 0.0, 1.0)
-           * clamp(lineWidth * 0.5 + 0.5 - beyond, 0.0, 1.0);
+           * clamp(lineWidth * 0.5 + 0.5 - beyond * unitPixels, 0.0, 1.0);
 }
 
 void main() {
@@ -117,14 +113,14 @@ void main() {
         }
         if (abs(radius - 1.0) * unitPixels > lineWidth * 0.5 + 1.5) discard;
     }
+    // The pixel in its sector's own frame: y along the sector's middle, x across it.
     float theta = angleOf(local);
-    float sector = floor(theta / edge.x);
-    float offset = theta - (sector + 0.5) * edge.x;
-    float cosOffset = cosSmall(offset);
-    float toCentre = sqrt(max(radius * radius + turn.z * turn.z
-                              - 2.0 * radius * turn.z * cosOffset, 0.0));
-    // The signed distance to the outline in units, below 0 inside.
-    float inside = star ? max(edge.w - toCentre, radius - 1.0) : radius * cosOffset - edge.y;
+    float offset = theta - (floor(theta / edge.x) + 0.5) * edge.x;
+    vec2 q = radius * vec2(sinSmall(offset), cosSmall(offset));
+    // The signed distance to the outline in units, below 0 inside: a star's from the arc
+    // of the sector, whose centre lies on its middle.
+    float inside = star ? max(edge.w - length(q - vec2(0.0, turn.z)), radius - 1.0)
+                        : q.y - edge.y;
     if (!outline) {
         if (inside > 0.0) discard;
         fragColor = tint;
@@ -132,16 +128,12 @@ void main() {
     }
     float coverage = clamp(lineWidth * 0.5 + 0.5 - abs(inside) * unitPixels, 0.0, 1.0);
     if (!star) {
-        // The normal of the pixel's sector, turned from the pixel's direction, and near
-        // a corner that of the neighbouring edge, whose band may cover the pixel too.
-        vec2 towards = local / max(radius, 1e-6);
-        float sinOffset = sinSmall(offset);
-        vec2 normal = vec2(towards.x * cosOffset - towards.y * sinOffset,
-                           towards.y * cosOffset + towards.x * sinOffset);
-        float side = offset < 0.0 ? -1.0 : 1.0;
-        vec2 neighbour = vec2(normal.x * turn.x + side * normal.y * turn.y,
-                              normal.y * turn.x - side * normal.x * turn.y);
-        coverage = max(edgeCoverage(normal), edgeCoverage(neighbour));
+        // The sector's edge, and near a corner the neighbouring edge on the pixel's side,
+        // whose band may cover the pixel too.
+        vec2 side = vec2(abs(q.x), q.y);
+        coverage = max(band(inside, side.x - edge.z),
+                       band(dot(side, turn.yx) - edge.y,
+                            abs(dot(side, vec2(turn.x, -turn.y))) - edge.z));
     }
     if (coverage <= 0.0) discard;
     fragColor = blend ? vec4(tint.rgb, tint.a * coverage) : tint;
