@@ -15,7 +15,9 @@ namespace {
 
 // The quad of a mark: its corners in units of the half extents, grown by the pixels an
 // outline reaches past the shape. What depends only on the number of corners is worked
-// out here, once a corner rather than once a pixel.
+// out here, once a corner rather than once a pixel. A round outline may come as a ring
+// of RING_SIDES quads instead, corner holding the side's number and 1 outside or 0
+// inside: only its pixels near the outline reach the fragment shader.
 const char* const kVertexShader = R"(#version 330 core
 layout(location = 0) in vec2 corner;
 layout(location = 1) in vec4 placement; // centre, half extents (normalised)
@@ -23,12 +25,15 @@ layout(location = 2) in vec4 color;
 layout(location = 3) in vec3 shape; // corners, star, outline
 uniform vec2 viewport;
 uniform float lineWidth;
+uniform bool ring;
 out vec2 local;
 flat out float unitPixels;
 flat out vec4 tint;
 flat out vec3 kind;
 flat out vec4 edge; // the angle of a corner, cos, sin and tan of half of it
 flat out vec3 turn; // cos and sin of that angle, a star arc's centre from the mark's
+const float PI = 3.14159265358979;
+const float RING_SIDES = 16.0;
 void main() {
     kind = shape;
     vec2 halfPixels = max(abs(placement.zw) * viewport * 0.5, vec2(1e-3));
@@ -50,6 +55,16 @@ void main() {
     float step = 6.28318530717959 / shape.x;
     edge = vec4(step, cos(0.5 * step), sin(0.5 * step), tan(0.5 * step));
     turn = vec3(cos(step), sin(step), sqrt(1.0 + edge.w * edge.w));
+    if (ring) {
+        // An edge's band reaches at most its corner square's diagonal from the edge, and
+        // the edges lie between the polygon's inner circle and the unit circle. The outer
+        // polygon holds the circle the band reaches out to, the inner one lies within the
+        // circle it reaches in to.
+        float band = (1.4143 * (lineWidth * 0.5 + 0.5) + 0.05) / unitPixels + (1.0 - edge.y);
+        float angle = corner.x * (2.0 * PI / RING_SIDES);
+        float r = corner.y > 0.5 ? (1.0 + band) / cos(PI / RING_SIDES) : max(1.0 - band, 0.0);
+        local = vec2(sin(angle), cos(angle)) * r;
+    }
     gl_Position = vec4(placement.xy + placement.zw * local, 0.0, 1.0);
 }
 )";
@@ -176,7 +191,7 @@ void main() {
 }
 )";
 
-// A segment's quad: the band along it grown by a pixel past its edges and ends, with
+// A segment's quad: the pixels its band touches (half a pixel past its edges and ends), with
 // `local` in pixels, along the segment from its middle and across it.
 const char* const kSegmentVertexShader = R"(#version 330 core
 layout(location = 0) in vec2 corner;
@@ -194,10 +209,10 @@ void main() {
     float len = length(b - a);
     vec2 along = len > 1e-4 ? (b - a) / len : vec2(1.0, 0.0);
     vec2 across = vec2(-along.y, along.x);
-    float reach = lineWidth * 0.5 + 1.0;
+    float reach = lineWidth * 0.5 + 0.5;
     halfLength = len * 0.5;
     // A line of no length draws nothing, as the driver's does: its quad is a point.
-    local = len > 0.0 ? corner * vec2(halfLength + 1.0, reach) : vec2(0.0);
+    local = len > 0.0 ? corner * vec2(halfLength + 0.5, reach) : vec2(0.0);
     vec2 p = (a + b) * 0.5 + along * local.x + across * local.y;
     tint = color;
     gl_Position = vec4(p / toPixels, 0.0, 1.0);
@@ -270,7 +285,24 @@ MarkBatch::MarkProgram MarkBatch::MarkProgram::link(const char* fragmentSource) 
     program.viewport = glGetUniformLocation(program.name, "viewport");
     program.lineWidth = glGetUniformLocation(program.name, "lineWidth");
     program.blend = glGetUniformLocation(program.name, "blend");
+    program.ring = glGetUniformLocation(program.name, "ring");
     return program;
+}
+
+void MarkBatch::bindMarkAttributes() {
+    glBindBuffer(GL_ARRAY_BUFFER, markBuffer_);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Mark),
+                          reinterpret_cast<const void*>(offsetof(Mark, x)));
+    glVertexAttribDivisor(1, 1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Mark),
+                          reinterpret_cast<const void*>(offsetof(Mark, r)));
+    glVertexAttribDivisor(2, 1);
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 3, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(Mark),
+                          reinterpret_cast<const void*>(offsetof(Mark, corners)));
+    glVertexAttribDivisor(3, 1);
 }
 
 bool MarkBatch::ready() {
@@ -302,19 +334,21 @@ bool MarkBatch::ready() {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
     glGenBuffers(1, &markBuffer_);
-    glBindBuffer(GL_ARRAY_BUFFER, markBuffer_);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Mark),
-                          reinterpret_cast<const void*>(offsetof(Mark, x)));
-    glVertexAttribDivisor(1, 1);
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Mark),
-                          reinterpret_cast<const void*>(offsetof(Mark, r)));
-    glVertexAttribDivisor(2, 1);
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 3, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(Mark),
-                          reinterpret_cast<const void*>(offsetof(Mark, corners)));
-    glVertexAttribDivisor(3, 1);
+    bindMarkAttributes();
+    glBindVertexArray(0);
+    // The ring: a strip around it, outside and inside side by side.
+    std::vector<float> ring;
+    for (int k = 0; k <= kRingSides; ++k)
+        ring.insert(ring.end(), {static_cast<float>(k), 1.0f, static_cast<float>(k), 0.0f});
+    glGenVertexArrays(1, &ringArray_);
+    glBindVertexArray(ringArray_);
+    glGenBuffers(1, &ringBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, ringBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ring.size() * sizeof(float)), ring.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    bindMarkAttributes();
     glBindVertexArray(0);
     // The other drawing takes its vertices from client memory, with no buffer bound.
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -491,8 +525,14 @@ bool MarkBatch::draw(std::span<const Mark> marks, float lineWidth, bool blend, i
                 static_cast<float>(viewportHeight));
     glUniform1f(program.lineWidth, lineWidth);
     glUniform1i(program.blend, blend ? 1 : 0);
-    glBindVertexArray(vertexArray_);
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(marks.size()));
+    // Round outlines alone come as rings, whose fragments lie near the outline only.
+    const bool rings = std::all_of(marks.begin(), marks.end(), [](const Mark& m) {
+        return m.corners >= 20 && !m.star && m.outline;
+    });
+    glUniform1i(program.ring, rings ? 1 : 0);
+    glBindVertexArray(rings ? ringArray_ : vertexArray_);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, rings ? 2 * (kRingSides + 1) : 4,
+                          static_cast<GLsizei>(marks.size()));
     glBindVertexArray(0);
     glUseProgram(0);
     return true;
@@ -502,6 +542,7 @@ void MarkBatch::forgetContext() {
     support_ = Support::Unknown;
     anyShape_ = diamonds_ = MarkProgram();
     vertexArray_ = cornerBuffer_ = markBuffer_ = discTexture_ = 0;
+    ringArray_ = ringBuffer_ = 0;
     segmentProgram_ = segmentArray_ = segmentBuffer_ = 0;
     discBuffers_[0] = discBuffers_[1] = DiscBuffer();
 }

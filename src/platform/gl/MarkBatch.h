@@ -68,6 +68,8 @@ public:
 
 private:
     bool ready(); // builds the programs and buffers at first use
+    // Attributes 1 to 3 of the bound vertex array: the marks, one a quad or ring each.
+    void bindMarkAttributes();
     bool readySegments();
     // Filled discs as textured quads of OpenGL's fixed pipeline, whose plain blending the
     // software rasteriser runs far faster than any shader's.
@@ -81,6 +83,7 @@ private:
         int viewport = -1;
         int lineWidth = -1;
         int blend = -1;
+        int ring = -1;
         // Of the marks' vertex shader and this fragment shader; no name when either fails.
         static MarkProgram link(const char* fragmentSource);
     };
@@ -89,6 +92,10 @@ private:
     unsigned vertexArray_ = 0;
     unsigned cornerBuffer_ = 0;
     unsigned markBuffer_ = 0;
+    // As the vertex shader's RING_SIDES.
+    static constexpr int kRingSides = 16;
+    unsigned ringArray_ = 0;
+    unsigned ringBuffer_ = 0;
     unsigned segmentProgram_ = 0;
     unsigned segmentArray_ = 0;
     unsigned segmentBuffer_ = 0;
