@@ -33,7 +33,7 @@ flat out vec3 kind;
 flat out vec4 edge; // the angle of a corner, cos, sin and tan of half of it
 flat out vec3 turn; // cos and sin of that angle, a star arc's centre from the mark's
 const float PI = 3.14159265358979;
-const float RING_SIDES = 16.0;
+const float RING_SIDES = 8.0;
 void main() {
     kind = shape;
     vec2 halfPixels = max(abs(placement.zw) * viewport * 0.5, vec2(1e-3));

@@ -93,7 +93,7 @@ private:
     unsigned cornerBuffer_ = 0;
     unsigned markBuffer_ = 0;
     // As the vertex shader's RING_SIDES.
-    static constexpr int kRingSides = 16;
+    static constexpr int kRingSides = 8;
     unsigned ringArray_ = 0;
     unsigned ringBuffer_ = 0;
     unsigned segmentProgram_ = 0;
