@@ -18,49 +18,9 @@ longer=${4:-10}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-python3 - "$work" "$seconds" "$longer" <<'PY'
-import struct, sys
-work, seconds, longer = sys.argv[1], float(sys.argv[2]), float(sys.argv[3])
-
-def varlen(n):
-    out = [n & 0x7F]
-    n >>= 7
-    while n:
-        out.insert(0, 0x80 | (n & 0x7F))
-        n >>= 7
-    return bytes(out)
-
-def song(path, length):
-    # 120 beats a minute, 480 ticks a beat: 960 ticks a second.
-    events = []
-    beats = int(length * 2)
-    for b in range(beats):
-        t = b * 480
-        root = [48, 53, 55, 50][(b // 8) % 4]
-        for k, p in enumerate((root, root + 4, root + 7)):
-            if b % 8 == 0:
-                events.append((t, 0x90 | 1, p + 12, 70))
-                events.append((t + 8 * 480 - 10, 0x80 | 1, p + 12, 0))
-        events.append((t, 0x90 | 2, root - 12, 90))
-        events.append((t + 400, 0x80 | 2, root - 12, 0))
-        for q in range(4):
-            p = 72 + [0, 2, 4, 7, 9, 7, 4, 2][(b * 4 + q) % 8]
-            events.append((t + q * 120, 0x90, p, 80))
-            events.append((t + q * 120 + 100, 0x80, p, 0))
-    events.sort(key=lambda e: (e[0], e[1] & 0xF0 != 0x80))
-    data, last = bytearray(), 0
-    data += varlen(0) + bytes([0xC0 | 1, 48]) + varlen(0) + bytes([0xC0 | 2, 33])
-    for t, s, p, v in events:
-        data += varlen(t - last) + bytes([s, p, v])
-        last = t
-    data += varlen(0) + b"\xff\x2f\x00"
-    with open(path, "wb") as f:
-        f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480))
-        f.write(b"MTrk" + struct.pack(">I", len(data)) + data)
-
-song(f"{work}/one.mid", seconds)
-song(f"{work}/long.mid", longer * seconds)
-PY
+songs="$(dirname "$0")/lib/songs.py"
+python3 "$songs" chords "$work/one.mid" "$seconds"
+python3 "$songs" chords "$work/long.mid" "$(awk -v a="$seconds" -v b="$longer" 'BEGIN { print a * b }')"
 
 python3 - "$build/orvanel-tool" "$work" "$display" <<'PY'
 import os, subprocess, sys, time

@@ -11,29 +11,7 @@ build=$(realpath "${1:-build}")
 runs=${2:-5}
 shift 2 || true
 types=${*:-0 3 9 10}
-: "${SWAPCOUNT:?set SWAPCOUNT to a swapcount.so (cc -shared -fPIC -O2 -o swapcount.so swapcount.c -ldl)}"
-work=$(mktemp -d)
-xvfb=""
-busy=()
-stop() {
-    [ -n "$xvfb" ] && kill "$xvfb" 2> /dev/null
-    [ ${#busy[@]} -gt 0 ] && kill "${busy[@]}" 2> /dev/null
-    rm -rf "$work"
-}
-trap stop EXIT
-"$build/bench-load" --write-dense "$work/dense.mid"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" > /dev/null 2>&1 &
-xvfb=$!
-until [ -s "$work/display" ]; do sleep 0.05; done
-export DISPLAY=":$(head -1 "$work/display")" QT_QPA_PLATFORM=xcb
-unset XAUTHORITY
-if [ "${BUSY:-0}" = 1 ]; then
-    for ((i = 0; i < $(nproc); i++)); do
-        (while :; do :; done) &
-        busy+=($!)
-    done
-    echo "beside ${#busy[@]} busy loops"
-fi
+. "$(dirname "$0")/lib/dense-window.sh"
 
 python3 - "$build/orvanel" "$work" "$runs" "$SWAPCOUNT" $types <<'PY'
 import os, statistics, subprocess, sys, time

@@ -14,35 +14,11 @@ runs=${2:-5}
 shift 2 || true
 types=${*:-0 3 9 10}
 seconds=${PLAY_SECONDS:-3}
-: "${SWAPCOUNT:?set SWAPCOUNT to a swapcount.so (cc -shared -fPIC -O2 -o swapcount.so swapcount.c -ldl)}"
-for tool in Xvfb xdotool; do
-    command -v "$tool" > /dev/null || {
-        echo "$tool is not installed"
-        exit 1
-    }
-done
-work=$(mktemp -d)
-xvfb=""
-busy=()
-cleanup() {
-    [ ${#busy[@]} -gt 0 ] && kill "${busy[@]}" 2> /dev/null
-    [ -n "$xvfb" ] && kill "$xvfb" 2> /dev/null
-    rm -rf "$work"
+command -v xdotool > /dev/null || {
+    echo "xdotool is not installed"
+    exit 1
 }
-trap cleanup EXIT
-"$build/bench-load" --write-dense "$work/dense.mid"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" > /dev/null 2>&1 &
-xvfb=$!
-until [ -s "$work/display" ]; do sleep 0.05; done
-export DISPLAY=":$(head -1 "$work/display")" QT_QPA_PLATFORM=xcb
-unset XAUTHORITY
-if [ "${BUSY:-0}" = 1 ]; then
-    for ((i = 0; i < $(nproc); i++)); do
-        bash -c 'while :; do :; done' &
-        busy+=($!)
-    done
-    echo "with $(nproc) busy loops"
-fi
+. "$(dirname "$0")/lib/dense-window.sh"
 
 python3 - "$build/orvanel" "$work" "$runs" "$SWAPCOUNT" "$seconds" $types <<'PY'
 import os, statistics, subprocess, sys, time

@@ -17,43 +17,7 @@ mkdir -p "$work"
 [ -n "${3:-}" ] || trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
 
-python3 - "$work/chords.mid" <<'PY'
-import struct, sys
-
-def varlen(n):
-    out = [n & 0x7F]
-    n >>= 7
-    while n:
-        out.insert(0, 0x80 | (n & 0x7F))
-        n >>= 7
-    return bytes(out)
-
-# 120 beats a minute, 480 ticks a beat: chords held for two bars, a walking bass and a
-# melody of four notes a beat, on three channels.
-events = []
-for b in range(64):
-    t = b * 480
-    root = [48, 53, 55, 50][(b // 8) % 4]
-    if b % 8 == 0:
-        for p in (root, root + 4, root + 7):
-            events.append((t, 0x91, p + 12, 70))
-            events.append((t + 8 * 480 - 10, 0x81, p + 12, 0))
-    events.append((t, 0x92, root - 12 + [0, 4, 7, 4][b % 4], 90))
-    events.append((t + 400, 0x82, root - 12 + [0, 4, 7, 4][b % 4], 0))
-    for q in range(4):
-        p = 72 + [0, 2, 4, 7, 9, 7, 4, 2][(b * 4 + q) % 8]
-        events.append((t + q * 120, 0x90, p, 80))
-        events.append((t + q * 120 + 100, 0x80, p, 0))
-events.sort(key=lambda e: (e[0], e[1] & 0xF0 != 0x80))
-data, last = bytearray(), 0
-for t, s, p, v in events:
-    data += varlen(t - last) + bytes([s, p, v])
-    last = t
-data += varlen(0) + b"\xff\x2f\x00"
-with open(sys.argv[1], "wb") as f:
-    f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480))
-    f.write(b"MTrk" + struct.pack(">I", len(data)) + data)
-PY
+python3 "$(dirname "$0")/lib/songs.py" chords "$work/chords.mid" 32
 cp "$new/demo.mid" "$work/demo.mid"
 "$new/bench-load" --write-dense "$work/dense.mid" > /dev/null
 

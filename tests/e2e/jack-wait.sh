@@ -8,6 +8,7 @@
 # Usage: jack-wait.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
+scripts=$(cd "$2" && pwd)/scripts
 . "$(dirname "$0")/lib/jack.sh"
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2> /dev/null || true; jackStop; rm -rf "$work"' EXIT
@@ -21,25 +22,12 @@ jackStart "$work/jackd.log"
 
 # 480 ticks per quarter at 120 bpm: part 0 holds 48 from 0 to 3 s and strikes 52 at 2 s;
 # part 1 (channel 2) has 60 at 1 s.
-python3 - song.mid <<'PY'
-import struct, sys
-def var(n):
-    out = [n & 0x7F]
-    n >>= 7
-    while n:
-        out.insert(0, 0x80 | (n & 0x7F))
-        n >>= 7
-    return bytes(out)
-events = [(0, 0x90, 48, 80), (960, 0x91, 60, 90), (1440, 0x81, 60, 0),
-          (1920, 0x90, 52, 80), (2400, 0x80, 52, 0), (2880, 0x80, 48, 0)]
-body, now = bytearray(), 0
-for t, s, d1, d2 in events:
-    body += var(t - now) + bytes([s, d1, d2])
-    now = t
-body += bytes([0, 0xFF, 0x2F, 0])
-with open(sys.argv[1], "wb") as f:
-    f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480))
-    f.write(b"MTrk" + struct.pack(">I", len(body)) + body)
+python3 - "$scripts/lib" song.mid <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+from songs import write_smf
+write_smf(sys.argv[2], [(0, (0x90, 48, 80)), (960, (0x91, 60, 90)), (1440, (0x81, 60, 0)),
+                        (1920, (0x90, 52, 80)), (2400, (0x80, 52, 0)), (2880, (0x80, 48, 0))])
 PY
 
 jack_midi_dump -a dump > dump.txt 2> /dev/null &
