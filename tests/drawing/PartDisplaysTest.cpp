@@ -367,3 +367,27 @@ TEST_F(PartLinesHover, PointerOnADiscFindsItsNote) {
 }
 
 } // namespace
+
+// A fresh context's first frame draws as every later frame of the same moment: the lines
+// are smoothed in the first too, whatever state the last frame left.
+TEST_F(PartDisplays, TheFirstFrameDrawsAsTheNext) {
+    song.note(0, 64, 0.0, 1.0);
+    song.note(0, 70, 1.5, 2.5);
+    song.note(0, 62, 3.0, 4.0);
+    finishAt(2.0);
+    for (DisplayType type : {LINES, BALLS, WEDGES}) {
+        graphics.reset();
+        OffscreenRenderer fresh{graphics, mainWindow, colorManager};
+        viewManager.setDisplayType(type);
+        ASSERT_TRUE(fresh.drawFrame(W, H));
+        const auto first = fresh.read();
+        ASSERT_TRUE(fresh.drawFrame(W, H));
+        const auto second = fresh.read();
+        int differing = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (first.at(x, y) != second.at(x, y)) ++differing;
+        EXPECT_EQ(differing, 0) << displayTypeToNumber(type);
+    }
+    graphics.reset();
+}

@@ -114,6 +114,8 @@ double PartDisplay::discOverflow(const FrameContext& frame, const Layout& layout
 
 void PartDisplay::drawLines(const FrameContext& frame, const Layout& layout) {
     GraphicsContext& canvas = frame.graphics;
+    // Smoothed lines blend their edges: set here, not left over from the last frame's notes.
+    canvas.setBlending(true);
     canvas.setLineSmooth(true);
     canvas.setLineWidth(lineWidth_);
 
