@@ -13,8 +13,9 @@ shift 2 || true
 types=${*:-0 3 9 10}
 . "$(dirname "$0")/lib/dense-window.sh"
 
-python3 - "$build/orvanel" "$work" "$runs" "$SWAPCOUNT" $types <<'PY'
+PYTHONPATH="$(dirname "$0")/lib" python3 - "$build/orvanel" "$work" "$runs" "$SWAPCOUNT" $types <<'PY'
 import os, statistics, subprocess, sys, time
+from player_home import player_home
 
 player, work, runs, shim = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 types = [int(t) for t in sys.argv[5:]]
@@ -22,15 +23,7 @@ song = os.path.join(work, "dense.mid")
 
 def first_picture(display):
     """Seconds from the start of the process to its first buffer swap."""
-    home = os.path.join(work, f"home{display}")
-    os.makedirs(os.path.join(home, "config", "orvanel"), exist_ok=True)
-    with open(os.path.join(home, "config", "orvanel", "kivcfg.txt"), "w") as f:
-        f.write(f"viewManager.displayType tInt {display}\n")
-    log = os.path.join(home, "swaps.txt")
-    if os.path.exists(log):
-        os.remove(log)
-    env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(home, "config"),
-               XDG_STATE_HOME=os.path.join(home, "state"), SWAPLOG=log, LD_PRELOAD=shim)
+    home, log, env = player_home(work, display, shim)
     start = time.clock_gettime_ns(time.CLOCK_MONOTONIC)
     child = subprocess.Popen([player, song], env=env, cwd=home,
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

@@ -20,8 +20,9 @@ command -v xdotool > /dev/null || {
 }
 . "$(dirname "$0")/lib/dense-window.sh"
 
-python3 - "$build/orvanel" "$work" "$runs" "$SWAPCOUNT" "$seconds" $types <<'PY'
+PYTHONPATH="$(dirname "$0")/lib" python3 - "$build/orvanel" "$work" "$runs" "$SWAPCOUNT" "$seconds" $types <<'PY'
 import os, statistics, subprocess, sys, time
+from player_home import player_home
 
 player, work, runs, shim = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 seconds = float(sys.argv[5])
@@ -57,15 +58,7 @@ def xdotool(*args):
 
 def frame_rate(display):
     """Buffer swaps a second over `seconds` of playing, after the warm-up."""
-    home = os.path.join(work, f"home{display}")
-    os.makedirs(os.path.join(home, "config", "orvanel"), exist_ok=True)
-    with open(os.path.join(home, "config", "orvanel", "kivcfg.txt"), "w") as f:
-        f.write(f"viewManager.displayType tInt {display}\n")
-    log = os.path.join(home, "swaps.txt")
-    if os.path.exists(log):
-        os.remove(log)
-    env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(home, "config"),
-               XDG_STATE_HOME=os.path.join(home, "state"), SWAPLOG=log, LD_PRELOAD=shim)
+    home, log, env = player_home(work, display, shim)
     output = os.path.join(home, "out.txt")
     with open(output, "w") as out:
         child = subprocess.Popen([player, song], env=env, cwd=home, stdout=out,
