@@ -27,6 +27,15 @@ startDump() {
     jackWaitPort dump:input
 }
 
+# Waits up to 10 s for a process to end; fails with the message given when it does not.
+waitEnded() {
+    local end=$((SECONDS + 10))
+    while kill -0 "$1" 2> /dev/null; do
+        [ "$SECONDS" -lt "$end" ] || fail "$2"
+        sleep 0.01
+    done
+}
+
 # The tool: the whole demo song to the port, the server stopped once messages arrive.
 jackStart "$WORK/jackd.log"
 startDump
@@ -36,11 +45,7 @@ waitUntil dumpReceived || fail "nothing arrived at the port"
 stopped=$(date +%s%N)
 jackStop
 status=0
-end=$((SECONDS + 10))
-while kill -0 "$tool" 2> /dev/null; do
-    [ "$SECONDS" -lt "$end" ] || fail "play --device went on after the server stopped"
-    sleep 0.01
-done
+waitEnded "$tool" "play --device went on after the server stopped"
 wait "$tool" || status=$?
 ended=$(date +%s%N)
 [ "$status" -eq 1 ] || { cat tool.err; fail "play --device: exit status $status, expected 1"; }
@@ -58,17 +63,13 @@ sentAll() { [ -s sent.txt ]; }
 recordUntil() { # what ends the source, what the tool says then
     rm -f sent.txt lost.kivx
     "$BUILD/jack-send" keys notes.txt sent.txt 2> /dev/null &
-    local sender=$! tool status=0 end
+    local sender=$! tool status=0
     jackWaitPort keys:out
     "$TOOL" record --device keys:out --out lost.kivx > record.out 2> record.err &
     tool=$!
     waitUntil sentAll || fail "jack-send sent nothing to record"
     if [ "$1" = server ]; then jackStop; else kill "$sender"; fi
-    end=$((SECONDS + 10))
-    while kill -0 "$tool" 2> /dev/null; do
-        [ "$SECONDS" -lt "$end" ] || fail "record went on after $2"
-        sleep 0.01
-    done
+    waitEnded "$tool" "record went on after $2"
     wait "$tool" || status=$?
     kill "$sender" 2> /dev/null || true
     [ "$status" -eq 1 ] || { cat record.err; fail "record after $2: exit status $status, expected 1"; }
