@@ -151,5 +151,8 @@ void PartDisplay::drawLines(const FrameContext& frame, const Layout& layout) {
                 lines_.push_back(
                     GraphicsContext::lineSegment(a, b, frame.colors.colorRef(e, false)));
         }
+    // Dense parts join the same rows again and again: where their lines pile up, one is
+    // drawn for each pair of pixels and colour.
+    distinct_.keepNewest(lines_, frame.clientWidth, frame.clientHeight);
     canvas.drawLines(lines_);
 }

@@ -2,6 +2,7 @@
 
 #include "render/GraphicsContext.h"
 #include "render/displays/Display.h"
+#include "render/displays/DistinctLines.h"
 
 #include <utility>
 #include <vector>
@@ -72,4 +73,5 @@ private:
     // (note-on, the next of its part) for this frame, sorted by the first for lookup.
     std::vector<std::pair<const KivEvent*, const KivEvent*>> next_;
     std::vector<MarkBatch::Segment> lines_; // kept to spare an allocation per frame
+    DistinctLines distinct_;
 };
