@@ -52,4 +52,10 @@ check_refused "odd size" 2 "$DEMO" --size 321x240 --out "$WORK/out/x.mp4"
 check_refused "bad fps" 2 "$DEMO" --fps fast --out "$WORK/out/x.mp4"
 check_refused "start past end" 2 "$DEMO" --from 500 --out "$WORK/out/x.mp4"
 check_refused "unwritable folder" 1 "$DEMO" --to 1 --out "$WORK/out/none/x.mp4"
+
+# FFmpeg is loaded when an export starts, not with the programs: the player starts
+# without its ninety-odd libraries.
+for program in "$BUILD/orvanel" "$TOOL"; do
+    ! readelf -d "$program" | grep -q "NEEDED.*libav" || fail "$program links FFmpeg"
+done
 echo "PASS"

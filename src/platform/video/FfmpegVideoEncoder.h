@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class FfmpegLibrary;
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
@@ -47,6 +48,7 @@ private:
     std::string path_;
     ReplacingFile file_;
     VideoFormat format_;
+    const FfmpegLibrary* ff_ = nullptr; // loaded by the first open()
     AVFormatContext* output_ = nullptr;
     AVCodecContext* video_ = nullptr;
     AVCodecContext* audio_ = nullptr;
