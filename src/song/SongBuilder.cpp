@@ -194,8 +194,9 @@ void SongBuilder::buildSong() {
     scratch_ = std::move(ticks);
 
     const double startSecondsPerTick = timeBase_.secondsPerTick;
-    bool rising = deriveTrueTimings(tickOrder);
-    mapBars(tickOrder, startSecondsPerTick);
+    TickSpan span;
+    bool rising = deriveTrueTimings(tickOrder, span);
+    mapBars(span, startSecondsPerTick);
     // When the store is empty and the times rise, the store's list will be the tick
     // order itself, and the tick map and the list can be dumped together below.
     bool dumpTogether = rising && song_.size() == 0 && !dumps_.directory().empty();
@@ -231,18 +232,20 @@ void SongBuilder::buildSong() {
     finishSong(PartColours::Assign);
 }
 
-bool SongBuilder::deriveTrueTimings(const std::vector<KivEvent*>& tickOrder) {
+bool SongBuilder::deriveTrueTimings(const std::vector<KivEvent*>& tickOrder, TickSpan& span) {
     double elapsed = 0.0;
     uint32_t previous = 0;
     bool rising = true;
     for (KivEvent* event : tickOrder) {
         uint32_t delta = event->ticks - previous;
         previous = event->ticks;
+        span.lastTick = std::max(span.lastTick, double(event->ticks));
         double before = elapsed;
         elapsed += double(delta) * timeBase_.secondsPerTick;
         if (!(elapsed >= before)) rising = false; // also when not a number
         event->time = elapsed;
         if (event->kivType == KT_TEMPO) {
+            span.tempos.push_back(event);
             if (timeBase_.timeDivisionMethod == 2) {
                 timeBase_.secondsPerQuarter = event->usecs / 1e6;
                 timeBase_.secondsPerTick = timeBase_.secondsPerQuarter / timeBase_.ticksPerQuarter;
@@ -256,7 +259,7 @@ bool SongBuilder::deriveTrueTimings(const std::vector<KivEvent*>& tickOrder) {
     return rising;
 }
 
-void SongBuilder::mapBars(const std::vector<KivEvent*>& tickOrder, double secondsPerTick) {
+void SongBuilder::mapBars(const TickSpan& span, double secondsPerTick) {
     // Frame-based ticks have no quarter notes to count bars in.
     if (timeBase_.timeDivisionMethod != 2) return;
     const double ticksPerQuarter = timeBase_.ticksPerQuarter;
@@ -266,8 +269,8 @@ void SongBuilder::mapBars(const std::vector<KivEvent*>& tickOrder, double second
         double ticks, time, secondsPerTick;
     };
     std::vector<Tempo> tempos{{0.0, 0.0, secondsPerTick}};
-    for (const KivEvent* event : tickOrder)
-        if (event->kivType == KT_TEMPO && std::isfinite(event->time))
+    for (const KivEvent* event : span.tempos)
+        if (std::isfinite(event->time))
             tempos.push_back(
                 {double(event->ticks), event->time, event->usecs / 1e6 / ticksPerQuarter});
     size_t tempo = 0;
@@ -288,9 +291,7 @@ void SongBuilder::mapBars(const std::vector<KivEvent*>& tickOrder, double second
     // Before the first time signature, bars are of four quarter notes.
     if (timeSignatures_.empty() || timeSignatures_.front().ticks > 0)
         timeSignatures_.insert(timeSignatures_.begin(), TimeSignature{0, 4, 2});
-    double lastTick = 0.0;
-    for (const KivEvent* event : tickOrder)
-        lastTick = std::max(lastTick, double(event->ticks));
+    const double lastTick = span.lastTick;
     bool full = false;
     for (size_t i = 0; i < timeSignatures_.size() && !full; ++i) {
         const TimeSignature& signature = timeSignatures_[i];

@@ -86,12 +86,18 @@ public:
 private:
     friend class KivData;
 
+    // What the timing pass gathers for the bars, so that they need no pass of their own
+    // over every event: the tempo changes in tick order, and the latest tick.
+    struct TickSpan {
+        std::vector<const KivEvent*> tempos;
+        double lastTick = 0.0;
+    };
     // Sets the time of every event, given in tick order, through the tempo changes;
     // true when every time is a number and none is below the one before.
-    bool deriveTrueTimings(const std::vector<KivEvent*>& tickOrder);
+    bool deriveTrueTimings(const std::vector<KivEvent*>& tickOrder, TickSpan& span);
     // The start time of every bar and beat from the time signatures, timed as
     // deriveTrueTimings times the events (secondsPerTick: the tempo it started from).
-    void mapBars(const std::vector<KivEvent*>& tickOrder, double secondsPerTick);
+    void mapBars(const TickSpan& span, double secondsPerTick);
     // Links every note-on with the note-off that ends it; notes left without a partner
     // become KT_DEAD.
     void findNoteEnds();
