@@ -5,6 +5,7 @@
 #include "platform/gl/MarkBatch.h"
 #include "render/displays/DisplayGeometry.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -53,6 +54,24 @@ OffscreenSurface::Image draw(GraphicsContext& graphics, const Case& c, bool asMa
     return frame.read();
 }
 
+// The rows and columns of the pixels drawn over the black background.
+struct Extent {
+    int left = W, right = -1, top = H, bottom = -1;
+};
+
+Extent extentOf(const OffscreenSurface::Image& image) {
+    Extent e;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            if (!nearColor(image.at(x, y), 0x000000, 8)) {
+                e.left = std::min(e.left, x);
+                e.right = std::max(e.right, x);
+                e.top = std::min(e.top, y);
+                e.bottom = std::max(e.bottom, y);
+            }
+    return e;
+}
+
 } // namespace
 
 TEST(MarkBatch, EachShapeLooksAsThePolygonItStandsFor) {
@@ -69,6 +88,13 @@ TEST(MarkBatch, EachShapeLooksAsThePolygonItStandsFor) {
         {"star", {5, true}, false, 1.0},
         {"star outline", {5, true}, true, 1.0},
         {"eight-pointed star", {8, true}, false, 1.0},
+        {"pentagon", {5, false}, false, 1.0},
+        {"pentagon outline", {5, false}, true, 1.0},
+        {"hexagon outline", {6, false}, true, 0.5},
+        {"heptagon", {7, false}, false, 1.0},
+        {"six-pointed star outline", {6, true}, true, 1.0},
+        {"seven-pointed star", {7, true}, false, 1.0},
+        {"seven-pointed star outline", {7, true}, true, 1.0},
     };
     GraphicsContext graphics;
     for (const Case& c : cases) {
@@ -80,6 +106,15 @@ TEST(MarkBatch, EachShapeLooksAsThePolygonItStandsFor) {
             differ += !nearColor(polygon.pixels[i], mark.pixels[i], 40);
         }
         ASSERT_GT(drawn, 100) << c.what;
+        // The quad the mark is drawn on cuts off none of its corners or points. (A star's
+        // filled polygon takes more pixels near its points, too thin for their centres.)
+        if (c.outline || !c.shape.star) {
+            const Extent markExtent = extentOf(mark), polygonExtent = extentOf(polygon);
+            EXPECT_NEAR(markExtent.left, polygonExtent.left, 1) << c.what;
+            EXPECT_NEAR(markExtent.right, polygonExtent.right, 1) << c.what;
+            EXPECT_NEAR(markExtent.top, polygonExtent.top, 1) << c.what;
+            EXPECT_NEAR(markExtent.bottom, polygonExtent.bottom, 1) << c.what;
+        }
         // Along a fill's edges a pixel may fall the other way; an outline is all soft
         // edge, shaded a little differently.
         EXPECT_LE(differ, drawn / (c.outline ? 8 : 20))

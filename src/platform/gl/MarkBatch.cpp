@@ -53,6 +53,20 @@ void main() {
                 * (1.0 + 2.0 * reach / unitPixels);
     tint = color;
     float step = 6.28318530717959 / shape.x;
+    if (shape.x > 4.5 && shape.x < 19.5) {
+        // Five to nineteen corners (or points): the box around them, within the square.
+        // An edge's band reaches at most its corner square's diagonal past the outline, a
+        // star's twice its half width (beside a point, where its arcs meet).
+        float past = shape.z > 0.5 ? (shape.y > 0.5 ? 2.0 : 1.4143) * (lineWidth * 0.5 + 0.5)
+                                   : 0.0;
+        float margin = (past + 0.05) / unitPixels;
+        float quarter = shape.x * 0.25;
+        float right = max(sin(floor(quarter) * step), sin(ceil(quarter) * step)) + margin;
+        float bottom = (fract(shape.x * 0.5) > 0.25 ? cos(0.5 * step) : 1.0) + margin;
+        vec2 low = max(vec2(-right, -bottom), -grow);
+        vec2 high = min(vec2(right, 1.0 + margin), grow);
+        local = mix(low, high, corner * 0.5 + 0.5);
+    }
     edge = vec4(step, cos(0.5 * step), sin(0.5 * step), tan(0.5 * step));
     turn = vec3(cos(step), sin(step), sqrt(1.0 + edge.w * edge.w));
     if (ring) {
