@@ -3,10 +3,8 @@
 
 #include "app/Application.h"
 #include "app/PlayerCommandLine.h"
-#include "core/Log.h"
 #include "core/XdgPaths.h"
 #include "platform/Messages.h"
-#include "platform/StartupPriority.h"
 #include "platform/midi/RealMidiPlatform.h"
 #include "platform/qt/QtExportDialogs.h"
 #include "platform/qt/QtPlatform.h"
@@ -54,10 +52,6 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // Until the first picture, ahead of the machine's other work where that is allowed;
-    // the threads started meanwhile inherit it.
-    StartupPriority startup;
-    startup.raise();
     xdg::ensureRuntimeDirectory();
     // Qt gets only the program's name: every argument has been read above.
     int qtArgc = argc > 0 ? 1 : 0;
@@ -69,16 +63,12 @@ int main(int argc, char** argv) {
     Application app(std::move(qt), std::make_unique<QtExportDialogs>());
     // Logout, Ctrl+C and a service manager's stop end the program in order.
     QtTerminationSignals endRequests([&app](int signal) { app.endOnRequest(signal); });
-    app.hooks.firstPicture = [&startup] { startup.restore(); };
     app.midiObject.setDevices(std::make_unique<RealMidiPlatform>());
     app.requestDumps(line.dumpFolder);
     // Songs are read while the window starts and draws.
     app.fileStateManager.setBackgroundLoading(true);
     app.appState.setMode(1);
     app.init(nullptr, SW_SHOWDEFAULT, commandLine.c_str());
-    if (startup.isRaised())
-        dprintf("Starting at nice %d (normally %d) until the first picture", startup.raisedNice(),
-                startup.normalNice());
     auto tell = [](const std::string& told) {
         if (!told.empty()) std::fprintf(stderr, "orvanel: %s\n", told.c_str());
     };

@@ -22,13 +22,10 @@
 #include "song/KivData.h"
 #include "song/PartManager.h"
 #include "ui/FileStateManager.h"
-#include "ui/WindowHooks.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <optional>
-#include <utility>
 
 namespace {
 
@@ -86,11 +83,6 @@ bool MainWindow::paint() {
             return false;
         }
         graphics_.swap();
-        if (hooks_.firstPicture) {
-            std::function<void()> shown = std::move(hooks_.firstPicture);
-            hooks_.firstPicture = nullptr;
-            shown();
-        }
         // The song is on the screen: now its dumps may take their time.
         if (kivData_.hasDeferredDumps()) kivData_.startDeferredDumps();
     }

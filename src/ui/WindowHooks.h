@@ -17,5 +17,4 @@ struct WindowHooks {
     std::function<void()> updateChecks;  // a setting changed: menu check marks
     std::function<void()> forgetHover;   // drop the note under the pointer
     std::function<void()> partsChanged;  // the song's parts or their colours changed
-    std::function<void()> firstPicture;  // once, as the window's first frame is shown
 };

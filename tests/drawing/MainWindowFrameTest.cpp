@@ -120,15 +120,4 @@ TEST_F(MainWindowFrameTest, TheEmptyWindowShowsAHint) {
     EXPECT_EQ(pixels(empty, Rect{0, 0, width, height}, MainWindow::colorLightGrey), hint);
 }
 
-// The start-up's business waits for the first frame shown, and only for that one.
-TEST_F(MainWindowFrameTest, TheFirstPictureIsToldOnce) {
-    int told = 0;
-    hooks.firstPicture = [&told] { ++told; };
-    frame();
-    EXPECT_EQ(told, 1);
-    frame();
-    EXPECT_EQ(told, 1);
-    EXPECT_FALSE(hooks.firstPicture);
-}
-
 } // namespace
