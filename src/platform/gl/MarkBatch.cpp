@@ -55,6 +55,9 @@ void main() {
     float step = 6.28318530717959 / shape.x;
     if (shape.x > 4.5 && shape.x < 19.5) {
         // Five to nineteen corners (or points): the box around them, within the square.
+        // (A strip around the outline would spare most pixels of an outlined mark, but
+        // the software rasteriser spends more on its dozen thin triangles than on the
+        // pixels they spare.)
         // An edge's band reaches at most its corner square's diagonal past the outline, a
         // star's twice its half width (beside a point, where its arcs meet).
         float past = shape.z > 0.5 ? (shape.y > 0.5 ? 2.0 : 1.4143) * (lineWidth * 0.5 + 0.5)
