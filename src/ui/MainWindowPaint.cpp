@@ -78,17 +78,15 @@ bool MainWindow::paint() {
         }
         if (rehearsal) {
             graphics_.finishUnshown();
-            p.endPaint(hwnd, context);
-            --paintDepth;
-            return false;
+        } else {
+            graphics_.swap();
+            // The song is on the screen: now its dumps may take their time.
+            if (kivData_.hasDeferredDumps()) kivData_.startDeferredDumps();
         }
-        graphics_.swap();
-        // The song is on the screen: now its dumps may take their time.
-        if (kivData_.hasDeferredDumps()) kivData_.startDeferredDumps();
     }
     p.endPaint(hwnd, context);
     --paintDepth;
-    return true;
+    return !rehearsal;
 }
 
 void MainWindow::paintDisplay() {
